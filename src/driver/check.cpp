@@ -1,0 +1,194 @@
+#include "driver/check.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "driver/driver.h"
+#include "driver/texts.h"
+
+// Drops the carriage returns of the bytes just read and cuts them at a
+// Ctrl-Z; the rest of the file after a Ctrl-Z is never read.
+static void IN_TextMode(InStream *s)
+{
+    unsigned char *z = static_cast<unsigned char *>(memchr(s->p, 0x1A, s->end - s->p));
+    if (z) {
+        s->end = z;
+        s->atEnd = true;
+    }
+    unsigned char *cr = static_cast<unsigned char *>(memchr(s->p, '\r', s->end - s->p));
+    if (!cr)
+        return;
+    unsigned char *out = cr;
+    for (unsigned char *in = cr; in < s->end; in++)
+        if (*in != '\r')
+            *out++ = *in;
+    s->end = out;
+}
+
+int IN_Fill(InStream *s)
+{
+    while (!s->atEnd) {
+        ssize_t n = read(s->fd, s->buf, sizeof s->buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            s->failed = true;
+            s->errNo = errno;
+            s->atEnd = true;
+            break;
+        }
+        if (n == 0) {
+            s->atEnd = true;
+            break;
+        }
+        s->p = s->buf;
+        s->end = s->buf + n;
+        IN_TextMode(s);
+        if (s->p < s->end)
+            return *s->p++;
+    }
+    s->p = s->end = s->buf;
+    return -1;
+}
+
+bool IN_Gets(InStream *s, char *buf, size_t size)
+{
+    size_t n = 0;
+    while (n + 1 < size) {
+        int c = IN_Getc(s);
+        if (c < 0)
+            break;
+        buf[n++] = static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    buf[n] = 0;
+    return n > 0;
+}
+
+static InStream *IN_New(int fd)
+{
+    InStream *s = CHK_New<InStream>();
+    s->fd = fd;
+    s->p = s->end = s->buf;
+    return s;
+}
+
+InStream *IN_Stdin()
+{
+    static InStream *in = nullptr;
+    if (!in)
+        in = IN_New(0);
+    return in;
+}
+
+void IN_Close(InStream *s)
+{
+    if (s->fd > 0)
+        close(s->fd);
+    s->fd = -1;
+    s->p = s->end = s->buf;
+    s->atEnd = true;
+}
+
+void CHK_OpenFailed(const std::string &path, int err)
+{
+    fprintf(msgFp, TXT_CANNOT_OPEN, path.c_str());
+    exit(err);
+}
+
+InStream *CHK_Open(const std::string &path)
+{
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        CHK_OpenFailed(path, errno);
+    // The old platform refused to open a directory as a file.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        CHK_OpenFailed(path, EISDIR);
+    return IN_New(fd);
+}
+
+FILE *CHK_Open(const std::string &path, const char *mode)
+{
+    FILE *fp = fopen(path.c_str(), mode);
+    if (!fp)
+        CHK_OpenFailed(path, errno);
+    setvbuf(fp, nullptr, _IOFBF, 8192);
+    return fp;
+}
+
+[[noreturn]] static void CHK_NoMemory()
+{
+    fprintf(msgFp, "%s", TXT_NO_MEMORY);
+    exit(1);
+}
+
+void *CHK_Alloc(size_t count, size_t size)
+{
+    void *p = calloc(count, size);
+    if (!p)
+        CHK_NoMemory();
+    return p;
+}
+
+char *CHK_Strdup(const char *s)
+{
+    char *p = strdup(s);
+    if (!p)
+        CHK_NoMemory();
+    return p;
+}
+
+static bool PATH_IsLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+size_t PATH_Base(const std::string &path)
+{
+    size_t base = 0;
+    for (size_t i = 0; i < path.size(); i++) {
+        unsigned char c = path[i];
+        // A Shift_JIS pair is passed over whole: its second byte may be 0x5C.
+        if (PATH_IsLeadByte(c) && i + 1 < path.size() && path[i + 1] != 0) {
+            i++;
+            continue;
+        }
+        if (c == ':' || c == '/' || c == '\\')
+            base = i + 1;
+    }
+    return base;
+}
+
+// Position of the '.' that starts the extension, or npos.
+static size_t PATH_ExtDot(const std::string &path)
+{
+    size_t base = PATH_Base(path);
+    size_t dot = path.rfind('.');
+    return dot != std::string::npos && dot >= base ? dot : std::string::npos;
+}
+
+std::string &PATH_SetExt(std::string &path, const char *ext)
+{
+    size_t dot = PATH_ExtDot(path);
+    if (dot != std::string::npos)
+        path.erase(dot + 1);
+    else
+        path += '.';
+    path += ext;
+    return path;
+}
+
+std::string &PATH_AddExt(std::string &path, const char *ext)
+{
+    if (PATH_ExtDot(path) == std::string::npos) {
+        path += '.';
+        path += ext;
+    }
+    return path;
+}

@@ -1,0 +1,47 @@
+// Checked resources and file names: opening, allocating and copying either
+// succeed or end the run with their message, so callers never test results.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// A file read in the old platform's text mode: every carriage return is
+// dropped and a Ctrl-Z byte (0x1A) ends the file.  All readers of the
+// program (sources, configuration and list files, standard input) use it.
+struct InStream {
+    int fd;
+    bool atEnd;          // no more bytes will come from fd
+    bool failed;         // a read error happened
+    int errNo;           // errno of that read error
+    unsigned char *p;    // next byte
+    unsigned char *end;  // end of the bytes in buf
+    unsigned char buf[8192];
+};
+
+int IN_Fill(InStream *s);
+
+// Next byte 0..255, or -1 at the end of the file (or after a read error).
+inline int IN_Getc(InStream *s) { return s->p < s->end ? *s->p++ : IN_Fill(s); }
+
+// Reads a line as fgets does: at most size-1 bytes, up to and including
+// '\n'.  Returns false when nothing was read.
+bool IN_Gets(InStream *s, char *buf, size_t size);
+
+InStream *IN_Stdin();
+void IN_Close(InStream *s);
+
+[[noreturn]] void CHK_OpenFailed(const std::string &path, int err);
+
+// Mode "r": the file opened for reading in text mode.
+InStream *CHK_Open(const std::string &path);
+// Mode "w": a file created or truncated, fully buffered.
+FILE *CHK_Open(const std::string &path, const char *mode);
+
+void *CHK_Alloc(size_t count, size_t size);
+char *CHK_Strdup(const char *s);
+
+template <class T> T *CHK_New() { return static_cast<T *>(CHK_Alloc(1, sizeof(T))); }
+
+size_t PATH_Base(const std::string &path);   // offset of the base name
+std::string &PATH_SetExt(std::string &path, const char *ext);
+std::string &PATH_AddExt(std::string &path, const char *ext);

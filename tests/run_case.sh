@@ -1,0 +1,111 @@
+#!/bin/bash
+# Runs one end-to-end case against the built nrxt and compares every output.
+#
+# A case folder holds:
+#   args            the arguments, one per line (may be absent: no arguments)
+#   nrxt.cfg        the configuration file put beside the binary; without it
+#                   an empty one is used; a file named no-cfg means none at all
+#   in/             files copied byte for byte into the working folder
+#   in.sjis/        UTF-8 files converted to code page 932 on the way in
+#   stdin           standard input (else /dev/null); a file stdin-closed
+#                   runs nrxt with standard input closed
+#   expected/status the exit status (default 0)
+#   expected/stdout, expected/stderr
+#                   UTF-8 text compared as code page 932 bytes (absent: empty);
+#                   stdout.raw / stderr.raw are compared byte for byte
+#   expected/files/ report files expected in the working folder (UTF-8, or
+#                   NAME.raw byte for byte); no other new file may appear
+# In args and in expected texts, @BIN@ stands for the folder of the binary
+# and @WORK@ for the working folder.
+set -u
+bin=$1
+case_dir=$2
+name=$(basename "$case_dir")
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-case.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/bin" "$tmp/work" "$tmp/out"
+cp "$bin" "$tmp/bin/nrxt"
+if [ -f "$case_dir/no-cfg" ]; then
+  :
+elif [ -f "$case_dir/nrxt.cfg" ]; then
+  cp "$case_dir/nrxt.cfg" "$tmp/bin/nrxt.cfg"
+else
+  : > "$tmp/bin/nrxt.cfg"
+fi
+if [ -d "$case_dir/in" ]; then
+  cp -R "$case_dir/in/." "$tmp/work/"
+fi
+if [ -d "$case_dir/in.sjis" ]; then
+  (cd "$case_dir/in.sjis" && find . -type f) | while read -r f; do
+    mkdir -p "$(dirname "$tmp/work/$f")"
+    iconv -f UTF-8 -t CP932 "$case_dir/in.sjis/$f" > "$tmp/work/$f" || exit 1
+  done
+fi
+(cd "$tmp/work" && find . -mindepth 1 | sort) > "$tmp/out/before"
+
+subst() { sed -e "s|@BIN@|$tmp/bin|g" -e "s|@WORK@|$tmp/work|g" "$1"; }
+
+args=()
+if [ -f "$case_dir/args" ]; then
+  while IFS= read -r line || [ -n "$line" ]; do
+    line=${line//@BIN@/$tmp/bin}
+    line=${line//@WORK@/$tmp/work}
+    args+=("$line")
+  done < "$case_dir/args"
+fi
+
+stdin=/dev/null
+[ -f "$case_dir/stdin" ] && stdin="$case_dir/stdin"
+cd "$tmp/work"
+if [ -f "$case_dir/stdin-closed" ]; then
+  timeout 60 "$tmp/bin/nrxt" "${args[@]}" > "$tmp/out/stdout" 2> "$tmp/out/stderr" <&-
+else
+  timeout 60 "$tmp/bin/nrxt" "${args[@]}" > "$tmp/out/stdout" 2> "$tmp/out/stderr" < "$stdin"
+fi
+status=$?
+cd - > /dev/null
+
+fail=0
+report() { echo "[$name] $*"; fail=1; }
+
+want_status=0
+[ -f "$case_dir/expected/status" ] && want_status=$(tr -d ' \n' < "$case_dir/expected/status")
+[ "$status" = "$want_status" ] || report "exit status $status, expected $want_status"
+
+# compare ACTUAL EXPECTED-BASE LABEL
+compare() {
+  local actual=$1 base=$2 label=$3
+  if [ -f "$base.raw" ]; then
+    cmp -s "$actual" "$base.raw" || { report "$label differs (raw)"; cmp "$actual" "$base.raw" | head -3; }
+    return
+  fi
+  local want="$tmp/out/want"
+  if [ -f "$base" ]; then
+    subst "$base" | iconv -f UTF-8 -t CP932 > "$want" || { report "$label: expected file is not convertible"; return; }
+  else
+    : > "$want"
+  fi
+  if ! cmp -s "$actual" "$want"; then
+    report "$label differs (expected -, actual +, shown as UTF-8):"
+    diff -u <(iconv -c -f CP932 -t UTF-8 "$want" | cat -A) <(iconv -c -f CP932 -t UTF-8 "$actual" | cat -A) | tail -n +3 | head -60
+  fi
+}
+compare "$tmp/out/stdout" "$case_dir/expected/stdout" stdout
+compare "$tmp/out/stderr" "$case_dir/expected/stderr" stderr
+
+(cd "$tmp/work" && find . -mindepth 1 | sort) > "$tmp/out/after"
+for f in $(comm -13 "$tmp/out/before" "$tmp/out/after"); do
+  f=${f#./}
+  if [ -f "$case_dir/expected/files/$f" ] || [ -f "$case_dir/expected/files/$f.raw" ]; then
+    compare "$tmp/work/$f" "$case_dir/expected/files/$f" "file $f"
+  else
+    report "unexpected file $f"
+  fi
+done
+if [ -d "$case_dir/expected/files" ]; then
+  for f in $(cd "$case_dir/expected/files" && ls); do
+    f=${f%.raw}
+    [ -f "$tmp/work/$f" ] || report "missing file $f"
+  done
+fi
+exit $fail

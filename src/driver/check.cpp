@@ -86,13 +86,13 @@ InStream *IN_Stdin()
     return in;
 }
 
+// Standard input stays open; every other stream and its buffer go.
 void IN_Close(InStream *s)
 {
-    if (s->fd > 0)
-        close(s->fd);
-    s->fd = -1;
-    s->p = s->end = s->buf;
-    s->atEnd = true;
+    if (s == IN_Stdin())
+        return;
+    close(s->fd);
+    free(s);
 }
 
 void CHK_OpenFailed(const std::string &path, int err)

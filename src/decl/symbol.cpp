@@ -1,0 +1,244 @@
+#include "decl/symbol.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "decl/nametbl.h"
+#include "driver/check.h"
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "driver/texts.h"
+#include "names/passes.h"
+#include "scan/preproc.h"
+#include "scan/source.h"
+#include "scan/token.h"
+
+int symKind;
+int symLine;
+int braceLvl;
+int regionLine;
+
+static bool SYM_Known(const char *name) { return NAME_Find(nameTbl, nameCnt, name) > 0; }
+
+static void SYM_Collect(const char *name)
+{
+    if (NAME_Find(nameTbl, nameCnt, name) < 0)
+        NAME_Insert(nameTbl, nameCnt, CHK_Strdup(name));
+}
+
+// Steps over a group whose opening character has been read.  Characters,
+// not tokens: quotes mean nothing here.
+static void SYM_SkipGroup(int open, int close)
+{
+    int depth = 1;
+    while (depth > 0) {
+        int c = SRC_NonBlank();
+        if (c == open)
+            depth++;
+        else if (c == close)
+            depth--;
+    }
+}
+
+static void SYM_SkipDefineLine()
+{
+    while (SRC_Need() != '\n')
+        ;
+    SRC_UnGet('\n');
+}
+
+// A #define inside a typedef or after a tag is not reported.
+static void SYM_IgnoredDefine()
+{
+    TOK_Get();
+    fprintf(msgFp, TXT_DEFINE_IN_TYPEDEF, curFile, lineNo, tokBuf);
+    SYM_SkipDefineLine();
+}
+
+int SYM_Typedef()
+{
+    if (dbgFlg)
+        fprintf(msgFp, TXT_TYPEDEF_TRACE, curFile, lineNo);
+    for (;;) {
+        int t = TOK_Get();
+        if (t < 0)
+            SRC_EofError();
+        if (tokBuf[0])
+            SYM_Collect(tokBuf);
+        else if (t == TOK_DEFINE)
+            SYM_IgnoredDefine();
+        else if (t == '[' && braceLvl == 0)
+            SYM_SkipGroup('[', ']');
+        else if (t == '{')
+            // At every depth: a braced typedef inside a function body must
+            // not leave its '}' to be counted without its '{'.
+            SYM_SkipGroup('{', '}');
+        else if (t == '\n')
+            PP_Line();
+        else if (t == ';')
+            return t;
+    }
+}
+
+int SYM_Struct()
+{
+    if (dbgFlg)
+        fprintf(msgFp, TXT_STRUCT_TRACE, curFile, lineNo);
+    int t = TOK_Get();
+    if (t < 0)
+        return 0;
+    int c = t;
+    if (t == TOK_NAME) {
+        if (SYM_Known(tokBuf))
+            return ' ';
+        NAME_Insert(nameTbl, nameCnt, CHK_Strdup(tokBuf));
+        c = SRC_Need();   // the very next character: "s{" differs from "s {"
+    }
+    for (;;) {
+        if (c == TOK_DEFINE) {
+            SYM_IgnoredDefine();
+            c = SRC_Need();
+        } else if (c == '\n') {
+            PP_Line();
+            c = SRC_Need();
+        } else if (c == '{' && braceLvl == 0) {
+            SYM_SkipGroup('{', '}');
+            return '}';
+        } else {
+            SRC_UnGet(c);
+            return ' ';
+        }
+    }
+}
+
+// After a #define marker: the macro name, or nothing to report.
+static int SYM_Define(char *cand)
+{
+    TOK_Get();
+    strcpy(cand, tokBuf);
+    if (cand[0] && NAME_Find(nameTbl, nameCnt, cand) < 0) {
+        symKind = 4;
+        symLine = lineNo;
+        SYM_SkipDefineLine();
+        strcpy(tokBuf, cand);
+        if (dbgFlg && passFlg == 0)
+            fprintf(msgFp, TXT_DEFINE_TRACE, curFile, lineNo, cand);
+        return TOK_NAME;
+    }
+    // tokBuf keeps what the name read left in it, even a known name.
+    SYM_SkipDefineLine();
+    return ' ';
+}
+
+// A name followed by a parameter list.  At top level the list is stepped
+// over, and what follows it tells a declaration from a definition.
+static void SYM_Function()
+{
+    symKind = 1;
+    if (braceLvl != 0)
+        return;
+    SYM_SkipGroup('(', ')');
+    int c = SRC_NonBlank();
+    SRC_UnGet(c);
+    if (c == ',' || c == ';' || c == '(' || c == '=')
+        symKind = 2;
+}
+
+static void SYM_Trace(int cur)
+{
+    if (!dbgFlg || !progFlg)
+        return;
+    if (cur < 0)
+        fprintf(msgFp, TXT_EOF_TRACE, curFile, lineNo);
+    else
+        fprintf(msgFp, TXT_SYMGET_TRACE, curFile, symLine, tokBuf,
+                static_cast<int>(strlen(tokBuf)), braceLvl);
+}
+
+static void SYM_Brace(int c)
+{
+    bool trace = dbgFlg && passFlg == 0;
+    if (c == '{') {
+        braceLvl++;
+        if (trace)
+            fprintf(msgFp, TXT_OPEN_BRACE_TRACE, curFile, lineNo, braceLvl);
+        return;
+    }
+    if (trace)
+        fprintf(msgFp, TXT_CLOSE_BRACE_TRACE, curFile, lineNo, braceLvl);
+    braceLvl--;
+    if (braceLvl == 0 && regionLine == 0)
+        regionLine = lineNo + 1;
+}
+
+// Reads on to the next name worth reporting.  Returns 1 with the name in
+// tokBuf (possibly empty), or 0 at the end of the file.
+int SYM_Get()
+{
+    char cand[TOK_MAX + 2];   // the lookahead may run PP_Line over tokBuf
+    int cur = 0;
+    for (;;) {
+        int prev = cur;
+        cur = TOK_Get();
+        if (cur < 0)
+            break;
+        symKind = 0;
+        if (cur == TOK_DEFINE) {
+            cur = SYM_Define(cand);
+            break;
+        }
+        if (tokBuf[0]) {
+            if (passFlg == 0) {
+                if (strcmp(tokBuf, "typedef") == 0) {
+                    cur = SYM_Typedef();
+                    continue;
+                }
+                if (strcmp(tokBuf, "struct") == 0 || strcmp(tokBuf, "union") == 0
+                    || strcmp(tokBuf, "enum") == 0) {
+                    cur = SYM_Struct();
+                    if (cur == 0)
+                        break;
+                    continue;
+                }
+            }
+            if (SYM_Known(tokBuf))
+                continue;
+            symLine = lineNo;
+            strcpy(cand, tokBuf);
+            cur = SRC_NonBlank();
+            bool function = cur == '(';
+            if (!function && prev == '(' && cur == ')') {
+                // (name)(...) and (*name)(...) are functions too.
+                cur = SRC_NonBlank();
+                function = cur == '(';
+            }
+            if (function) {
+                SYM_Function();
+                strcpy(tokBuf, cand);
+                cur = TOK_NAME;
+                break;
+            }
+            SRC_UnGet(cur);
+            symKind = 3;
+            cur = TOK_NAME;
+            if (varFlg) {
+                strcpy(tokBuf, cand);
+                break;
+            }
+            continue;
+        }
+        if (cur == '[' && braceLvl == 0)
+            SYM_SkipGroup('[', ']');
+        else if (cur == '\n')
+            PP_Line();
+        else if (cur == '{' || cur == '}')
+            SYM_Brace(cur);
+    }
+    SYM_Trace(cur);
+    if (cur >= 0)
+        return 1;
+    if (braceLvl != 0)
+        SRC_EofError();
+    tokBuf[0] = 0;
+    return 0;
+}

@@ -1,0 +1,197 @@
+#include "driver/driver.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "decl/nametbl.h"
+#include "driver/check.h"
+#include "driver/listfile.h"
+#include "driver/options.h"
+#include "driver/texts.h"
+#include "names/passes.h"
+#include "names/tree.h"
+#include "report/calltree.h"
+#include "report/funclist.h"
+#include "report/namelists.h"
+#include "report/primitives.h"
+#include "report/relations.h"
+
+FileNode *fileList;
+std::string listPath;
+FILE *msgFp;
+FILE *outFp;
+const char *curFile;
+SymRec *treeRoot;
+const char *rootTbl[ROOT_MAX];
+int rootCnt;
+const char *groupTitleTbl[GROUP_SLOTS];
+const char *groupFileTbl[GROUP_SLOTS];
+int groupCnt;
+
+FileNode *FILE_Add(const char *name)
+{
+    FileNode *node = CHK_New<FileNode>();
+    node->name = name;
+    FileNode **tail = &fileList;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = node;
+    return node;
+}
+
+// The configuration file lies beside the program.  argv[0] names the
+// program when it holds a path; a bare name was found on PATH, so the
+// running executable is asked instead.
+static std::string DRV_ProgramPath(const char *argv0)
+{
+    if (argv0 && strchr(argv0, '/'))
+        return argv0;
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n > 0)
+        return std::string(buf, n);
+    return argv0 ? argv0 : "nrxt";
+}
+
+static void DRV_ReadListArg(const char *rest)
+{
+    listPath = rest;
+    if (!listPath.empty())
+        PATH_AddExt(listPath, "nrx");
+    LIST_Read(listPath);
+}
+
+static void DRV_WalkArgs(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++) {
+        char *arg = argv[i];
+        if (arg[0] == '+' || arg[0] == '@')
+            DRV_ReadListArg(arg + 1);
+        else if (arg[0] == '-')
+            OPT_Set(arg + 1);
+        else
+            FILE_Add(arg);
+    }
+}
+
+static void DRV_CheckWork()
+{
+    if (!fileList) {
+        fprintf(msgFp, "%s", TXT_NO_INPUT);
+        exit(1);
+    }
+    if (rootCnt == 0)
+        rootTbl[rootCnt++] = CHK_Strdup("main");
+    else if (rootCnt >= ROOT_MAX) {
+        fprintf(msgFp, "%s", TXT_TOO_MANY_ROOTS);
+        exit(1);
+    }
+}
+
+static void DRV_RunPasses()
+{
+    for (FileNode *f = fileList; f; f = f->next) {
+        curFile = f->name;
+        if (progFlg)
+            fprintf(msgFp, TXT_REG_START, f->name);
+        f->records = RegisterFile(localFlg);
+    }
+    fprintf(msgFp, "\n");
+    for (FileNode *f = fileList; f; f = f->next) {
+        curFile = f->name;
+        if (progFlg)
+            fprintf(msgFp, TXT_REF_START, f->name);
+        ReferenceFile();
+    }
+}
+
+// With -O each report gets a file of its own, named by the extension.
+static void DRV_OpenReport(const char *ext)
+{
+    PATH_SetExt(outPath, ext);
+    outFp = CHK_Open(outPath, "w");
+}
+
+static void DRV_CloseReport()
+{
+    fclose(outFp);
+    outFp = stdout;
+}
+
+static void DRV_WriteReports()
+{
+    PrepareRecords(treeRoot);
+    outFp = stdout;
+    if (outPath.empty()) {
+        WriteCallTree();
+        relMask = 0;
+        WriteRelationReport();
+        if (splitFlg)
+            WriteFuncList();
+        return;
+    }
+    DRV_OpenReport("T01");
+    WriteCallTree();
+    DRV_CloseReport();
+    DRV_OpenReport("T02");
+    relMask = 0;
+    WriteRelationReport();
+    DRV_CloseReport();
+    DRV_OpenReport("T03");
+    relMask = 3;
+    WriteNameLists(nameOnlyFlg);
+    DRV_CloseReport();
+    DRV_OpenReport("T04");
+    WriteFileLists(nameOnlyFlg);
+    DRV_CloseReport();
+    if (splitFlg) {
+        DRV_OpenReport("T05");
+        WriteFuncList();
+        DRV_CloseReport();
+    }
+}
+
+int DRV_Main(int argc, char **argv)
+{
+    OPT_Defaults();
+    NAME_Init();
+    msgFp = stderr;
+    outFp = stdout;
+    if (argc < 2)
+        OPT_Usage();
+
+    treeRoot = nullptr;
+    groupCnt = 0;
+    for (int i = 0; i < GROUP_SLOTS; i++) {
+        groupFileTbl[i] = nullptr;
+        groupTitleTbl[i] = "";
+    }
+
+    listPath = DRV_ProgramPath(argv[0]);
+    PATH_SetExt(listPath, "cfg");
+    LIST_Read(listPath);
+    listPath.clear();
+    outPath.clear();
+    msgPath.clear();
+
+    DRV_WalkArgs(argc, argv);
+    DRV_CheckWork();
+
+    msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, "w");
+    if (dbgFlg) {
+        int n = 0;
+        for (FileNode *f = fileList; f; f = f->next)
+            fprintf(msgFp, TXT_FILE_TRACE, ++n, f->name);
+    }
+    for (FileNode *f = fileList; f; f = f->next) {
+        int len = static_cast<int>(strlen(f->name));
+        if (len > fileColW)
+            fileColW = len;
+    }
+
+    DRV_RunPasses();
+    DRV_WriteReports();
+    return 0;
+}

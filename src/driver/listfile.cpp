@@ -1,0 +1,184 @@
+#include "driver/listfile.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "decl/nametbl.h"
+#include "decl/symbol.h"
+#include "driver/check.h"
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "driver/texts.h"
+#include "names/passes.h"
+#include "names/tree.h"
+#include "scan/token.h"
+
+namespace {
+
+enum ListState { IN_FILES, IN_WORDS, IN_GROUP, IN_COMMENTS };
+
+// One reading of one file; nothing carries over to the next file.
+struct ListReader {
+    const char *path;
+    int lineNo;
+    ListState state;
+    bool skipping;       // inside @if0 ... @endif
+    bool firstOfGroup;   // the next root name opens the group
+};
+
+// Cuts the next token out of the line as strtok does.
+char *LIST_Next(char **pos, const char *seps)
+{
+    char *p = *pos + strspn(*pos, seps);
+    if (!*p) {
+        *pos = p;
+        return nullptr;
+    }
+    char *end = p + strcspn(p, seps);
+    if (*end)
+        *end++ = 0;
+    *pos = end;
+    return p;
+}
+
+const char WORD_SEPS[] = " \t\n\r";
+const char TEXT_SEPS[] = " \t\n";
+
+void LIST_Group(ListReader &r, char **pos)
+{
+    r.state = IN_GROUP;
+    r.firstOfGroup = true;
+    // Titles are given out by slot; past the last slot a group still
+    // counts but keeps the empty title.
+    const char *title = LIST_Next(pos, TEXT_SEPS);
+    if (groupCnt < GROUP_SLOTS) {
+        groupTitleTbl[groupCnt] = "";
+        if (title && title[0] != ';')
+            groupTitleTbl[groupCnt] = CHK_Strdup(title);
+    }
+    groupCnt++;
+}
+
+void LIST_GroupFile(ListReader &r, char **pos)
+{
+    const char *num = LIST_Next(pos, TEXT_SEPS);
+    const char *name = LIST_Next(pos, TEXT_SEPS);
+    long n = num ? strtol(num, nullptr, 10) : 0;   // read as atol reads it
+    if (!num || n < 1 || n > 20 || !name) {
+        fprintf(msgFp, TXT_BAD_GROUPFILE, r.path, r.lineNo);
+        exit(1);
+    }
+    groupFileTbl[n] = CHK_Strdup(name);
+}
+
+void LIST_Root(ListReader &r, const char *tok)
+{
+    if (rootCnt >= ROOT_MAX)
+        return;
+    char *root;
+    if (r.firstOfGroup) {
+        root = CHK_Strdup(tok);
+        r.firstOfGroup = false;
+    } else {
+        size_t len = strlen(tok);
+        root = static_cast<char *>(CHK_Alloc(len + 2, 1));
+        root[0] = '+';
+        memcpy(root + 1, tok, len + 1);
+    }
+    rootTbl[rootCnt++] = root;
+}
+
+// A name and its comment enter the name tree as a record of kind 5.
+void LIST_Comment(ListReader &r, const char *tok, char **pos)
+{
+    memset(tokBuf, 0, sizeof tokBuf);
+    strncpy(tokBuf, tok, TOK_MAX);
+    const char *text = LIST_Next(pos, WORD_SEPS);
+    if (!text) {
+        fprintf(msgFp, TXT_BAD_COMMENT, r.path, r.lineNo);
+        return;
+    }
+    symKind = 5;
+    braceLvl = 0;
+    passFlg = 0;
+    InsertName();
+    if (lastAdded)
+        lastAdded->comment = CHK_Strdup(text);
+}
+
+// Handles one line; returns at its end or where a rule drops the rest.
+void LIST_Line(ListReader &r, char *line)
+{
+    char *pos = line;
+    while (char *tok = LIST_Next(&pos, WORD_SEPS)) {
+        if (tok[0] == ';')
+            return;
+        if (strcmp(tok, "@if0") == 0) {
+            if (r.skipping)
+                fprintf(msgFp, TXT_IF0_NESTED, r.path, r.lineNo);
+            r.skipping = true;
+            return;
+        }
+        if (strcmp(tok, "@endif") == 0) {
+            if (!r.skipping)
+                fprintf(msgFp, TXT_ENDIF_ALONE, r.path, r.lineNo);
+            r.skipping = false;
+            return;
+        }
+        if (r.skipping)
+            return;
+        if (strcmp(tok, "@file") == 0) {
+            r.state = IN_FILES;
+        } else if (strcmp(tok, "@word") == 0) {
+            r.state = IN_WORDS;
+        } else if (strcmp(tok, "@group") == 0) {
+            LIST_Group(r, &pos);
+            return;
+        } else if (strcmp(tok, "@groupfile") == 0) {
+            LIST_GroupFile(r, &pos);
+            return;
+        } else if (strcmp(tok, "@comment") == 0) {
+            r.state = IN_COMMENTS;
+        } else if (tok[0] == '-') {
+            OPT_Set(tok + 1);
+        } else {
+            switch (r.state) {
+            case IN_FILES:
+                FILE_Add(CHK_Strdup(tok));
+                break;
+            case IN_WORDS:
+                if (nameCnt < NAME_WORD_MAX)
+                    NAME_Insert(nameTbl, nameCnt, CHK_Strdup(tok));
+                break;
+            case IN_GROUP:
+                LIST_Root(r, tok);
+                break;
+            case IN_COMMENTS:
+                LIST_Comment(r, tok, &pos);
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void LIST_Read(const std::string &path)
+{
+    InStream *in = path.empty() ? IN_Stdin() : CHK_Open(path);
+    if (dbgFlg)
+        printf(TXT_NRX_TRACE, path.c_str());
+    ListReader r = {path.c_str(), 0, IN_FILES, false, false};
+    char line[256];   // longer lines are read in pieces, each a line of its own
+    for (;;) {
+        r.lineNo++;
+        if (!IN_Gets(in, line, sizeof line))
+            break;
+        LIST_Line(r, line);
+    }
+    if (in->failed)
+        exit(in->errNo);
+    if (!path.empty())
+        IN_Close(in);
+}

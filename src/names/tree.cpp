@@ -1,0 +1,167 @@
+#include "names/tree.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "decl/symbol.h"
+#include "driver/check.h"
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "driver/texts.h"
+#include "names/passes.h"
+#include "scan/token.h"
+
+SymRec *lastAdded;
+LinkNode *fileRecTail;
+const char IN_BRACES_FILE[] = "----";
+
+enum { GREW_NOT = 0, GREW_LEFT = 1, GREW_RIGHT = 2, CREATED = 3 };
+
+static SymRec *&Slot(SymRec *node, int side) { return side == 0 ? node->left : node->right; }
+
+static void NewRecord(SymRec *&slot)
+{
+    if (dbgFlg)
+        fprintf(msgFp, TXT_TREE_ADD, tokBuf);
+    SymRec *rec = CHK_New<SymRec>();
+    slot = rec;
+    lastAdded = rec;
+    rec->name = CHK_Strdup(tokBuf);
+    if (braceLvl > 0) {
+        rec->file = IN_BRACES_FILE;
+        return;
+    }
+    rec->file = curFile;
+    rec->line = symLine;
+    rec->region = regionLine;
+    rec->kind = symKind;
+    regionLine = 0;
+    if (fileRecTail) {
+        LinkNode *link = CHK_New<LinkNode>();
+        link->rec = rec;
+        fileRecTail->next = link;
+        fileRecTail = link;
+    }
+}
+
+static void TakeOver(SymRec *rec)
+{
+    AddDupNode(rec, rec->file, rec->line);
+    rec->file = curFile;
+    rec->line = symLine;
+    rec->kind = symKind;
+}
+
+// A name met again: a weak entry gives way, a function definition takes
+// over what is not one, and anything else is a repeated definition.
+static void Repeated(SymRec *rec)
+{
+    lastAdded = nullptr;
+    if (braceLvl > 0 || passFlg == 1)
+        return;
+    if (rec->line == 0 || rec->kind == 2 || rec->kind == 5) {
+        TakeOver(rec);
+        return;
+    }
+    if (symKind == 1 && rec->kind != 1) {
+        TakeOver(rec);
+        return;
+    }
+    fprintf(msgFp, TXT_DUPLICATE, curFile, symLine, tokBuf);
+    AddDupNode(rec, curFile, symLine);
+}
+
+[[noreturn]] static void AvlError()
+{
+    fprintf(stdout, "%s", TXT_AVL_ERROR);
+    exit(1);
+}
+
+int InsertNode(SymRec *parent, int side)
+{
+    if (!parent)
+        return GREW_NOT;
+    SymRec *&slot = Slot(parent, side);
+    SymRec *node = slot;
+    if (!node) {
+        NewRecord(slot);
+        return CREATED;
+    }
+    int d = strcmp(tokBuf, node->name);
+    if (d == 0) {
+        Repeated(node);
+        return GREW_NOT;
+    }
+    int dir = d < 0 ? 0 : 1;
+    int grew = d < 0 ? GREW_LEFT : GREW_RIGHT;
+    int other = d < 0 ? GREW_RIGHT : GREW_LEFT;
+    int r = InsertNode(node, dir);
+    if (r == GREW_NOT)
+        return GREW_NOT;
+    if (node->balance == other) {
+        node->balance = 0;
+        return GREW_NOT;
+    }
+    if (node->balance == 0) {
+        node->balance = grew;
+        return grew;
+    }
+    SymRec *c = Slot(node, dir);
+    if (r == grew) {
+        // Single rotation: the child rises.
+        Slot(node, dir) = Slot(c, 1 - dir);
+        Slot(c, 1 - dir) = node;
+        node->balance = c->balance = 0;
+        slot = c;
+        return GREW_NOT;
+    }
+    if (r == other) {
+        // Double rotation: the child's inner child rises.
+        SymRec *g = Slot(c, 1 - dir);
+        slot = g;
+        Slot(node, dir) = Slot(g, 1 - dir);
+        Slot(c, 1 - dir) = Slot(g, dir);
+        Slot(g, dir) = c;
+        Slot(g, 1 - dir) = node;
+        node->balance = c->balance = 0;
+        if (g->balance == grew)
+            node->balance = other;
+        else if (g->balance == other)
+            c->balance = grew;
+        g->balance = 0;
+        return GREW_NOT;
+    }
+    AvlError();
+}
+
+void InsertName()
+{
+    SymRec holder = {};
+    holder.left = treeRoot;
+    InsertNode(&holder, 0);
+    treeRoot = holder.left;
+}
+
+SymRec *FindNode(SymRec *rec)
+{
+    while (rec) {
+        int d = strcmp(tokBuf, rec->name);
+        if (d == 0)
+            return rec;
+        rec = d < 0 ? rec->left : rec->right;
+    }
+    if (dbgFlg && progFlg)
+        fprintf(msgFp, TXT_NOT_FOUND, tokBuf);
+    return nullptr;
+}
+
+DupNode *AddDupNode(SymRec *rec, const char *file, int line)
+{
+    DupNode *dup = CHK_New<DupNode>();
+    dup->file = file;
+    dup->line = line;
+    dup->next = rec->dups;
+    rec->dups = dup;
+    return dup;
+}

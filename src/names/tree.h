@@ -1,0 +1,52 @@
+// Name records and the height-balanced name tree.
+#pragma once
+
+struct SymRec;
+
+struct LinkNode {
+    SymRec *rec;
+    LinkNode *next;
+    bool last;   // no later node of its list names the same record
+};
+
+struct DupNode {
+    const char *file;
+    int line;
+    DupNode *next;
+};
+
+struct SymRec {
+    SymRec *left;
+    SymRec *right;
+    int balance;          // 0 even, 1 left higher, 2 right higher
+    const char *name;
+    const char *file;     // the FileNode's own name pointer, "----", or null
+    int kind;
+    int region;
+    int line;
+    int seq;
+    int group;
+    LinkNode *callees;
+    LinkNode *callers;
+    DupNode *dups;
+    const char *comment;
+    // Tails of the two link lists, so that appending never walks them.
+    LinkNode *calleesTail;
+    LinkNode *callersTail;
+    // Worked out once before the reports, which must stay linear in the
+    // number of links however often a name is used.
+    bool crossFile;
+    int otherCallers;     // distinct callers besides itself: 0, 1, or 2 for more
+    SymRec *soleCaller;   // the one when otherCallers is 1
+    unsigned stamp;
+    LinkNode *lastSeen;
+};
+
+extern SymRec *lastAdded;
+extern LinkNode *fileRecTail;
+extern const char IN_BRACES_FILE[];   // "----"
+
+int InsertNode(SymRec *parent, int side);
+void InsertName();   // tokBuf into the tree at treeRoot
+SymRec *FindNode(SymRec *rec);
+DupNode *AddDupNode(SymRec *rec, const char *file, int line);

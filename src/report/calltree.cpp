@@ -1,0 +1,143 @@
+#include "report/calltree.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "driver/texts.h"
+#include "names/tree.h"
+#include "report/primitives.h"
+#include "scan/token.h"
+
+int treeDepthMax = 84;
+
+static int rootIdx;
+static int seqNo;
+// Level k owns the three bytes from 3k: "|--" at its own node, then "|  "
+// while siblings follow below it, or blanks after the last one.
+static std::string treePrefix;
+
+static const char *GroupTitle(int k)
+{
+    return k < GROUP_SLOTS ? groupTitleTbl[k] : "";
+}
+
+static void SetSegment(int level, const char *seg)
+{
+    size_t need = 3 * static_cast<size_t>(level + 1);
+    if (treePrefix.size() < need)
+        treePrefix.resize(need, ' ');
+    treePrefix.replace(3 * static_cast<size_t>(level), 3, seg);
+}
+
+static bool SegmentIs(int level, const char *seg)
+{
+    return treePrefix.compare(3 * static_cast<size_t>(level), 3, seg) == 0;
+}
+
+// Levels 1 to k; level 0, the root's, is never written.
+static void WritePrefix(int level)
+{
+    fwrite(treePrefix.data() + 3, 1, 3 * static_cast<size_t>(level), outFp);
+}
+
+int LaterRootGroup(const char *name)
+{
+    int a = groupCnt;
+    for (int i = rootIdx + 1; i < rootCnt; i++) {
+        const char *text = rootTbl[i];
+        bool plus = text[0] == '+';
+        if (plus)
+            text++;
+        else
+            a++;
+        if (strcmp(text, name) == 0)
+            return plus ? -a : a;
+    }
+    return 0;
+}
+
+void WriteTreeNode(LinkNode *link, int level)
+{
+    SymRec *r = link->rec;
+    // A record without definition line is never numbered nor expanded,
+    // except as a root.
+    bool numbered = r->line != 0 ? r->group != 0 : true;
+    bool hidden = funcOnlyFlg && (r->kind == 3 || r->kind == 4) && !r->callees;
+    if (!numbered && level > 0) {
+        int g = LaterRootGroup(r->name);
+        if (g != 0) {
+            r->group = g > 0 ? g : -g;
+            r->seq = g > 0 ? 0 : -1;
+            numbered = true;
+        }
+    }
+    if (level == 0)
+        numbered = false;
+    if (!hidden)
+        WriteFileColumn(r->file, r->line);
+    if (!numbered) {
+        r->group = groupCnt;
+        r->seq = seqNo++;
+    }
+    if (!hidden) {
+        if (!numbered)
+            fprintf(outFp, "%2d.%04d ", r->group, r->seq);
+        else
+            WriteBlanks(8);
+        if (level >= treeDepthMax) {
+            fprintf(msgFp, "%s", TXT_TREE_TOO_DEEP);
+            exit(1);
+        }
+        SetSegment(level, "|--");
+        if (level >= 1)
+            WritePrefix(level);
+        WriteTreeLine(r->name, r->kind, numbered ? r->group : 0, r->seq, 6 + 3 * level,
+                      IsCrossFile(r), r->dups != nullptr, r->comment);
+    }
+    if (numbered)
+        return;
+    if (!hidden)
+        SetSegment(level, link->next ? "|  " : "   ");
+    for (LinkNode *c = r->callees; c; c = c->next)
+        if (allCallFlg || IsLastLink(c))
+            WriteTreeNode(c, level + 1);
+    if (blankFlg && !hidden && SegmentIs(level, "|  ")) {
+        WriteBlanks(fileColW + 17);
+        WritePrefix(level);
+        fputc('\n', outFp);
+    }
+}
+
+void WriteCallTree()
+{
+    fputs(TXT_TREE_HEADING, outFp);
+    groupCnt = 0;
+    for (rootIdx = 0; rootIdx < rootCnt; rootIdx++) {
+        const char *entry = rootTbl[rootIdx];
+        const char *name = entry[0] == '+' ? entry + 1 : entry;
+        // A "+" entry continues the open group; with none open yet it
+        // opens one, since group 0 would mean "never numbered".
+        if (entry[0] == '+' && groupCnt > 0) {
+            if (blankFlg)
+                fputc('\n', outFp);
+        } else {
+            seqNo = 0;
+            fprintf(outFp, TXT_GROUP_HEADER, groupCnt + 1, GroupTitle(groupCnt));
+            groupCnt++;
+        }
+        strncpy(tokBuf, name, TOK_MAX);
+        tokBuf[TOK_MAX] = 0;
+        SymRec *r = FindNode(treeRoot);
+        if (!r) {
+            fprintf(msgFp, TXT_ROOT_MISSING, tokBuf);
+            continue;
+        }
+        LinkNode root = {r, nullptr, true};
+        WriteTreeNode(&root, 0);
+    }
+    fputc('\n', outFp);
+}

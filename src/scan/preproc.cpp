@@ -1,0 +1,133 @@
+#include "scan/preproc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "decl/nametbl.h"
+#include "decl/symbol.h"
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "driver/texts.h"
+#include "names/passes.h"
+#include "scan/source.h"
+#include "scan/token.h"
+
+// The conditional directives in byte order; a directive's number is its
+// index.  "elif" (0) is found but never acted on.
+const char *const dirTbl[6] = {"elif", "else", "endif", "if", "ifdef", "ifndef"};
+IfEntry ifStack[IF_MAX];
+int Mif_p;
+int asmFlag;
+
+enum { DIR_ELSE = 1, DIR_ENDIF = 2 };
+
+static void PP_SkipLine()
+{
+    while (SRC_Need() != '\n')
+        ;
+}
+
+int SRC_Reset()
+{
+    lineNo = 1;
+    regionLine = 1;
+    Mif_p = 0;
+    pushCnt = 0;
+    return PP_Line();
+}
+
+static bool PP_Tracing() { return dbgFlg && passFlg == 0; }
+
+// The lines of an #asm block are read raw, no C is seen in them; only
+// their line starts are still looked at, from the second line on.
+static void PP_AsmBlock()
+{
+    PP_SkipLine();
+    if (PP_Tracing())
+        fprintf(msgFp, TXT_ASM_TRACE, curFile, lineNo);
+    if (asmFlag)
+        SRC_Error(TXT_DETAIL_ASM);
+    asmFlag = 1;
+    do
+        while (SRC_NeedRaw() != '\n')
+            ;
+    while (PP_Line() != PP_ENDASM);
+    asmFlag = 0;
+    SRC_UnGet('\n');
+}
+
+int PP_Line()
+{
+    int c;
+    do
+        c = SRC_GetRaw();
+    while (c == ' ' || c == '\t');
+    if (c != '#') {
+        SRC_UnGet(c);
+        return 0;
+    }
+    int t = TOK_Get();
+    if (t != TOK_NAME) {
+        if (t != '\n')
+            PP_SkipLine();
+        SRC_UnGet('\n');
+        return 0;
+    }
+    if (strcmp(tokBuf, "asm") == 0) {
+        PP_AsmBlock();
+        return 0;
+    }
+    if (strcmp(tokBuf, "endasm") == 0) {
+        PP_SkipLine();
+        if (PP_Tracing())
+            fprintf(msgFp, TXT_ENDASM_TRACE, curFile, lineNo);
+        SRC_UnGet('\n');
+        return PP_ENDASM;
+    }
+    if (strcmp(tokBuf, "define") == 0) {
+        // The rest of the line, from the macro name on, is left for the
+        // declaration recognizer.
+        tokBuf[0] = 0;
+        SRC_UnGet(TOK_DEFINE);
+        return 0;
+    }
+    int n = NAME_Find(dirTbl, 6, tokBuf);
+    if (n > 0)
+        PP_Nest(n);
+    PP_SkipLine();
+    SRC_UnGet('\n');
+    return 0;
+}
+
+void PP_Nest(int n)
+{
+    if (PP_Tracing())
+        fprintf(msgFp, TXT_NEST_TRACE, curFile, lineNo, dirTbl[n], braceLvl, Mif_p);
+    if (n == DIR_ELSE || n == DIR_ENDIF) {
+        if (Mif_p == 0)
+            SRC_Error(TXT_DETAIL_MACRO);
+        const IfEntry &e = ifStack[Mif_p - 1];
+        if (e.brace != braceLvl && progFlg && passFlg == 0)
+            fprintf(msgFp, TXT_BRACE_MISMATCH, curFile, e.line, lineNo, dirTbl[e.dir], dirTbl[n]);
+        Mif_p--;
+    }
+    if (n == DIR_ENDIF)
+        return;
+    if (++Mif_p == IF_MAX) {
+        fprintf(msgFp, TXT_IF_TOO_DEEP, curFile, lineNo);
+        exit(1);
+    }
+    ifStack[Mif_p - 1] = {n, braceLvl, lineNo};
+}
+
+int SRC_NonBlank()
+{
+    for (;;) {
+        int c = SRC_Need();
+        if (c == '\n')
+            PP_Line();
+        else if (c != ' ' && c != '\t')
+            return c;
+    }
+}

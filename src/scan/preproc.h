@@ -1,0 +1,21 @@
+// Line starts: preprocessor lines, #asm blocks, the #if nesting stack.
+#pragma once
+
+constexpr int PP_ENDASM = 0x7fff;
+constexpr int IF_MAX = 20;
+
+struct IfEntry {
+    int dir;     // index in dirTbl
+    int brace;   // braceLvl at the directive
+    int line;
+};
+
+extern const char *const dirTbl[6];
+extern IfEntry ifStack[IF_MAX];
+extern int Mif_p;
+extern int asmFlag;
+
+int SRC_Reset();
+int PP_Line();
+void PP_Nest(int n);
+int SRC_NonBlank();

@@ -1,0 +1,61 @@
+// Character source: the bytes of the file being scanned, a pushback stack
+// in front of them, line counting, comments removed, and the inside of
+// literals and comments where escapes and Shift_JIS pairs are stepped over.
+#pragma once
+#include "driver/check.h"
+
+extern InStream *inFp;
+extern int lineNo;
+
+// Pending values, handed out again before the file's next byte.  The count
+// is explicit, so a pushed-back NUL byte comes out again like any other.
+extern int pushStack[];
+extern int pushCnt;
+void SRC_PushOverflow(int c);
+constexpr int PUSH_MAX = 256;
+
+inline int SRC_GetRaw()
+{
+    int c = pushCnt > 0 ? pushStack[--pushCnt] : IN_Getc(inFp);
+    if (c == '\n')
+        lineNo++;
+    return c;
+}
+
+inline void SRC_UnGet(int c)
+{
+    if (c == '\n')
+        lineNo--;
+    if (pushCnt < PUSH_MAX)
+        pushStack[pushCnt++] = c;
+    else
+        SRC_PushOverflow(c);
+}
+
+[[noreturn]] void SRC_Error(const char *detail);
+[[noreturn]] void SRC_EofError();
+
+inline int SRC_NeedRaw()
+{
+    int c = SRC_GetRaw();
+    if (c < 0)
+        SRC_EofError();
+    return c;
+}
+
+// First byte of a Shift_JIS double-byte character: 0x81-0x9F, 0xE0-0xFC.
+inline bool SRC_IsLeadByte(int c)
+{
+    return static_cast<unsigned>((c ^ 0x20) - 0xA1) < 60;
+}
+
+int SRC_GetLit();
+int SRC_Get();
+
+inline int SRC_Need()
+{
+    int c = SRC_Get();
+    if (c < 0)
+        SRC_EofError();
+    return c;
+}

@@ -1,0 +1,70 @@
+#include "scan/token.h"
+
+#include "driver/texts.h"
+#include "scan/source.h"
+
+char tokBuf[TOK_MAX + 1];
+
+// Only ASCII letters count: bytes from 0x80 belong to no class.
+static bool TOK_IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+static bool TOK_IsDigit(int c) { return c >= '0' && c <= '9'; }
+static bool TOK_IsNameStart(int c) { return TOK_IsLetter(c) || c == '_'; }
+static bool TOK_IsNameChar(int c) { return TOK_IsNameStart(c) || TOK_IsDigit(c); }
+
+static int TOK_Name(int c)
+{
+    int n = 0;
+    tokBuf[n++] = static_cast<char>(c);
+    for (;;) {
+        c = SRC_Need();
+        if (!TOK_IsNameChar(c))
+            break;
+        if (n < TOK_MAX)
+            tokBuf[n++] = static_cast<char>(c);
+    }
+    tokBuf[n] = 0;
+    SRC_UnGet(c);
+    return TOK_NAME;
+}
+
+// A number runs on over letters, digits and '_'; a '.' or a sign ends it.
+static int TOK_Number()
+{
+    int c;
+    do
+        c = SRC_Need();
+    while (TOK_IsNameChar(c));
+    SRC_UnGet(c);
+    return TOK_CONST;
+}
+
+static int TOK_CharConst()
+{
+    SRC_GetLit();
+    if (SRC_Need() != '\'')
+        SRC_Error(TXT_DETAIL_CONST);
+    return TOK_CONST;
+}
+
+int TOK_Get()
+{
+    tokBuf[0] = 0;
+    int c;
+    do
+        c = SRC_Get();
+    while (c == ' ' || c == '\t');
+    if (c <= 0 || c > 255)
+        return c;
+    if (TOK_IsNameStart(c))
+        return TOK_Name(c);
+    if (TOK_IsDigit(c))
+        return TOK_Number();
+    if (c == '"') {
+        while (SRC_GetLit() != '"')
+            ;
+        return TOK_CONST;
+    }
+    if (c == '\'')
+        return TOK_CharConst();
+    return c;
+}

@@ -1,0 +1,3 @@
+int v;
+int sub(void){}
+int main(void){ sub(); v; }

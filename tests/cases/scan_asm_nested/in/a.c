@@ -1,0 +1,8 @@
+#asm
+  { "unclosed /*
+#endasm
+int v;
+#asm
+line
+#asm
+#endasm

@@ -1,0 +1,6 @@
+/* comment
+   spanning */ int c = 'a';
+int s = "x\
+y";
+int d = \
+'ab';

@@ -1,0 +1,4 @@
+int a;
+#asm
+#endasm
+int b;

@@ -1,0 +1,22 @@
+#if X
+#ifdef X
+#ifndef X
+#if X
+#ifdef X
+#ifndef X
+#if X
+#ifdef X
+#ifndef X
+#if X
+#ifdef X
+#ifndef X
+#if X
+#ifdef X
+#ifndef X
+#if X
+#ifdef X
+#ifndef X
+#if X
+#else
+#if Y
+int z;

@@ -1,0 +1,15 @@
+/* main program */
+
+
+
+
+
+
+
+
+int main(void)
+{
+    sub();
+    sub();
+    return 0;
+}

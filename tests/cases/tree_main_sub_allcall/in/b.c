@@ -1,0 +1,6 @@
+/* helper */
+
+int sub(void)
+{
+    return 1;
+}

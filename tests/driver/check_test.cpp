@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/check.h"
+#include "scan/source.h"
+#include "unit_support.h"
+
+namespace {
+
+struct PathCase {
+    const char *path;
+    const char *base;
+};
+
+TEST(PathBase, FindsTheByteAfterTheLastSeparator)
+{
+    const PathCase cases[] = {
+        {"C:\\src\\main.c", "main.c"},
+        {"a:b.c", "b.c"},
+        {"src/", ""},
+        {"plain.c", "plain.c"},
+        // 0x95 0x5C is one Shift_JIS character: its 0x5C is no separator.
+        {"dir\x95\\x\\name.c", "name.c"},
+        {"dir\x95\\name.c", "dir\x95\\name.c"},
+        // A lead byte before the end counts as a byte of its own.
+        {"a/b\x95", "b\x95"},
+    };
+    for (const PathCase &c : cases) {
+        std::string p = c.path;
+        EXPECT_EQ(p.substr(PATH_Base(p)), c.base) << c.path;
+    }
+}
+
+struct ExtCase {
+    const char *path;
+    const char *ext;
+    const char *set;   // after PATH_SetExt
+    const char *add;   // after PATH_AddExt
+};
+
+TEST(PathExt, ReplacesOrAddsTheExtensionOfTheBaseNameOnly)
+{
+    const ExtCase cases[] = {
+        {"PROG.EXE", "cfg", "PROG.cfg", "PROG.EXE"},
+        {"C:\\x.d\\PROG", "cfg", "C:\\x.d\\PROG.cfg", "C:\\x.d\\PROG.cfg"},
+        {"a.b.c", "cfg", "a.b.cfg", "a.b.c"},
+        {"name.", "cfg", "name.cfg", "name."},
+        {"out.T01", "T01", "out.T01", "out.T01"},
+        {"out.T01", "T02", "out.T02", "out.T01"},
+        {"list", "nrx", "list.nrx", "list.nrx"},
+        {"list.txt", "nrx", "list.nrx", "list.txt"},
+        {"dir.x\\list", "nrx", "dir.x\\list.nrx", "dir.x\\list.nrx"},
+        {"dir.x/list", "nrx", "dir.x/list.nrx", "dir.x/list.nrx"},
+        {".nrx", "nrx", ".nrx", ".nrx"},
+    };
+    for (const ExtCase &c : cases) {
+        std::string set = c.path, add = c.path;
+        EXPECT_EQ(PATH_SetExt(set, c.ext), c.set) << c.path;
+        EXPECT_EQ(PATH_AddExt(add, c.ext), c.add) << c.path;
+    }
+}
+
+std::string ReadAll(InStream *in)
+{
+    std::string s;
+    for (int c; (c = IN_Getc(in)) >= 0;)
+        s += static_cast<char>(c);
+    return s;
+}
+
+TEST(TextModeReader, DropsCarriageReturnsAndEndsAtCtrlZ)
+{
+    UT_Reset();
+    UT_OpenSource("a\r\nb\r\r\nc\x1A" "after");
+    EXPECT_EQ(ReadAll(inFp), "a\nb\nc");
+    UT_CloseSource();
+}
+
+TEST(TextModeReader, CarriageReturnsAcrossBufferBoundaries)
+{
+    UT_Reset();
+    std::string text;
+    for (int i = 0; i < 5000; i++)
+        text += "x\r\n";
+    UT_OpenSource(text);
+    std::string want;
+    for (int i = 0; i < 5000; i++)
+        want += "x\n";
+    EXPECT_EQ(ReadAll(inFp), want);
+    UT_CloseSource();
+}
+
+TEST(TextModeReader, GetsReadsLongLinesInPieces)
+{
+    UT_Reset();
+    UT_OpenSource(std::string(300, 'a') + "\nb\n");
+    char buf[256];
+    ASSERT_TRUE(IN_Gets(inFp, buf, sizeof buf));
+    EXPECT_EQ(std::string(buf), std::string(255, 'a'));
+    ASSERT_TRUE(IN_Gets(inFp, buf, sizeof buf));
+    EXPECT_EQ(std::string(buf), std::string(45, 'a') + "\n");
+    ASSERT_TRUE(IN_Gets(inFp, buf, sizeof buf));
+    EXPECT_EQ(std::string(buf), "b\n");
+    EXPECT_FALSE(IN_Gets(inFp, buf, sizeof buf));
+    UT_CloseSource();
+}
+
+} // namespace

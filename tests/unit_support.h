@@ -1,0 +1,20 @@
+// Helpers for the unit tests: a fresh program state and small source
+// files to scan.
+#pragma once
+#include <string>
+
+// Start values of every setting and table, messages captured in memory.
+void UT_Reset();
+
+// Writes text to a temporary file and makes it the file being scanned
+// (curFile, inFp), as a pass would; the scanner is not reset.
+void UT_OpenSource(const std::string &text);
+void UT_CloseSource();
+
+// Adds a file with the given text to the input file list; returns its name.
+const char *UT_AddFile(const std::string &text);
+
+// What has been written to the message stream and the report stream since
+// UT_Reset, as bytes.
+std::string UT_Messages();
+std::string UT_Report();

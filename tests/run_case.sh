@@ -19,7 +19,7 @@
 # and @WORK@ for the working folder.
 set -u
 bin=$1
-case_dir=$2
+case_dir=$(cd "$2" && pwd)
 name=$(basename "$case_dir")
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-case.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT

@@ -1,0 +1,7 @@
+int f(void);
+int g(void)
+{ f(); }
+int f(void)
+{ }
+int h(void)
+{ g(); }

@@ -1,0 +1,13 @@
+int count;
+int main(void)
+{
+	count = 1;
+	sub();
+	helper();
+	Big();
+}
+
+int sub(void)
+{
+}
+int helper(void);

@@ -1,0 +1,7 @@
+int helper(void)
+{
+}
+int Big(void)
+{
+}
+int spare;

@@ -1,0 +1,8 @@
+int main(void)
+{
+	ghost();
+	show();
+}
+int show(void)
+{
+}

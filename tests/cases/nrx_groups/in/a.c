@@ -1,0 +1,12 @@
+int main(void)
+{
+	helper();
+	util();
+}
+int helper(void)
+{
+	util();
+}
+int util(void)
+{
+}

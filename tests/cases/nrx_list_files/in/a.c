@@ -1,0 +1,9 @@
+int skipme(void)
+{
+}
+int main(void)
+{
+	skipme();
+	sub();
+	sub2();
+}

@@ -1,0 +1,6 @@
+int sub(void)
+{
+}
+int sub2(void)
+{
+}

@@ -8,7 +8,9 @@
 #   in/             files copied byte for byte into the working folder
 #   in.sjis/        UTF-8 files converted to code page 932 on the way in
 #   stdin           standard input (else /dev/null); a file stdin-closed
-#                   runs nrxt with standard input closed
+#                   runs nrxt with standard input closed; stdout-closed and
+#                   stdout-full run it with standard output closed or sent
+#                   to /dev/full
 #   expected/status the exit status (default 0)
 #   expected/stdout, expected/stderr
 #                   UTF-8 text compared as code page 932 bytes (absent: empty);
@@ -24,6 +26,7 @@ name=$(basename "$case_dir")
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-case.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/bin" "$tmp/work" "$tmp/out"
+: > "$tmp/out/stdout"
 cp "$bin" "$tmp/bin/nrxt"
 if [ -f "$case_dir/no-cfg" ]; then
   :
@@ -59,6 +62,10 @@ stdin=/dev/null
 cd "$tmp/work"
 if [ -f "$case_dir/stdin-closed" ]; then
   timeout 60 "$tmp/bin/nrxt" "${args[@]}" > "$tmp/out/stdout" 2> "$tmp/out/stderr" <&-
+elif [ -f "$case_dir/stdout-closed" ]; then
+  timeout 60 "$tmp/bin/nrxt" "${args[@]}" >&- 2> "$tmp/out/stderr" < "$stdin"
+elif [ -f "$case_dir/stdout-full" ]; then
+  timeout 60 "$tmp/bin/nrxt" "${args[@]}" > /dev/full 2> "$tmp/out/stderr" < "$stdin"
 else
   timeout 60 "$tmp/bin/nrxt" "${args[@]}" > "$tmp/out/stdout" 2> "$tmp/out/stderr" < "$stdin"
 fi

@@ -45,7 +45,7 @@ void UT_Reset()
     msgFp = messages;
     outFp = report;
     fileList = nullptr;
-    treeRoot = nullptr;
+    TREE_Clear();
     rootCnt = 0;
     groupCnt = 0;
     for (int i = 0; i < GROUP_SLOTS; i++) {

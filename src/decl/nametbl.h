@@ -1,7 +1,26 @@
 // Sorted name table: keywords, type names, tags and @word words, which
 // are never reported.  Sorted in byte order; entry 0 is the empty string.
 #pragma once
+#include <cstddef>
 #include <vector>
+
+// A hash index over names.  The scan looks up every name it meets, twice
+// over all the sources; the index answers in constant time, while the
+// sorted table and the name tree keep the order the reports walk.
+struct NameIndex {
+    struct Slot {
+        unsigned hash;
+        const char *key;   // null: empty slot
+        void *val;
+    };
+    std::vector<Slot> slots;
+    size_t used = 0;
+};
+
+unsigned NIDX_Hash(const char *key);
+void *NIDX_Find(const NameIndex &idx, const char *key);
+void NIDX_Add(NameIndex &idx, const char *key, void *val);   // key must outlive the index
+void NIDX_Clear(NameIndex &idx);
 
 // The table grows without limit for type names and tags; @word words are
 // taken only while it holds fewer than this many entries.
@@ -17,3 +36,5 @@ inline int NAME_Find(const std::vector<const char *> &tbl, int n, const char *ke
     return NAME_Find(tbl.data(), n, key);
 }
 int NAME_Insert(std::vector<const char *> &tbl, int &n, const char *s);
+// Whether a non-empty name is in nameTbl: NAME_Find(nameTbl, ...) > 0.
+bool NAME_Known(const char *name);

@@ -18,11 +18,11 @@ int symLine;
 int braceLvl;
 int regionLine;
 
-static bool SYM_Known(const char *name) { return NAME_Find(nameTbl, nameCnt, name) > 0; }
+static bool SYM_Known(const char *name) { return NAME_Known(name); }
 
 static void SYM_Collect(const char *name)
 {
-    if (NAME_Find(nameTbl, nameCnt, name) < 0)
+    if (!NAME_Known(name))
         NAME_Insert(nameTbl, nameCnt, CHK_Strdup(name));
 }
 
@@ -116,7 +116,7 @@ static int SYM_Define(char *cand)
 {
     TOK_Get();
     strcpy(cand, tokBuf);
-    if (cand[0] && NAME_Find(nameTbl, nameCnt, cand) < 0) {
+    if (cand[0] && !NAME_Known(cand)) {
         symKind = 4;
         symLine = lineNo;
         SYM_SkipDefineLine();

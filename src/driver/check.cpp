@@ -122,6 +122,36 @@ FILE *CHK_Open(const std::string &path, const char *mode)
     return fp;
 }
 
+void CHK_GuardStdStreams()
+{
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // Opened the wrong way round: every read of 0, every write of 1
+        // and 2 fails with EBADF, as on the closed stream.
+        int got = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (got >= 0 && got != fd) {
+            dup2(got, fd);
+            close(got);
+        }
+    }
+}
+
+void CHK_Written(FILE *fp, const char *name)
+{
+    errno = 0;
+    bool failed = fflush(fp) != 0;
+    int err = errno;
+    if (ferror(fp))
+        failed = true;
+    if (!failed)
+        return;
+    FILE *to = fp == msgFp ? stderr : msgFp;
+    fprintf(to, TXT_CANNOT_WRITE, name);
+    fflush(to);
+    exit(err ? err : 1);
+}
+
 [[noreturn]] static void CHK_NoMemory()
 {
     fprintf(msgFp, "%s", TXT_NO_MEMORY);

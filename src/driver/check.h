@@ -32,6 +32,15 @@ void IN_Close(InStream *s);
 
 [[noreturn]] void CHK_OpenFailed(const std::string &path, int err);
 
+// A closed standard stream is replaced by one that fails every transfer,
+// so that a file opened later cannot take its number, and reading a list
+// from a closed standard input or writing reports to a closed standard
+// output is an error rather than silence.
+void CHK_GuardStdStreams();
+
+// Ends the run when a stream that received output could not write it all.
+void CHK_Written(FILE *fp, const char *name);
+
 // Mode "r": the file opened for reading in text mode.
 InStream *CHK_Open(const std::string &path);
 // Mode "w": a file created or truncated, fully buffered.

@@ -1,5 +1,6 @@
 #include "driver/driver.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -30,14 +31,18 @@ const char *groupTitleTbl[GROUP_SLOTS];
 const char *groupFileTbl[GROUP_SLOTS];
 int groupCnt;
 
+// The tail is kept, so that a list of many thousand files is not walked
+// once per name.
+static FileNode **fileTail = &fileList;
+
 FileNode *FILE_Add(const char *name)
 {
     FileNode *node = CHK_New<FileNode>();
     node->name = name;
-    FileNode **tail = &fileList;
-    while (*tail)
-        tail = &(*tail)->next;
-    *tail = node;
+    if (!fileList)
+        fileTail = &fileList;
+    *fileTail = node;
+    fileTail = &node->next;
     return node;
 }
 
@@ -116,7 +121,11 @@ static void DRV_OpenReport(const char *ext)
 
 static void DRV_CloseReport()
 {
-    fclose(outFp);
+    CHK_Written(outFp, outPath.c_str());
+    if (fclose(outFp) != 0) {
+        fprintf(msgFp, TXT_CANNOT_WRITE, outPath.c_str());
+        exit(errno ? errno : 1);
+    }
     outFp = stdout;
 }
 
@@ -155,6 +164,7 @@ static void DRV_WriteReports()
 
 int DRV_Main(int argc, char **argv)
 {
+    CHK_GuardStdStreams();
     OPT_Defaults();
     NAME_Init();
     msgFp = stderr;
@@ -162,7 +172,7 @@ int DRV_Main(int argc, char **argv)
     if (argc < 2)
         OPT_Usage();
 
-    treeRoot = nullptr;
+    TREE_Clear();
     groupCnt = 0;
     for (int i = 0; i < GROUP_SLOTS; i++) {
         groupFileTbl[i] = nullptr;
@@ -193,5 +203,9 @@ int DRV_Main(int argc, char **argv)
 
     DRV_RunPasses();
     DRV_WriteReports();
+    // A report or message cut short by a full disk is not a success.
+    CHK_Written(stdout, "stdout");
+    if (msgFp != stdout)
+        CHK_Written(msgFp, msgPath.c_str());
     return 0;
 }

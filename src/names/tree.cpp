@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "decl/nametbl.h"
 #include "decl/symbol.h"
 #include "driver/check.h"
 #include "driver/driver.h"
@@ -15,6 +16,15 @@
 SymRec *lastAdded;
 LinkNode *fileRecTail;
 const char IN_BRACES_FILE[] = "----";
+// Every record by name: the lookups of the reference pass need not walk
+// the tree.
+static NameIndex recIdx;
+
+void TREE_Clear()
+{
+    treeRoot = nullptr;
+    NIDX_Clear(recIdx);
+}
 
 enum { GREW_NOT = 0, GREW_LEFT = 1, GREW_RIGHT = 2, CREATED = 3 };
 
@@ -28,6 +38,7 @@ static void NewRecord(SymRec *&slot)
     slot = rec;
     lastAdded = rec;
     rec->name = CHK_Strdup(tokBuf);
+    NIDX_Add(recIdx, rec->name, rec);
     if (braceLvl > 0) {
         rec->file = IN_BRACES_FILE;
         return;
@@ -145,6 +156,13 @@ void InsertName()
 
 SymRec *FindNode(SymRec *rec)
 {
+    if (rec && rec == treeRoot) {
+        // The whole tree: the index holds every record.
+        rec = static_cast<SymRec *>(NIDX_Find(recIdx, tokBuf));
+        if (!rec && dbgFlg && progFlg)
+            fprintf(msgFp, TXT_NOT_FOUND, tokBuf);
+        return rec;
+    }
     while (rec) {
         int d = strcmp(tokBuf, rec->name);
         if (d == 0)

@@ -47,6 +47,7 @@ extern LinkNode *fileRecTail;
 extern const char IN_BRACES_FILE[];   // "----"
 
 int InsertNode(SymRec *parent, int side);
+void TREE_Clear();   // an empty tree, and its name index emptied
 void InsertName();   // tokBuf into the tree at treeRoot
 SymRec *FindNode(SymRec *rec);
 DupNode *AddDupNode(SymRec *rec, const char *file, int line);

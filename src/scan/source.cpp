@@ -97,10 +97,9 @@ static void SRC_SkipBlockComment()
     }
 }
 
-int SRC_Get()
+int SRC_GetSpecial(int c)
 {
     for (;;) {
-        int c = SRC_GetRaw();
         switch (c) {
         case '\\': {
             int d = SRC_NeedRaw();
@@ -115,7 +114,7 @@ int SRC_Get()
             int d = SRC_NeedRaw();
             if (d == '*') {
                 SRC_SkipBlockComment();
-                continue;   // a comment leaves nothing behind
+                break;   // a comment leaves nothing behind
             }
             if (d == '/') {
                 while (SRC_GetLit() != '\n')
@@ -128,5 +127,6 @@ int SRC_Get()
         default:
             return c;
         }
+        c = SRC_GetRaw();
     }
 }

@@ -50,7 +50,17 @@ inline bool SRC_IsLeadByte(int c)
 }
 
 int SRC_GetLit();
-int SRC_Get();
+int SRC_GetSpecial(int c);
+
+// Program text: comments removed, '*' as a blank, a backslash-newline as a
+// blank.  Called once per byte; only '\\', '*' and '/' leave the fast path.
+inline int SRC_Get()
+{
+    int c = SRC_GetRaw();
+    if (c == '\\' || c == '*' || c == '/')
+        return SRC_GetSpecial(c);
+    return c;
+}
 
 inline int SRC_Need()
 {

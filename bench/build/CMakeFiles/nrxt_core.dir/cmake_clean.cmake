@@ -1,0 +1,41 @@
+file(REMOVE_RECURSE
+  "CMakeFiles/nrxt_core.dir/src/decl/nametbl.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/decl/nametbl.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/decl/symbol.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/decl/symbol.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/driver/check.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/driver/check.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/driver/driver.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/driver/driver.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/driver/listfile.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/driver/listfile.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/driver/options.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/driver/options.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/names/passes.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/names/passes.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/names/tree.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/names/tree.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/report/calltree.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/report/calltree.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/report/funclist.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/report/funclist.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/report/namelists.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/report/namelists.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/report/primitives.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/report/primitives.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/report/relations.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/report/relations.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/scan/preproc.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/scan/preproc.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/scan/source.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/scan/source.cpp.o.d"
+  "CMakeFiles/nrxt_core.dir/src/scan/token.cpp.o"
+  "CMakeFiles/nrxt_core.dir/src/scan/token.cpp.o.d"
+  "libnrxt_core.a"
+  "libnrxt_core.pdb"
+)
+
+# Per-language clean rules from dependency scanning.
+foreach(lang CXX)
+  include(CMakeFiles/nrxt_core.dir/cmake_clean_${lang}.cmake OPTIONAL)
+endforeach()

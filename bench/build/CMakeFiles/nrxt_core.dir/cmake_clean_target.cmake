@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libnrxt_core.a"
+)

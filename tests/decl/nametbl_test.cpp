@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "decl/nametbl.h"
+#include "scan/preproc.h"
+#include "unit_support.h"
+
+namespace {
+
+const char *const initial[] = {
+    "", "auto", "break", "case", "char", "const", "continue", "default", "defined",
+    "do", "double", "else", "enum", "extern", "float", "for", "goto", "if", "int",
+    "long", "register", "return", "short", "signed", "sizeof", "static", "struct",
+    "switch", "typedef", "typeof", "union", "unsigned", "void", "volatile", "while",
+};
+
+TEST(NameTable, InitLoadsTheKeywordsInByteOrder)
+{
+    UT_Reset();
+    ASSERT_EQ(nameCnt, 35);
+    for (int i = 0; i < 35; i++)
+        EXPECT_EQ(NAME_Find(nameTbl, nameCnt, initial[i]), i) << initial[i];
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "if"), 17);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "while"), 34);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, ""), 0);
+    for (const char *key : {"iff", "i", "inline", "zzz", "Auto", "\x95\x5C"})
+        EXPECT_EQ(NAME_Find(nameTbl, nameCnt, key), -1) << key;
+}
+
+TEST(NameTable, FindServesTheDirectiveTable)
+{
+    const char *const dirs[] = {"elif", "else", "endif", "if", "ifdef", "ifndef"};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(NAME_Find(dirTbl, 6, dirs[i]), i) << dirs[i];
+    EXPECT_EQ(NAME_Find(dirTbl, 6, "define"), -1);
+    EXPECT_EQ(NAME_Find(dirTbl, 6, "ifdefx"), -1);
+}
+
+TEST(NameTable, InsertKeepsTheOrderAndRefusesDuplicates)
+{
+    UT_Reset();
+    // Upper case before '_' before lower case; bytes from 0x80 last; a
+    // prefix before the longer name.
+    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, "FILE"), 0);
+    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, "_x"), 0);
+    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, "\x95\x5C"), 0);
+    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, "i"), 0);
+    ASSERT_EQ(nameCnt, 39);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, ""), 0);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "FILE"), 1);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "_x"), 2);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "auto"), 3);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "goto"), 18);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "i"), 19);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "if"), 20);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "while"), 37);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "\x95\x5C"), 38);
+    for (int i = 1; i < nameCnt; i++)
+        EXPECT_LT(std::string(nameTbl[i - 1]), std::string(nameTbl[i])) << i;
+
+    // Equal text in another buffer: refused, and the entry keeps its pointer.
+    char dupIf[] = "if", dupFile[] = "FILE";
+    const char *before = nameTbl[20];
+    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, dupIf), -1);
+    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, dupFile), -1);
+    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, ""), -1);
+    EXPECT_EQ(nameCnt, 39);
+    EXPECT_EQ(nameTbl[20], before);
+    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "FILE"), 1);
+}
+
+} // namespace

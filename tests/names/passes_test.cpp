@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "names/passes.h"
+#include "names/tree.h"
+#include "unit_support.h"
+
+namespace {
+
+// Files are shown by their place in the input file list (1, 2, ...);
+// "-" is the text of names registered inside braces, "0" no file.
+std::string FileId(const char *file)
+{
+    int i = 1;
+    for (const FileNode *f = fileList; f; f = f->next, i++)
+        if (f->name == file)
+            return std::to_string(i);
+    if (!file)
+        return "0";
+    return strcmp(file, "----") == 0 ? "-" : "?";
+}
+
+std::string Names(const LinkNode *l)
+{
+    std::string s;
+    for (; l; l = l->next)
+        s += (s.empty() ? "" : ",") + std::string(l->rec->name);
+    return s;
+}
+
+// One line per record, in name order:
+// name k<kind> <file>:<line> r<region> [>callees] [<callers] [d<dups>]
+void Dump(const SymRec *r, std::string &out)
+{
+    if (!r)
+        return;
+    Dump(r->left, out);
+    out += std::string(r->name) + " k" + std::to_string(r->kind) + " " + FileId(r->file) + ":" +
+           std::to_string(r->line) + " r" + std::to_string(r->region);
+    if (r->callees)
+        out += " >" + Names(r->callees);
+    if (r->callers)
+        out += " <" + Names(r->callers);
+    if (r->dups) {
+        out += " d";
+        for (const DupNode *d = r->dups; d; d = d->next)
+            out += (d == r->dups ? "" : ",") + FileId(d->file) + ":" + std::to_string(d->line);
+    }
+    out += "\n";
+    Dump(r->right, out);
+}
+
+// Each file's record list: "<n>: name@region ...".
+std::string Lists()
+{
+    std::string s;
+    int i = 1;
+    for (const FileNode *f = fileList; f; f = f->next, i++) {
+        s += std::to_string(i) + ":";
+        for (const LinkNode *l = f->records; l; l = l->next)
+            s += " " + std::string(l->rec->name) + "@" + std::to_string(l->rec->region);
+        s += "\n";
+    }
+    return s;
+}
+
+struct PassCase {
+    const char *what;
+    std::vector<const char *> files;
+    int local;   // localFlg
+    int vars;    // varFlg for the registration pass (0 as with -B)
+    const char *records;
+    const char *lists;
+};
+
+TEST(Passes, RegisterAndLinkNames)
+{
+    const PassCase cases[] = {
+        {"one name used three times",
+         {"void g(void) { }\nvoid f(void) { g(); g(); g(); }\n"}, 0, 1,
+         "f k1 1:2 r2 >g,g,g\n"
+         "g k1 1:1 r1 <f,f,f\n",
+         "1: g@1 f@2\n"},
+        {"a function that uses itself",
+         {"int fact(int n) { return n ? n * fact(n - 1) : 1; }\n"}, 0, 1,
+         "fact k1 1:1 r1 >fact <fact\n",
+         "1: fact@1\n"},
+        {"a table initialised with two functions",
+         {"int f1(void) { return 1; }\nint f2(void) { return 2; }\nvoid *tbl[] = { f1, f2 };\n"}, 0, 1,
+         "f1 k1 1:1 r1 <tbl\n"
+         "f2 k1 1:2 r2 <tbl\n"
+         "tbl k3 1:3 r3 >f1,f2\n",
+         "1: f1@1 f2@2 tbl@3\n"},
+        // The current name of the first file does not carry over.
+        {"a use before any top-level name",
+         {"void f(void) { }\n", "{ f(); }\n"}, 0, 1,
+         "f k1 1:1 r1\n",
+         "1: f@1\n2:\n"},
+        // v is not registered (-B); its braces link nothing, h's do again.
+        // h's region is the line after f's brace: v created no record.
+        {"a top-level name not in the tree",
+         {"void g(void) { }\nvoid f(void) { g(); }\nint v[] = { g };\nvoid h(void) { g(); }\n"}, 0, 0,
+         "f k1 1:2 r2 >g\n"
+         "g k1 1:1 r1 <f,h\n"
+         "h k1 1:4 r3 >g\n",
+         "1: g@1 f@2 h@3\n"},
+        // h and x first get records inside f's braces; h's definition takes
+        // its record over and leaves regionLine for k.  f, already known,
+        // is left alone inside k's braces.
+        {"names inside braces registered too",
+         {"void f(void) { h(); x = 1; }\nvoid h(void) { }\nvoid k(void) { f(); }\n"}, 1, 1,
+         "f k1 1:1 r1 >h,x <k\n"
+         "h k1 1:2 r0 <f d-:0\n"
+         "k k1 1:3 r2 >f\n"
+         "x k0 -:0 r0 <f\n",
+         "1: f@1 k@2\n"},
+        {"old-style parameters without variables",
+         {"void g(void) { }\nint f(a, b) int a; char b; { g(); }\n"}, 0, 0,
+         "f k1 1:2 r2\n"
+         "g k1 1:1 r1\n",
+         "1: g@1 f@2\n"},
+        {"old-style parameters with variables",
+         {"void g(void) { }\nint f(a, b) int a; char b; { g(); }\n"}, 0, 1,
+         "a k3 1:2 r0\n"
+         "b k3 1:2 r0 >g\n"
+         "f k1 1:2 r2\n"
+         "g k1 1:1 r1 <b\n",
+         "1: g@1 f@2 a@0 b@0\n"},
+        {"a prototype defined in a later file",
+         {"int f(void);\n", "int f(void) { }\n"}, 0, 1,
+         "f k1 2:1 r1 d1:1\n",
+         "1: f@1\n2:\n"},
+    };
+    for (const PassCase &c : cases) {
+        UT_Reset();
+        localFlg = c.local;
+        varFlg = c.vars;
+        for (const char *text : c.files)
+            UT_AddFile(text);
+        for (FileNode *f = fileList; f; f = f->next) {
+            curFile = f->name;
+            f->records = RegisterFile(localFlg);
+        }
+        for (FileNode *f = fileList; f; f = f->next) {
+            curFile = f->name;
+            ReferenceFile();
+        }
+        std::string records;
+        Dump(treeRoot, records);
+        EXPECT_EQ(records, c.records) << c.what;
+        EXPECT_EQ(Lists(), c.lists) << c.what;
+        EXPECT_EQ(varFlg, 1) << c.what;
+        EXPECT_EQ(passFlg, 1) << c.what;
+        EXPECT_EQ(UT_Messages(), "") << c.what;
+    }
+}
+
+} // namespace

@@ -110,3 +110,8 @@ void UT_CloseSource()
 
 std::string UT_Messages() { return UT_ReadAll(messages); }
 std::string UT_Report() { return UT_ReadAll(report); }
+
+// The program never gives memory back, and UT_Reset drops the tables and
+// trees that hold what it took, so leak reports of the unit tests would
+// only show that.  Other AddressSanitizer checks stay on.
+extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }

@@ -69,6 +69,9 @@ void LIST_GroupFile(ListReader &r, char **pos)
         fprintf(msgFp, TXT_BAD_GROUPFILE, r.path, r.lineNo);
         exit(1);
     }
+    // A later entry for the same group replaces the earlier one, whose
+    // copy nothing else refers to.
+    free(const_cast<char *>(groupFileTbl[n]));
     groupFileTbl[n] = CHK_Strdup(name);
 }
 
@@ -148,7 +151,7 @@ void LIST_Line(ListReader &r, char *line)
                 FILE_Add(CHK_Strdup(tok));
                 break;
             case IN_WORDS:
-                if (nameCnt < NAME_WORD_MAX)
+                if (nameCnt < NAME_WORD_MAX && !NAME_Known(tok))
                     NAME_Insert(nameTbl, nameCnt, CHK_Strdup(tok));
                 break;
             case IN_GROUP:

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "decl/nametbl.h"
 #include "decl/symbol.h"
 #include "driver/options.h"
 #include "names/passes.h"

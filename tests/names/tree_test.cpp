@@ -160,8 +160,8 @@ struct Reg {
     Place file;
     int line;
     int kind;
-    int braces;   // brace depth at the name
-    int pass;     // 1: the reference pass
+    int braces = 0;   // brace depth at the name
+    int pass = 0;     // 1: the reference pass
 };
 
 struct RepeatCase {

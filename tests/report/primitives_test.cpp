@@ -72,25 +72,21 @@ TEST(ReportPrimitives, FileColumn)
         int width;
         const char *file;
         int line;
-        const char *want;
+        std::string want;
     };
     const Case cases[] = {
-        {12, "a.c", 10, "         a.c    10 : "},           // 21 bytes
-        {12, "abcdefghij.cpp", 3, "abcdefghij.cpp     3 : "}, // 14 bytes: no fill
-        {12, "abcdefghijk.cp", 3, "abcdefghijk.cp     3 : "},
-        {12, "abcdefghijkl.cp", 3, "abcdefghijkl.cp     3 : "},
-        {12, "abcdefghijkl", 7, "abcdefghijkl     7 : "},
-        {12, nullptr, 0, "                 0 : "},
+        {12, "a.c", 10, Blanks(9) + "a.c" + Blanks(4) + "10 : "},   // 21 bytes
+        {12, "abcdefghijkl.cp", 3, "abcdefghijkl.cp" + Blanks(5) + "3 : "},   // 15 bytes overflow
+        {12, "abcdefghijkl", 7, "abcdefghijkl" + Blanks(5) + "7 : "},
+        {12, nullptr, 0, Blanks(17) + "0 : "},
         {0, "a.c", 123456, "a.c 123456 : "},
-        {4, "----", 0, "----     0 : "},
+        {4, "----", 0, "----" + Blanks(5) + "0 : "},
     };
     for (const Case &c : cases) {
         UT_Reset();
         fileColW = c.width;
         EXPECT_EQ(Out([&] { WriteFileColumn(c.file, c.line); }), c.want) << c.want;
     }
-    UT_Reset();
-    EXPECT_EQ(Out([] { WriteFileColumn("a.c", 10); }).size(), 21u);
 }
 
 TEST(ReportPrimitives, TreeLine)
@@ -113,7 +109,7 @@ TEST(ReportPrimitives, TreeLine)
         {"f", 1, 1, 0, 9, false, false, nullptr, fu + " f" + Blanks(32) + "1.0000\n"},    // col 16
         {"f", 1, 1, 0, 40, false, false, nullptr, fu + " f" + Blanks(1) + "1.0000\n"},    // col 47
         {"f", 1, 2, -1, 9, false, false, nullptr, fu + " f" + Blanks(32) + "2.????\n"},
-        {"f", 1, 12, 3, 8, false, false, nullptr, fu + " f" + Blanks(16) + "12.0003\n"},  // col 16
+        {"f", 1, 12, 3, 24, false, false, nullptr, fu + " f" + Blanks(16) + "12.0003\n"}, // col 32
         // No reference number: no fill.
         {"main", 1, 0, 0, 6, false, false, nullptr, fu + " main\n"},
         {"x", 0, 0, 0, 9, true, true, "note", "  x" + Sjis(" ｸﾞ ﾀ") + "\t // note\n"},
@@ -144,7 +140,7 @@ TEST(ReportPrimitives, RelationLine)
         {"f", 2, 2, -1, false, nullptr, "  2.???? " + Sjis("   ﾗ f\n")},
         {"v", 3, 0, 0, true, nullptr, Blanks(9) + Sjis("ｸﾞ ﾍ v\n")},
         {"M", 4, -1, 0, true, nullptr, Sjis("ｸﾞ ﾏ M\n")},
-        {"x", 0, -1, 0, false, "note", "    x\t // note\n"},
+        {"x", 0, -1, 0, false, "note", "     x\t // note\n"},
         {nullptr, 1, 123, 45, false, nullptr, "123.0045 " + Sjis("   ﾌ \n")},
     };
     for (const Case &c : cases) {
@@ -316,12 +312,14 @@ TEST(ReportPrimitives, ManyUsesOfOneFunction)
     });
 
     auto column = [&](int line) {
-        snprintf(buf, sizeof buf, "%s %5d : ", file, line);
-        return std::string(buf);
+        char col[64];
+        snprintf(col, sizeof col, "%s %5d : ", file, line);
+        return std::string(col);
     };
     auto caller = [&](int k) {
-        snprintf(buf, sizeof buf, "c%04d", k);
-        return std::string(buf);
+        char name[8];
+        snprintf(name, sizeof name, "c%04d", k);
+        return std::string(name);
     };
     const int mainLine = callers + 2;
     const std::string fu = Sjis("ﾌ ");

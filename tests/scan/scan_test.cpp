@@ -6,7 +6,6 @@
 #include "decl/symbol.h"
 #include "driver/driver.h"
 #include "driver/options.h"
-#include "names/passes.h"
 #include "scan/preproc.h"
 #include "scan/source.h"
 #include "scan/token.h"

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/driver.h"
+#include "driver/options.h"
+#include "unit_support.h"
+
+namespace {
+
+// Every setting as "name=value", in a fixed order.
+std::vector<std::string> Settings()
+{
+    std::string roots;
+    for (int i = 0; i < rootCnt; i++)
+        roots += (i ? "," : "") + std::string(rootTbl[i]);
+    return {
+        "dbg=" + std::to_string(dbgFlg),
+        "prog=" + std::to_string(progFlg),
+        "blank=" + std::to_string(blankFlg),
+        "var=" + std::to_string(varFlg),
+        "local=" + std::to_string(localFlg),
+        "localOnly=" + std::to_string(localOnlyFlg),
+        "root=" + std::to_string(rootFlg),
+        "allCall=" + std::to_string(allCallFlg),
+        "funcOnly=" + std::to_string(funcOnlyFlg),
+        "nameOnly=" + std::to_string(nameOnlyFlg),
+        "rel=" + std::to_string(relMask),
+        "split=" + std::to_string(splitFlg),
+        "colW=" + std::to_string(fileColW),
+        "out=" + outPath,
+        "msg=" + msgPath,
+        "roots=" + roots,
+    };
+}
+
+// The settings that differ from the start values, separated by blanks.
+std::string Changes(const std::vector<std::string> &start)
+{
+    std::vector<std::string> now = Settings();
+    std::string s;
+    for (size_t i = 0; i < now.size(); i++)
+        if (now[i] != start[i])
+            s += (s.empty() ? "" : " ") + now[i];
+    return s;
+}
+
+struct OptCase {
+    std::vector<const char *> opts;   // texts without the '-', applied in order
+    const char *changes;
+};
+
+TEST(Options, SetWhatEachLetterChanges)
+{
+    const OptCase cases[] = {
+        {{"f"}, "funcOnly=1"},
+        {{"F"}, "funcOnly=1"},
+        {{"Fanything"}, "funcOnly=1"},
+        {{"fk"}, "funcOnly=1"},   // one letter per argument
+        {{"V0"}, "colW=0"},
+        {{"V80"}, "colW=80"},
+        {{"V"}, "colW=0"},
+        {{"Vx"}, "colW=0"},
+        {{"V34abc"}, "colW=34"},   // digits up to the first other character
+        {{"V 7"}, "colW=7"},
+        {{"v+9"}, "colW=9"},
+        {{"C7"}, ""},
+        {{"Cx"}, ""},
+        {{"C2"}, "rel=2"},
+        {{"C3", "C"}, ""},
+        {{"C1", "C0"}, ""},
+        {{"T"}, ""},
+        {{"T0"}, ""},
+        {{"T9"}, ""},
+        {{"T1"}, "allCall=1"},
+        {{"T2"}, "funcOnly=1"},
+        {{"T3"}, "nameOnly=1"},
+        {{"A"}, "local=1"},
+        {{"A2"}, "local=1"},
+        {{"A1"}, "local=1 localOnly=1"},
+        {{"R"}, "root=1"},
+        {{"Rname"}, "root=1 roots=name"},
+        {{"rmain", "R", "R+f"}, "root=1 roots=main,+f"},
+        {{"Omy.out", "Oother"}, "out=other"},
+        {{"Emsg.txt"}, "msg=msg.txt"},
+        {{"d", "y", "k", "b", "g", "m", "n"},
+         "dbg=1 prog=0 blank=0 var=0 allCall=1 nameOnly=1 split=1"},
+    };
+    for (const OptCase &c : cases) {
+        UT_Reset();
+        const std::vector<std::string> start = Settings();
+        std::string what;
+        for (const char *o : c.opts) {
+            // The text is overwritten afterwards: what is kept must be a copy.
+            char text[64];
+            snprintf(text, sizeof text, "%s", o);
+            OPT_Set(text);
+            memset(text, 'X', sizeof text - 1);
+            what += std::string(" -") + o;
+        }
+        EXPECT_EQ(Changes(start), c.changes) << what;
+    }
+
+    // Roots beyond 53 are dropped; the driver then refuses the full table.
+    UT_Reset();
+    for (int i = 0; i < 60; i++)
+        OPT_Set(("Rf" + std::to_string(i)).c_str());
+    EXPECT_EQ(rootCnt, 53);
+    EXPECT_STREQ(rootTbl[52], "f52");
+}
+
+TEST(Options, ErrorsAndUsageEndTheRun)
+{
+    struct ExitCase {
+        const char *opt;
+        int status;
+    };
+    const ExitCase cases[] = {
+        {"V81", 1}, {"V-1", 1}, {"Z", 1}, {"zap", 1}, {"E", 1}, {"O", 1}, {"?", 0}, {"", 0},
+    };
+    for (const ExitCase &c : cases) {
+        UT_Reset();
+        // The option error names the text as it was given.
+        std::string expect = c.status ? "\\(" + std::string(c.opt) + "\\)" : "usage: nrxt";
+        EXPECT_EXIT(
+            {
+                msgFp = stderr;
+                OPT_Set(c.opt);
+            },
+            ::testing::ExitedWithCode(c.status), expect)
+            << "-" << c.opt;
+    }
+}
+
+} // namespace

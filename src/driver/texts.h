@@ -1,95 +1,103 @@
-// The program's own texts: messages, headings and report marks.
-// They are defined in texts.cpp, the one unit compiled to code page 932,
-// so every byte declared here reaches the output as Shift_JIS.
+// The program's own texts: messages, headings, report marks.  TXT_<id>
+// is the text in the output encoding chosen (code page 932 by default).
 #pragma once
 
-// Usage text, one line each, without the line end.
-extern const char *const TXT_USAGE[];
-extern const int TXT_USAGE_CNT;
+enum TextId {
+#define TEXT(id, text) TXT_ID_##id,
+#include "driver/texts_list.h"
+#undef TEXT
+    TXT_COUNT
+};
 
-// Driver and options.
-extern const char TXT_REG_START[];      // "--- %s ..." progress of the registration pass
-extern const char TXT_REF_START[];      // "+++ %s ..." progress of the reference pass
-extern const char TXT_NO_INPUT[];
-extern const char TXT_TOO_MANY_ROOTS[];
-extern const char TXT_FILE_TRACE[];
-extern const char TXT_BAD_OPTION[];
+extern const char *const txtCp932[TXT_COUNT];
+extern const char *const txtUtf8[TXT_COUNT];
+extern const char *const *txtTbl;
 
-// List files.
-extern const char TXT_NRX_TRACE[];
-extern const char TXT_IF0_NESTED[];
-extern const char TXT_ENDIF_ALONE[];
-extern const char TXT_BAD_GROUPFILE[];
-extern const char TXT_BAD_COMMENT[];
+void TXT_Select(bool utf8);
 
-// Checked resources.
-extern const char TXT_CANNOT_OPEN[];
-extern const char TXT_NO_MEMORY[];
-extern const char TXT_CANNOT_WRITE[];
+// Single texts.
+#define TXT_(id) (txtTbl[TXT_ID_##id])
+// Numbered texts, indexed from 0: TXT_KIND_MARK[kind] and the like.
+#define TXT_LIST_(id) (txtTbl + TXT_ID_##id##_0)
 
-// Scanner.
-extern const char TXT_SRC_ERROR[];
-extern const char TXT_SRC_EOF[];
-extern const char TXT_DETAIL_CONST[];
-extern const char TXT_DETAIL_MACRO[];
-extern const char TXT_DETAIL_ASM[];
-extern const char TXT_ASM_TRACE[];
-extern const char TXT_ENDASM_TRACE[];
-extern const char TXT_NEST_TRACE[];
-extern const char TXT_BRACE_MISMATCH[];
-extern const char TXT_IF_TOO_DEEP[];
+#define TXT_USAGE TXT_LIST_(USAGE)
+#define TXT_USAGE_CNT (TXT_ID_USAGE_10 - TXT_ID_USAGE_0 + 1)
+#define TXT_HELP TXT_LIST_(HELP)
+#define TXT_HELP_CNT (TXT_ID_HELP_7 - TXT_ID_HELP_0 + 1)
+#define TXT_VERSION TXT_(VERSION)
 
-// Declaration recognizer.
-extern const char TXT_DEFINE_TRACE[];
-extern const char TXT_OPEN_BRACE_TRACE[];
-extern const char TXT_CLOSE_BRACE_TRACE[];
-extern const char TXT_SYMGET_TRACE[];
-extern const char TXT_EOF_TRACE[];
-extern const char TXT_TYPEDEF_TRACE[];
-extern const char TXT_STRUCT_TRACE[];
-extern const char TXT_DEFINE_IN_TYPEDEF[];
+#define TXT_REG_START TXT_(REG_START)
+#define TXT_REF_START TXT_(REF_START)
+#define TXT_NO_INPUT TXT_(NO_INPUT)
+#define TXT_TOO_MANY_ROOTS TXT_(TOO_MANY_ROOTS)
+#define TXT_FILE_TRACE TXT_(FILE_TRACE)
+#define TXT_BAD_OPTION TXT_(BAD_OPTION)
 
-// Name tree and passes.
-extern const char TXT_TREE_ADD[];
-extern const char TXT_DUPLICATE[];
-extern const char TXT_NOT_FOUND[];
-extern const char TXT_AVL_ERROR[];
-extern const char TXT_CALLS[];
-extern const char TXT_CALLED_BY[];
+#define TXT_NRX_TRACE TXT_(NRX_TRACE)
+#define TXT_IF0_NESTED TXT_(IF0_NESTED)
+#define TXT_ENDIF_ALONE TXT_(ENDIF_ALONE)
+#define TXT_BAD_GROUPFILE TXT_(BAD_GROUPFILE)
+#define TXT_BAD_COMMENT TXT_(BAD_COMMENT)
 
-// Report line pieces.
-extern const char *const TXT_KIND_MARK[6];
-extern const char *const TXT_CHILD_MARK[4];
-extern const char TXT_FILE_COLUMN[];
-extern const char TXT_CROSS_TREE[];     // " ｸﾞ" after a tree line
-extern const char TXT_REPEAT_TREE[];    // " ﾀ"
-extern const char TXT_CROSS_REL[];      // "ｸﾞ" in a relation line
-extern const char TXT_COMMENT[];
+#define TXT_CANNOT_OPEN TXT_(CANNOT_OPEN)
+#define TXT_NO_MEMORY TXT_(NO_MEMORY)
+#define TXT_CANNOT_WRITE TXT_(CANNOT_WRITE)
 
-// Call tree.
-extern const char TXT_TREE_HEADING[];
-extern const char TXT_GROUP_HEADER[];
-extern const char TXT_ROOT_MISSING[];
-extern const char TXT_TREE_TOO_DEEP[];
+#define TXT_SRC_ERROR TXT_(SRC_ERROR)
+#define TXT_SRC_EOF TXT_(SRC_EOF)
+#define TXT_DETAIL_CONST TXT_(DETAIL_CONST)
+#define TXT_DETAIL_MACRO TXT_(DETAIL_MACRO)
+#define TXT_DETAIL_ASM TXT_(DETAIL_ASM)
+#define TXT_ASM_TRACE TXT_(ASM_TRACE)
+#define TXT_ENDASM_TRACE TXT_(ENDASM_TRACE)
+#define TXT_NEST_TRACE TXT_(NEST_TRACE)
+#define TXT_BRACE_MISMATCH TXT_(BRACE_MISMATCH)
+#define TXT_IF_TOO_DEEP TXT_(IF_TOO_DEEP)
 
-// Relationship report and per-file lists.
-extern const char TXT_DUP_LINE[];
-extern const char TXT_PARENT_LEAD[];
-extern const char TXT_MOTHER[];
-extern const char TXT_FATHER[];
-extern const char TXT_CHILD_LEAD[];
-extern const char TXT_DAUGHTER[];
-extern const char TXT_SON[];
-extern const char *const TXT_REL_HEADING[4];
-extern const char *const TXT_REL_COUNT[4];
-extern const char TXT_FILE_LISTS_HEADING[];
-extern const char TXT_FILE_LIST_FILE[];
+#define TXT_DEFINE_TRACE TXT_(DEFINE_TRACE)
+#define TXT_OPEN_BRACE_TRACE TXT_(OPEN_BRACE_TRACE)
+#define TXT_CLOSE_BRACE_TRACE TXT_(CLOSE_BRACE_TRACE)
+#define TXT_SYMGET_TRACE TXT_(SYMGET_TRACE)
+#define TXT_EOF_TRACE TXT_(EOF_TRACE)
+#define TXT_TYPEDEF_TRACE TXT_(TYPEDEF_TRACE)
+#define TXT_STRUCT_TRACE TXT_(STRUCT_TRACE)
+#define TXT_DEFINE_IN_TYPEDEF TXT_(DEFINE_IN_TYPEDEF)
 
-// Name lists.
-extern const char *const TXT_LIST_HEADING[4];
-extern const char *const TXT_LIST_COUNT[4];
-extern const char TXT_NAME_WITH_COMMENT[];
+#define TXT_TREE_ADD TXT_(TREE_ADD)
+#define TXT_DUPLICATE TXT_(DUPLICATE)
+#define TXT_NOT_FOUND TXT_(NOT_FOUND)
+#define TXT_AVL_ERROR TXT_(AVL_ERROR)
+#define TXT_CALLS TXT_(CALLS)
+#define TXT_CALLED_BY TXT_(CALLED_BY)
 
-// Per-file function list.
-extern const char TXT_FUNC_LIST_HEADING[];
-extern const char TXT_FUNC_LIST_FILE[];
+#define TXT_KIND_MARK TXT_LIST_(KIND_MARK)
+#define TXT_CHILD_MARK TXT_LIST_(CHILD_MARK)
+#define TXT_FILE_COLUMN TXT_(FILE_COLUMN)
+#define TXT_CROSS_TREE TXT_(CROSS_TREE)
+#define TXT_REPEAT_TREE TXT_(REPEAT_TREE)
+#define TXT_CROSS_REL TXT_(CROSS_REL)
+#define TXT_COMMENT TXT_(COMMENT)
+
+#define TXT_TREE_HEADING TXT_(TREE_HEADING)
+#define TXT_GROUP_HEADER TXT_(GROUP_HEADER)
+#define TXT_ROOT_MISSING TXT_(ROOT_MISSING)
+#define TXT_TREE_TOO_DEEP TXT_(TREE_TOO_DEEP)
+
+#define TXT_DUP_LINE TXT_(DUP_LINE)
+#define TXT_PARENT_LEAD TXT_(PARENT_LEAD)
+#define TXT_MOTHER TXT_(MOTHER)
+#define TXT_FATHER TXT_(FATHER)
+#define TXT_CHILD_LEAD TXT_(CHILD_LEAD)
+#define TXT_DAUGHTER TXT_(DAUGHTER)
+#define TXT_SON TXT_(SON)
+#define TXT_REL_HEADING TXT_LIST_(REL_HEADING)
+#define TXT_REL_COUNT TXT_LIST_(REL_COUNT)
+#define TXT_FILE_LISTS_HEADING TXT_(FILE_LISTS_HEADING)
+#define TXT_FILE_LIST_FILE TXT_(FILE_LIST_FILE)
+
+#define TXT_LIST_HEADING TXT_LIST_(LIST_HEADING)
+#define TXT_LIST_COUNT TXT_LIST_(LIST_COUNT)
+#define TXT_NAME_WITH_COMMENT TXT_(NAME_WITH_COMMENT)
+
+#define TXT_FUNC_LIST_HEADING TXT_(FUNC_LIST_HEADING)
+#define TXT_FUNC_LIST_FILE TXT_(FUNC_LIST_FILE)

@@ -20,10 +20,10 @@ TEST(Texts, AreCodePage932Bytes)
 
 TEST(Texts, ReportPiecesHaveTheirWidths)
 {
-    for (const char *mark : TXT_KIND_MARK)
-        EXPECT_EQ(std::string(mark).size(), 1u);
-    for (const char *cell : TXT_CHILD_MARK)
-        EXPECT_EQ(std::string(cell).size(), 6u);
+    for (int kind = 0; kind < 6; kind++)
+        EXPECT_EQ(std::string(TXT_KIND_MARK[kind]).size(), 1u);
+    for (int code = 0; code < 4; code++)
+        EXPECT_EQ(std::string(TXT_CHILD_MARK[code]).size(), 6u);
     EXPECT_EQ(std::string(TXT_MOTHER).size(), 2u);
     EXPECT_EQ(std::string(TXT_SON).size(), 2u);
 }

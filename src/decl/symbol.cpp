@@ -6,6 +6,7 @@
 #include "decl/nametbl.h"
 #include "driver/check.h"
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/options.h"
 #include "driver/texts.h"
 #include "names/passes.h"
@@ -26,8 +27,21 @@ static void SYM_Collect(const char *name)
         NAME_Insert(nameTbl, nameCnt, CHK_Strdup(name));
 }
 
+// With --lenient a string or character constant inside a stepped-over
+// group is stepped over whole, so that a parenthesis in it counts for
+// nothing.
+static void SYM_SkipQuoted(int quote)
+{
+    if (quote == '"') {
+        while (SRC_GetLit() != '"')
+            ;
+        return;
+    }
+    TOK_SkipCharRest(SRC_GetLit());
+}
+
 // Steps over a group whose opening character has been read.  Characters,
-// not tokens: quotes mean nothing here.
+// not tokens: quotes mean nothing here (but see --lenient).
 static void SYM_SkipGroup(int open, int close)
 {
     int depth = 1;
@@ -37,28 +51,33 @@ static void SYM_SkipGroup(int open, int close)
             depth++;
         else if (c == close)
             depth--;
+        else if (lenientFlg && (c == '"' || c == '\''))
+            SYM_SkipQuoted(c);
     }
 }
 
+// To the end of a #define line, whose '\n' is left to be read.  With
+// --lenient an end of file ends the line too.
 static void SYM_SkipDefineLine()
 {
-    while (SRC_Need() != '\n')
+    int c;
+    while ((c = SRC_NeedUnlessLenient()) != '\n' && c >= 0)
         ;
-    SRC_UnGet('\n');
+    SRC_UnGet(c);
 }
 
 // A #define inside a typedef or after a tag is not reported.
 static void SYM_IgnoredDefine()
 {
     TOK_Get();
-    fprintf(msgFp, TXT_DEFINE_IN_TYPEDEF, curFile, lineNo, tokBuf);
+    fprintf(msgFp, TXT_DEFINE_IN_TYPEDEF, ENC_Out(curFile), lineNo, ENC_Out(tokBuf));
     SYM_SkipDefineLine();
 }
 
 int SYM_Typedef()
 {
     if (dbgFlg)
-        fprintf(msgFp, TXT_TYPEDEF_TRACE, curFile, lineNo);
+        fprintf(msgFp, TXT_TYPEDEF_TRACE, ENC_Out(curFile), lineNo);
     for (;;) {
         int t = TOK_Get();
         if (t < 0)
@@ -83,7 +102,7 @@ int SYM_Typedef()
 int SYM_Struct()
 {
     if (dbgFlg)
-        fprintf(msgFp, TXT_STRUCT_TRACE, curFile, lineNo);
+        fprintf(msgFp, TXT_STRUCT_TRACE, ENC_Out(curFile), lineNo);
     int t = TOK_Get();
     if (t < 0)
         return 0;
@@ -92,15 +111,15 @@ int SYM_Struct()
         if (SYM_Known(tokBuf))
             return ' ';
         NAME_Insert(nameTbl, nameCnt, CHK_Strdup(tokBuf));
-        c = SRC_Need();   // the very next character: "s{" differs from "s {"
+        c = SRC_NeedUnlessLenient();   // the very next character: "s{" differs from "s {"
     }
     for (;;) {
         if (c == TOK_DEFINE) {
             SYM_IgnoredDefine();
-            c = SRC_Need();
+            c = SRC_NeedUnlessLenient();
         } else if (c == '\n') {
             PP_Line();
-            c = SRC_Need();
+            c = SRC_NeedUnlessLenient();
         } else if (c == '{' && braceLvl == 0) {
             SYM_SkipGroup('{', '}');
             return '}';
@@ -122,7 +141,7 @@ static int SYM_Define(char *cand)
         SYM_SkipDefineLine();
         strcpy(tokBuf, cand);
         if (dbgFlg && passFlg == 0)
-            fprintf(msgFp, TXT_DEFINE_TRACE, curFile, lineNo, cand);
+            fprintf(msgFp, TXT_DEFINE_TRACE, ENC_Out(curFile), lineNo, ENC_Out(cand));
         return TOK_NAME;
     }
     // tokBuf keeps what the name read left in it, even a known name.
@@ -138,7 +157,7 @@ static void SYM_Function()
     if (braceLvl != 0)
         return;
     SYM_SkipGroup('(', ')');
-    int c = SRC_NonBlank();
+    int c = SRC_NonBlankUnlessLenient();   // a file may end with a macro call
     SRC_UnGet(c);
     if (c == ',' || c == ';' || c == '(' || c == '=')
         symKind = 2;
@@ -149,9 +168,9 @@ static void SYM_Trace(int cur)
     if (!dbgFlg || !progFlg)
         return;
     if (cur < 0)
-        fprintf(msgFp, TXT_EOF_TRACE, curFile, lineNo);
+        fprintf(msgFp, TXT_EOF_TRACE, ENC_Out(curFile), lineNo);
     else
-        fprintf(msgFp, TXT_SYMGET_TRACE, curFile, symLine, tokBuf,
+        fprintf(msgFp, TXT_SYMGET_TRACE, ENC_Out(curFile), symLine, ENC_Out(tokBuf),
                 static_cast<int>(strlen(tokBuf)), braceLvl);
 }
 
@@ -161,14 +180,21 @@ static void SYM_Brace(int c)
     if (c == '{') {
         braceLvl++;
         if (trace)
-            fprintf(msgFp, TXT_OPEN_BRACE_TRACE, curFile, lineNo, braceLvl);
+            fprintf(msgFp, TXT_OPEN_BRACE_TRACE, ENC_Out(curFile), lineNo, braceLvl);
         return;
     }
     if (trace)
-        fprintf(msgFp, TXT_CLOSE_BRACE_TRACE, curFile, lineNo, braceLvl);
+        fprintf(msgFp, TXT_CLOSE_BRACE_TRACE, ENC_Out(curFile), lineNo, braceLvl);
     braceLvl--;
     if (braceLvl == 0 && regionLine == 0)
         regionLine = lineNo + 1;
+}
+
+// The first character after a name.  With --lenient a file may end
+// there at top level (a last bare macro call such as MACHINE_END).
+static int SYM_LookAhead()
+{
+    return braceLvl == 0 ? SRC_NonBlankUnlessLenient() : SRC_NonBlank();
 }
 
 // Reads on to the next name worth reporting.  Returns 1 with the name in
@@ -205,11 +231,11 @@ int SYM_Get()
                 continue;
             symLine = lineNo;
             strcpy(cand, tokBuf);
-            cur = SRC_NonBlank();
+            cur = SYM_LookAhead();
             bool function = cur == '(';
             if (!function && prev == '(' && cur == ')') {
                 // (name)(...) and (*name)(...) are functions too.
-                cur = SRC_NonBlank();
+                cur = SYM_LookAhead();
                 function = cur == '(';
             }
             if (function) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/texts.h"
 
 // Drops the carriage returns of the bytes just read and cuts them at a
@@ -97,7 +98,7 @@ void IN_Close(InStream *s)
 
 void CHK_OpenFailed(const std::string &path, int err)
 {
-    fprintf(msgFp, TXT_CANNOT_OPEN, path.c_str());
+    fprintf(msgFp, TXT_CANNOT_OPEN, ENC_Out(path.c_str()));
     exit(err);
 }
 
@@ -147,7 +148,7 @@ void CHK_Written(FILE *fp, const char *name)
     if (!failed)
         return;
     FILE *to = fp == msgFp ? stderr : msgFp;
-    fprintf(to, TXT_CANNOT_WRITE, name);
+    fprintf(to, TXT_CANNOT_WRITE, ENC_Out(name));
     fflush(to);
     exit(err ? err : 1);
 }
@@ -185,7 +186,8 @@ size_t PATH_Base(const std::string &path)
     for (size_t i = 0; i < path.size(); i++) {
         unsigned char c = path[i];
         // A Shift_JIS pair is passed over whole: its second byte may be 0x5C.
-        if (PATH_IsLeadByte(c) && i + 1 < path.size() && path[i + 1] != 0) {
+        // (UTF-8 never hides a separator inside a sequence.)
+        if (!inUtf8 && PATH_IsLeadByte(c) && i + 1 < path.size() && path[i + 1] != 0) {
             i++;
             continue;
         }

@@ -1,4 +1,5 @@
 #include "driver/driver.h"
+#include "driver/encoding.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,6 +15,7 @@
 #include "names/passes.h"
 #include "names/tree.h"
 #include "report/calltree.h"
+#include "report/dot.h"
 #include "report/funclist.h"
 #include "report/namelists.h"
 #include "report/primitives.h"
@@ -100,14 +102,14 @@ static void DRV_RunPasses()
     for (FileNode *f = fileList; f; f = f->next) {
         curFile = f->name;
         if (progFlg)
-            fprintf(msgFp, TXT_REG_START, f->name);
+            fprintf(msgFp, TXT_REG_START, ENC_Out(f->name));
         f->records = RegisterFile(localFlg);
     }
     fprintf(msgFp, "\n");
     for (FileNode *f = fileList; f; f = f->next) {
         curFile = f->name;
         if (progFlg)
-            fprintf(msgFp, TXT_REF_START, f->name);
+            fprintf(msgFp, TXT_REF_START, ENC_Out(f->name));
         ReferenceFile();
     }
 }
@@ -123,7 +125,7 @@ static void DRV_CloseReport()
 {
     CHK_Written(outFp, outPath.c_str());
     if (fclose(outFp) != 0) {
-        fprintf(msgFp, TXT_CANNOT_WRITE, outPath.c_str());
+        fprintf(msgFp, TXT_CANNOT_WRITE, ENC_Out(outPath.c_str()));
         exit(errno ? errno : 1);
     }
     outFp = stdout;
@@ -134,7 +136,7 @@ static void DRV_WriteReports()
     PrepareRecords(treeRoot);
     outFp = stdout;
     if (outPath.empty()) {
-        WriteCallTree();
+        WriteCallTreeDeep();
         relMask = 0;
         WriteRelationReport();
         if (splitFlg)
@@ -142,7 +144,7 @@ static void DRV_WriteReports()
         return;
     }
     DRV_OpenReport("T01");
-    WriteCallTree();
+    WriteCallTreeDeep();
     DRV_CloseReport();
     DRV_OpenReport("T02");
     relMask = 0;
@@ -193,16 +195,18 @@ int DRV_Main(int argc, char **argv)
     if (dbgFlg) {
         int n = 0;
         for (FileNode *f = fileList; f; f = f->next)
-            fprintf(msgFp, TXT_FILE_TRACE, ++n, f->name);
+            fprintf(msgFp, TXT_FILE_TRACE, ++n, ENC_Out(f->name));
     }
     for (FileNode *f = fileList; f; f = f->next) {
-        int len = static_cast<int>(strlen(f->name));
+        int len = ENC_Width(ENC_Out(f->name));   // its bytes, in code page 932
         if (len > fileColW)
             fileColW = len;
     }
 
     DRV_RunPasses();
     DRV_WriteReports();
+    if (!dotPath.empty())
+        WriteDot(dotPath);
     // A report or message cut short by a full disk is not a success.
     CHK_Written(stdout, "stdout");
     if (msgFp != stdout)

@@ -8,6 +8,7 @@
 #include "decl/symbol.h"
 #include "driver/check.h"
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/options.h"
 #include "driver/texts.h"
 #include "names/passes.h"
@@ -66,7 +67,7 @@ void LIST_GroupFile(ListReader &r, char **pos)
     const char *name = LIST_Next(pos, TEXT_SEPS);
     long n = num ? strtol(num, nullptr, 10) : 0;   // read as atol reads it
     if (!num || n < 1 || n > 20 || !name) {
-        fprintf(msgFp, TXT_BAD_GROUPFILE, r.path, r.lineNo);
+        fprintf(msgFp, TXT_BAD_GROUPFILE, ENC_Out(r.path), r.lineNo);
         exit(1);
     }
     // A later entry for the same group replaces the earlier one, whose
@@ -99,7 +100,7 @@ void LIST_Comment(ListReader &r, const char *tok, char **pos)
     strncpy(tokBuf, tok, TOK_MAX);
     const char *text = LIST_Next(pos, WORD_SEPS);
     if (!text) {
-        fprintf(msgFp, TXT_BAD_COMMENT, r.path, r.lineNo);
+        fprintf(msgFp, TXT_BAD_COMMENT, ENC_Out(r.path), r.lineNo);
         return;
     }
     symKind = 5;
@@ -119,13 +120,13 @@ void LIST_Line(ListReader &r, char *line)
             return;
         if (strcmp(tok, "@if0") == 0) {
             if (r.skipping)
-                fprintf(msgFp, TXT_IF0_NESTED, r.path, r.lineNo);
+                fprintf(msgFp, TXT_IF0_NESTED, ENC_Out(r.path), r.lineNo);
             r.skipping = true;
             return;
         }
         if (strcmp(tok, "@endif") == 0) {
             if (!r.skipping)
-                fprintf(msgFp, TXT_ENDIF_ALONE, r.path, r.lineNo);
+                fprintf(msgFp, TXT_ENDIF_ALONE, ENC_Out(r.path), r.lineNo);
             r.skipping = false;
             return;
         }
@@ -171,7 +172,7 @@ void LIST_Read(const std::string &path)
 {
     InStream *in = path.empty() ? IN_Stdin() : CHK_Open(path);
     if (dbgFlg)
-        printf(TXT_NRX_TRACE, path.c_str());
+        printf(TXT_NRX_TRACE, ENC_Out(path.c_str()));
     ListReader r = {path.c_str(), 0, IN_FILES, false, false};
     char line[256];   // longer lines are read in pieces, each a line of its own
     for (;;) {

@@ -3,14 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "driver/check.h"
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/texts.h"
+#include "report/calltree.h"
 
 int dbgFlg, progFlg, blankFlg, varFlg, localFlg, localOnlyFlg, rootFlg;
 int allCallFlg, funcOnlyFlg, nameOnlyFlg, relMask, splitFlg, fileColW;
 std::string outPath, msgPath;
+int lenientFlg;
+std::string dotPath;
 
 void OPT_Defaults()
 {
@@ -20,6 +25,11 @@ void OPT_Defaults()
     allCallFlg = funcOnlyFlg = nameOnlyFlg = relMask = splitFlg = 0;
     outPath.clear();
     msgPath.clear();
+    lenientFlg = 0;
+    dotPath.clear();
+    treeDepthMax = TREE_DEPTH_DEFAULT;
+    inUtf8 = outUtf8 = 0;
+    TXT_Select(false);
 }
 
 void OPT_Usage()
@@ -31,7 +41,7 @@ void OPT_Usage()
 
 [[noreturn]] static void OPT_Error(const char *text)
 {
-    fprintf(msgFp, TXT_BAD_OPTION, text);
+    fprintf(msgFp, TXT_BAD_OPTION, ENC_Out(text));
     exit(1);
 }
 
@@ -47,8 +57,76 @@ static int OPT_Letter(unsigned char c)
     return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
 }
 
+static bool OPT_Encoding(const char *value, int *utf8)
+{
+    if (strcasecmp(value, "cp932") == 0)
+        *utf8 = 0;
+    else if (strcasecmp(value, "utf-8") == 0 || strcasecmp(value, "utf8") == 0)
+        *utf8 = 1;
+    else
+        return false;
+    return true;
+}
+
+static void OPT_Help()
+{
+    for (int i = 0; i < TXT_USAGE_CNT; i++)
+        printf("%s\n", TXT_USAGE[i]);
+    for (int i = 0; i < TXT_HELP_CNT; i++)
+        printf("%s\n", TXT_HELP[i]);
+    exit(0);
+}
+
+// The value after "name=", or null when the text is not that option.
+static const char *OPT_Value(const char *text, const char *name)
+{
+    size_t n = strlen(name);
+    return strncmp(text, name, n) == 0 && text[n] == '=' ? text + n + 1 : nullptr;
+}
+
+// A long option; text is what follows its "--".  Unknown ones and bad
+// values are option errors like those of the letters.
+static void OPT_Long(const char *text, const char *typed)
+{
+    const char *v;
+    if (strcmp(text, "help") == 0) {
+        OPT_Help();
+    } else if (strcmp(text, "version") == 0) {
+        printf("%s\n", TXT_VERSION);
+        exit(0);
+    } else if (strcmp(text, "lenient") == 0) {
+        lenientFlg = 1;
+    } else if (strcmp(text, "utf8") == 0) {
+        inUtf8 = outUtf8 = 1;
+        TXT_Select(true);
+    } else if ((v = OPT_Value(text, "input-encoding"))) {
+        if (!OPT_Encoding(v, &inUtf8))
+            OPT_Error(typed);
+    } else if ((v = OPT_Value(text, "output-encoding"))) {
+        if (!OPT_Encoding(v, &outUtf8))
+            OPT_Error(typed);
+        TXT_Select(outUtf8);
+    } else if ((v = OPT_Value(text, "max-depth"))) {
+        char *end;
+        long n = strtol(v, &end, 10);
+        if (!*v || *end || n < 1 || n > TREE_DEPTH_LIMIT)
+            OPT_Error(typed);
+        treeDepthMax = static_cast<int>(n);
+    } else if ((v = OPT_Value(text, "dot"))) {
+        if (!*v)
+            OPT_Error(typed);
+        dotPath = v;
+    } else {
+        OPT_Error(typed);
+    }
+}
+
 void OPT_Set(const char *text)
 {
+    if (text[0] == '-') {
+        OPT_Long(text + 1, text);
+        return;
+    }
     const char *arg = text[0] ? text + 1 : text;
     switch (OPT_Letter(static_cast<unsigned char>(text[0]))) {
     case 'A':

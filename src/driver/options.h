@@ -18,6 +18,10 @@ extern int fileColW;      // -V: width of the file-name column
 extern std::string outPath;   // -O
 extern std::string msgPath;   // -E
 
+// Extensions, given as long options (--name or --name=value).
+extern int lenientFlg;        // --lenient: take real-world sources in their stride
+extern std::string dotPath;   // --dot: the call graph as Graphviz DOT
+
 void OPT_Defaults();
 void OPT_Set(const char *text);
 [[noreturn]] void OPT_Usage();

@@ -5,6 +5,7 @@
 #include "decl/symbol.h"
 #include "driver/check.h"
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/options.h"
 #include "driver/texts.h"
 #include "names/tree.h"
@@ -59,10 +60,10 @@ static void AppendLink(LinkNode *&head, LinkNode *&tail, SymRec *rec)
 static void AddUse(SymRec *user, SymRec *used)
 {
     if (dbgFlg)
-        fprintf(msgFp, TXT_CALLS, user->name, used->name);
+        fprintf(msgFp, TXT_CALLS, ENC_Out(user->name), ENC_Out(used->name));
     AppendLink(user->callees, user->calleesTail, used);
     if (dbgFlg)
-        fprintf(msgFp, TXT_CALLED_BY, used->name, user->name);
+        fprintf(msgFp, TXT_CALLED_BY, ENC_Out(used->name), ENC_Out(user->name));
     AppendLink(used->callers, used->callersTail, user);
 }
 

@@ -8,6 +8,7 @@
 #include "decl/symbol.h"
 #include "driver/check.h"
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/options.h"
 #include "driver/texts.h"
 #include "names/passes.h"
@@ -33,7 +34,7 @@ static SymRec *&Slot(SymRec *node, int side) { return side == 0 ? node->left : n
 static void NewRecord(SymRec *&slot)
 {
     if (dbgFlg)
-        fprintf(msgFp, TXT_TREE_ADD, tokBuf);
+        fprintf(msgFp, TXT_TREE_ADD, ENC_Out(tokBuf));
     SymRec *rec = CHK_New<SymRec>();
     slot = rec;
     lastAdded = rec;
@@ -79,7 +80,7 @@ static void Repeated(SymRec *rec)
         TakeOver(rec);
         return;
     }
-    fprintf(msgFp, TXT_DUPLICATE, curFile, symLine, tokBuf);
+    fprintf(msgFp, TXT_DUPLICATE, ENC_Out(curFile), symLine, ENC_Out(tokBuf));
     AddDupNode(rec, curFile, symLine);
 }
 
@@ -160,7 +161,7 @@ SymRec *FindNode(SymRec *rec)
         // The whole tree: the index holds every record.
         rec = static_cast<SymRec *>(NIDX_Find(recIdx, tokBuf));
         if (!rec && dbgFlg && progFlg)
-            fprintf(msgFp, TXT_NOT_FOUND, tokBuf);
+            fprintf(msgFp, TXT_NOT_FOUND, ENC_Out(tokBuf));
         return rec;
     }
     while (rec) {
@@ -170,7 +171,7 @@ SymRec *FindNode(SymRec *rec)
         rec = d < 0 ? rec->left : rec->right;
     }
     if (dbgFlg && progFlg)
-        fprintf(msgFp, TXT_NOT_FOUND, tokBuf);
+        fprintf(msgFp, TXT_NOT_FOUND, ENC_Out(tokBuf));
     return nullptr;
 }
 

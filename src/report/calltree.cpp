@@ -1,18 +1,20 @@
 #include "report/calltree.h"
 
 #include <cstdio>
+#include <pthread.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/options.h"
 #include "driver/texts.h"
 #include "names/tree.h"
 #include "report/primitives.h"
 #include "scan/token.h"
 
-int treeDepthMax = 84;
+int treeDepthMax = TREE_DEPTH_DEFAULT;
 
 static int rootIdx;
 static int seqNo;
@@ -112,6 +114,33 @@ void WriteTreeNode(LinkNode *link, int level)
     }
 }
 
+static void *WriteCallTreeThread(void *)
+{
+    WriteCallTree();
+    return nullptr;
+}
+
+// The tree is written by recursion, a frame a level; --max-depth may ask
+// for more levels than the main stack holds, so the deep case runs on a
+// thread with a stack of its own.
+void WriteCallTreeDeep()
+{
+    if (treeDepthMax <= TREE_DEPTH_DEFAULT) {
+        WriteCallTree();
+        return;
+    }
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, (16u << 20) + static_cast<size_t>(treeDepthMax) * 1024);
+    pthread_t thread;
+    if (pthread_create(&thread, &attr, WriteCallTreeThread, nullptr) != 0) {
+        fprintf(msgFp, "%s", TXT_NO_MEMORY);
+        exit(1);
+    }
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
 void WriteCallTree()
 {
     fputs(TXT_TREE_HEADING, outFp);
@@ -126,14 +155,14 @@ void WriteCallTree()
                 fputc('\n', outFp);
         } else {
             seqNo = 0;
-            fprintf(outFp, TXT_GROUP_HEADER, groupCnt + 1, GroupTitle(groupCnt));
+            fprintf(outFp, TXT_GROUP_HEADER, groupCnt + 1, ENC_Out(GroupTitle(groupCnt)));
             groupCnt++;
         }
         strncpy(tokBuf, name, TOK_MAX);
         tokBuf[TOK_MAX] = 0;
         SymRec *r = FindNode(treeRoot);
         if (!r) {
-            fprintf(msgFp, TXT_ROOT_MISSING, tokBuf);
+            fprintf(msgFp, TXT_ROOT_MISSING, ENC_Out(tokBuf));
             continue;
         }
         LinkNode root = {r, nullptr, true};

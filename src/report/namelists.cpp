@@ -3,17 +3,28 @@
 #include <cstdio>
 
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/texts.h"
 #include "names/tree.h"
 #include "report/primitives.h"
 #include "report/relations.h"
 
+// The name, and its comment after a tab in the 32nd column.  Widths
+// count screen columns, which in code page 932 are bytes.
 static void WriteNameLine(const SymRec *rec)
 {
-    if (rec->comment)
-        fprintf(outFp, TXT_NAME_WITH_COMMENT, rec->name, rec->comment);
-    else
-        fprintf(outFp, "%s\n", rec->name);
+    const char *name = ENC_Out(rec->name);
+    if (!rec->comment) {
+        fprintf(outFp, "%s\n", name);
+        return;
+    }
+    if (!outUtf8) {
+        fprintf(outFp, TXT_NAME_WITH_COMMENT, name, ENC_Out(rec->comment));
+        return;
+    }
+    fputs(name, outFp);
+    WriteBlanks(31 - ENC_Width(name));
+    fprintf(outFp, "\t%s\n", ENC_Out(rec->comment));
 }
 
 void WriteNames(SymRec *rec)

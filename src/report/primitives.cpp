@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/options.h"
 #include "driver/texts.h"
 #include "names/tree.h"
@@ -72,9 +73,8 @@ const char *KindMark(int kind)
 
 void WriteFileColumn(const char *file, int line)
 {
-    if (!file)
-        file = "";
-    WriteBlanks(fileColW - static_cast<int>(strlen(file)));
+    file = file ? ENC_Out(file) : "";
+    WriteBlanks(fileColW - ENC_Width(file));
     fprintf(outFp, TXT_FILE_COLUMN, file, line);
 }
 
@@ -87,19 +87,20 @@ static int RefNumber(char *buf, size_t size, int group, int seq)
 static void WriteTail(const char *comment)
 {
     if (comment)
-        fprintf(outFp, TXT_COMMENT, comment);
+        fprintf(outFp, TXT_COMMENT, ENC_Out(comment));
     fputc('\n', outFp);
 }
 
 void WriteTreeLine(const char *name, int kind, int group, int seq, int usedCols,
                    bool crossFile, bool hasRepeats, const char *comment)
 {
+    name = ENC_Out(name);
     fprintf(outFp, "%s %s", KindMark(kind), name);
     char ref[32];
     int len = group > 0 ? RefNumber(ref, sizeof ref, group, seq) : 0;
     // The reference number starts at the next multiple of 16 past the
     // name, and never before column 32.
-    int col = len + static_cast<int>(strlen(name)) + usedCols;
+    int col = len + ENC_Width(name) + usedCols;
     int fill = 16 - col % 16 + (col < 32 ? 16 : 0);
     if (group > 0) {
         WriteBlanks(fill);
@@ -123,7 +124,7 @@ void WriteRelationLine(const char *name, int kind, int group, int seq, bool cros
     } else if (group == 0) {
         WriteBlanks(9);
     }
-    fprintf(outFp, "%s %s %s", crossFile ? TXT_CROSS_REL : "  ", KindMark(kind), name ? name : "");
+    fprintf(outFp, "%s %s %s", crossFile ? TXT_CROSS_REL : "  ", KindMark(kind), name ? ENC_Out(name) : "");
     WriteTail(comment);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/options.h"
 #include "driver/texts.h"
 #include "names/tree.h"
@@ -95,7 +96,7 @@ void WriteFileLists(bool namesOnly)
 {
     fputs(TXT_FILE_LISTS_HEADING, outFp);
     for (FileNode *f = fileList; f; f = f->next) {
-        fprintf(outFp, TXT_FILE_LIST_FILE, f->name);
+        fprintf(outFp, TXT_FILE_LIST_FILE, ENC_Out(f->name));
         for (category = 0; category < 4; category++) {
             for (LinkNode *l = f->records; l; l = l->next) {
                 if (namesOnly)

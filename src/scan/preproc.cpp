@@ -7,6 +7,7 @@
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/options.h"
 #include "driver/texts.h"
 #include "names/passes.h"
@@ -20,12 +21,19 @@ IfEntry ifStack[IF_MAX];
 int Mif_p;
 int asmFlag;
 
-enum { DIR_ELSE = 1, DIR_ENDIF = 2 };
+enum { DIR_ELIF = 0, DIR_ELSE = 1, DIR_ENDIF = 2 };
 
+// To the '\n' that ends the line.  With --lenient an end of file ends the
+// line as well; it is pushed back for the next reader.
 static void PP_SkipLine()
 {
-    while (SRC_Need() != '\n')
-        ;
+    int c;
+    while ((c = SRC_NeedUnlessLenient()) != '\n') {
+        if (c < 0) {
+            SRC_UnGet(c);
+            return;
+        }
+    }
 }
 
 int SRC_Reset()
@@ -45,7 +53,7 @@ static void PP_AsmBlock()
 {
     PP_SkipLine();
     if (PP_Tracing())
-        fprintf(msgFp, TXT_ASM_TRACE, curFile, lineNo);
+        fprintf(msgFp, TXT_ASM_TRACE, ENC_Out(curFile), lineNo);
     if (asmFlag)
         SRC_Error(TXT_DETAIL_ASM);
     asmFlag = 1;
@@ -81,7 +89,7 @@ int PP_Line()
     if (strcmp(tokBuf, "endasm") == 0) {
         PP_SkipLine();
         if (PP_Tracing())
-            fprintf(msgFp, TXT_ENDASM_TRACE, curFile, lineNo);
+            fprintf(msgFp, TXT_ENDASM_TRACE, ENC_Out(curFile), lineNo);
         SRC_UnGet('\n');
         return PP_ENDASM;
     }
@@ -93,38 +101,70 @@ int PP_Line()
         return 0;
     }
     int n = NAME_Find(dirTbl, 6, tokBuf);
-    if (n > 0)
+    if (n > 0 || (n == DIR_ELIF && lenientFlg))
         PP_Nest(n);
     PP_SkipLine();
     SRC_UnGet('\n');
     return 0;
 }
 
+// With --lenient each branch of a group starts at the depth of the group's
+// opening directive, and the group ends at the depth of its first branch:
+// a function header written once per branch then opens one brace only.
+static void PP_LenientBraces(int n, IfEntry &e)
+{
+    if (n == DIR_ENDIF) {
+        if (e.firstEnd >= 0)
+            braceLvl = e.firstEnd;
+        return;
+    }
+    if (e.firstEnd < 0)
+        e.firstEnd = braceLvl;
+    braceLvl = e.groupBrace;
+}
+
 void PP_Nest(int n)
 {
     if (PP_Tracing())
-        fprintf(msgFp, TXT_NEST_TRACE, curFile, lineNo, dirTbl[n], braceLvl, Mif_p);
-    if (n == DIR_ELSE || n == DIR_ENDIF) {
+        fprintf(msgFp, TXT_NEST_TRACE, ENC_Out(curFile), lineNo, dirTbl[n], braceLvl, Mif_p);
+    int groupBrace = braceLvl, firstEnd = -1;
+    if (n == DIR_ELIF || n == DIR_ELSE || n == DIR_ENDIF) {
         if (Mif_p == 0)
             SRC_Error(TXT_DETAIL_MACRO);
-        const IfEntry &e = ifStack[Mif_p - 1];
+        IfEntry &e = ifStack[Mif_p - 1];
         if (e.brace != braceLvl && progFlg && passFlg == 0)
-            fprintf(msgFp, TXT_BRACE_MISMATCH, curFile, e.line, lineNo, dirTbl[e.dir], dirTbl[n]);
+            fprintf(msgFp, TXT_BRACE_MISMATCH, ENC_Out(curFile), e.line, lineNo, dirTbl[e.dir], dirTbl[n]);
+        if (lenientFlg) {
+            PP_LenientBraces(n, e);
+            groupBrace = e.groupBrace;
+            firstEnd = e.firstEnd;
+        }
         Mif_p--;
     }
     if (n == DIR_ENDIF)
         return;
     if (++Mif_p == IF_MAX) {
-        fprintf(msgFp, TXT_IF_TOO_DEEP, curFile, lineNo);
+        fprintf(msgFp, TXT_IF_TOO_DEEP, ENC_Out(curFile), lineNo);
         exit(1);
     }
-    ifStack[Mif_p - 1] = {n, braceLvl, lineNo};
+    ifStack[Mif_p - 1] = {n, braceLvl, lineNo, groupBrace, firstEnd};
 }
 
 int SRC_NonBlank()
 {
     for (;;) {
         int c = SRC_Need();
+        if (c == '\n')
+            PP_Line();
+        else if (c != ' ' && c != '\t')
+            return c;
+    }
+}
+
+int SRC_NonBlankUnlessLenient()
+{
+    for (;;) {
+        int c = SRC_NeedUnlessLenient();
         if (c == '\n')
             PP_Line();
         else if (c != ' ' && c != '\t')

@@ -8,6 +8,10 @@ struct IfEntry {
     int dir;     // index in dirTbl
     int brace;   // braceLvl at the directive
     int line;
+    // For --lenient: the depth at the group's opening directive, and at
+    // the end of its first branch (-1 until that branch has ended).
+    int groupBrace;
+    int firstEnd;
 };
 
 extern const char *const dirTbl[6];
@@ -19,3 +23,5 @@ int SRC_Reset();
 int PP_Line();
 void PP_Nest(int n);
 int SRC_NonBlank();
+// The same, but with --lenient an end of file comes back as -1.
+int SRC_NonBlankUnlessLenient();

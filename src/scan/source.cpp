@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "driver/driver.h"
+#include "driver/encoding.h"
 #include "driver/texts.h"
 
 InStream *inFp;
@@ -22,13 +23,13 @@ void SRC_PushOverflow(int)
 
 void SRC_Error(const char *detail)
 {
-    fprintf(msgFp, TXT_SRC_ERROR, curFile, lineNo, detail);
+    fprintf(msgFp, TXT_SRC_ERROR, ENC_Out(curFile), lineNo, detail);
     exit(1);
 }
 
 void SRC_EofError()
 {
-    fprintf(msgFp, TXT_SRC_EOF, curFile, lineNo);
+    fprintf(msgFp, TXT_SRC_EOF, ENC_Out(curFile), lineNo);
     exit(1);
 }
 
@@ -73,11 +74,53 @@ static int SRC_Escape()
     return d;
 }
 
+// The bytes a UTF-8 sequence may take after its lead byte; the second
+// byte's range is narrower after E0, ED, F0 and F4.
+static bool SRC_Utf8Cont(int lead, int i, int b)
+{
+    if (i == 1) {
+        if (lead == 0xE0)
+            return b >= 0xA0 && b <= 0xBF;
+        if (lead == 0xED)
+            return b >= 0x80 && b <= 0x9F;
+        if (lead == 0xF0)
+            return b >= 0x90 && b <= 0xBF;
+        if (lead == 0xF4)
+            return b >= 0x80 && b <= 0x8F;
+    }
+    return b >= 0x80 && b <= 0xBF;
+}
+
+// With UTF-8 input a whole sequence is one character, like a Shift_JIS
+// pair; a lead byte that starts no valid sequence is a byte of its own.
+static int SRC_Utf8(int c)
+{
+    int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    int got[3];
+    int n = 0;
+    while (n < len - 1) {
+        got[n] = SRC_NeedRaw();
+        if (!SRC_Utf8Cont(c, n + 1, got[n])) {
+            n++;
+            while (n > 0)
+                SRC_UnGet(got[--n]);
+            return c;
+        }
+        n++;
+    }
+    return ' ';
+}
+
 int SRC_GetLit()
 {
     int c = SRC_NeedRaw();
     if (c == '\\')
         return SRC_Escape();
+    if (inUtf8) {
+        if (c >= 0xC2 && c <= 0xF4)
+            return SRC_Utf8(c);
+        return c;
+    }
     if (SRC_IsLeadByte(c)) {
         SRC_NeedRaw();   // the second byte is never looked at
         return ' ';
@@ -94,6 +137,24 @@ static void SRC_SkipBlockComment()
         if (e == '/')
             return;
         SRC_UnGet(e);
+    }
+}
+
+// A line comment gives the '\n' that ends it.  With --lenient a last line
+// may end with the file instead, as a last "#endif // NAME" often does.
+static void SRC_SkipLineComment()
+{
+    for (;;) {
+        if (lenientFlg) {
+            int c = SRC_GetRaw();
+            if (c < 0) {
+                SRC_UnGet(c);
+                return;
+            }
+            SRC_UnGet(c);
+        }
+        if (SRC_GetLit() == '\n')
+            return;
     }
 }
 
@@ -117,8 +178,7 @@ int SRC_GetSpecial(int c)
                 break;   // a comment leaves nothing behind
             }
             if (d == '/') {
-                while (SRC_GetLit() != '\n')
-                    ;
+                SRC_SkipLineComment();
                 return '\n';
             }
             SRC_UnGet(d);

@@ -69,3 +69,14 @@ inline int SRC_Need()
         SRC_EofError();
     return c;
 }
+
+// Where --lenient lets the file end: the end of file comes back as -1
+// instead of ending the run.
+extern int lenientFlg;
+inline int SRC_NeedUnlessLenient()
+{
+    int c = SRC_Get();
+    if (c < 0 && !lenientFlg)
+        SRC_EofError();
+    return c;
+}

@@ -16,7 +16,7 @@ static int TOK_Name(int c)
     int n = 0;
     tokBuf[n++] = static_cast<char>(c);
     for (;;) {
-        c = SRC_Need();
+        c = SRC_NeedUnlessLenient();
         if (!TOK_IsNameChar(c))
             break;
         if (n < TOK_MAX)
@@ -32,15 +32,32 @@ static int TOK_Number()
 {
     int c;
     do
-        c = SRC_Need();
+        c = SRC_NeedUnlessLenient();
     while (TOK_IsNameChar(c));
     SRC_UnGet(c);
     return TOK_CONST;
 }
 
+// With --lenient a constant of several characters ('abcd') runs to its
+// closing quote, or to the end of its line when it has none there (an
+// apostrophe in the text of an #if 0 block).
+void TOK_SkipCharRest(int c)
+{
+    while (c != '\'' && c != '\n')
+        c = SRC_GetLit();
+    if (c == '\n')
+        SRC_UnGet(c);
+}
+
 static int TOK_CharConst()
 {
-    SRC_GetLit();
+    int c = SRC_GetLit();
+    if (lenientFlg) {
+        if (c != '\n')
+            c = SRC_Need();
+        TOK_SkipCharRest(c);
+        return TOK_CONST;
+    }
     if (SRC_Need() != '\'')
         SRC_Error(TXT_DETAIL_CONST);
     return TOK_CONST;

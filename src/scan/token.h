@@ -10,3 +10,4 @@ constexpr int TOK_DEFINE = 254;   // pushed back for a #define line
 extern char tokBuf[TOK_MAX + 1];
 
 int TOK_Get();
+void TOK_SkipCharRest(int c);

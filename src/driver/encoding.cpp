@@ -1,0 +1,96 @@
+#include "driver/encoding.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+int inUtf8;
+int outUtf8;
+
+static bool ENC_IsAscii(const char *s)
+{
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; p++)
+        if (*p >= 0x80)
+            return false;
+    return true;
+}
+
+// Converts with iconv; a byte that does not convert is kept as it is.
+static std::string ENC_Convert(const char *s, const char *to, const char *from)
+{
+    static iconv_t cd[2][2] = {{(iconv_t)-1, (iconv_t)-1}, {(iconv_t)-1, (iconv_t)-1}};
+    int t = strcmp(to, "UTF-8") == 0, f = strcmp(from, "UTF-8") == 0;
+    if (cd[t][f] == (iconv_t)-1)
+        cd[t][f] = iconv_open(to, from);
+    std::string out;
+    if (cd[t][f] == (iconv_t)-1)
+        return s;
+    char *in = const_cast<char *>(s);
+    size_t inLeft = strlen(s);
+    while (inLeft > 0) {
+        char buf[256];
+        char *o = buf;
+        size_t oLeft = sizeof buf;
+        size_t r = iconv(cd[t][f], &in, &inLeft, &o, &oLeft);
+        out.append(buf, o - buf);
+        if (r == (size_t)-1 && errno != E2BIG) {
+            out += *in++;   // EILSEQ or EINVAL: the byte as it is
+            inLeft--;
+            iconv(cd[t][f], nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return out;
+}
+
+const char *ENC_Out(const char *s)
+{
+    if (!s || inUtf8 == outUtf8 || ENC_IsAscii(s))
+        return s;
+    static std::string ring[8];
+    static int next;
+    std::string &slot = ring[next++ % 8];
+    slot = outUtf8 ? ENC_Convert(s, "UTF-8", "CP932") : ENC_Convert(s, "CP932", "UTF-8");
+    return slot.c_str();
+}
+
+std::string ENC_Utf8(const char *s)
+{
+    if (!s)
+        return "";
+    if (inUtf8 || ENC_IsAscii(s))
+        return s;
+    return ENC_Convert(s, "UTF-8", "CP932");
+}
+
+// East Asian wide characters take two columns; half-width katakana and
+// the rest below U+1100 one.
+static int ENC_CodeWidth(unsigned cp)
+{
+    if (cp < 0x1100 || (cp >= 0xFF61 && cp <= 0xFF9F))
+        return 1;
+    return 2;
+}
+
+int ENC_Width(const char *s)
+{
+    if (!outUtf8)
+        return static_cast<int>(strlen(s));
+    int w = 0;
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
+    while (*p) {
+        unsigned c = *p;
+        int len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        unsigned cp = len == 1 ? c : c & (0x3F >> (len - 1));
+        int i = 1;
+        for (; i < len && (p[i] & 0xC0) == 0x80; i++)
+            cp = (cp << 6) | (p[i] & 0x3F);
+        if (i < len) {   // not a whole sequence: one column a byte
+            w++;
+            p++;
+            continue;
+        }
+        w += ENC_CodeWidth(cp);
+        p += len;
+    }
+    return w;
+}

@@ -19,6 +19,8 @@
 #                   NAME.raw byte for byte); no other new file may appear
 # In args and in expected texts, @BIN@ stands for the folder of the binary
 # and @WORK@ for the working folder.
+# With NRXT_VALGRIND=1 in the environment, nrxt runs under valgrind's
+# memcheck, and any error it finds fails the case.
 set -u
 bin=$1
 case_dir=$(cd "$2" && pwd)
@@ -57,23 +59,36 @@ if [ -f "$case_dir/args" ]; then
   done < "$case_dir/args"
 fi
 
+wrap=()
+if [ "${NRXT_VALGRIND:-0}" = 1 ]; then
+  # The log goes to a descriptor of its own: a log file opened by valgrind
+  # would take the number of a standard stream that a case closes.
+  exec 9> "$tmp/out/valgrind.log"
+  wrap=(valgrind -q --log-fd=9 --error-exitcode=86
+        --leak-check=full --errors-for-leak-kinds=definite)
+fi
+
 stdin=/dev/null
 [ -f "$case_dir/stdin" ] && stdin="$case_dir/stdin"
 cd "$tmp/work"
 if [ -f "$case_dir/stdin-closed" ]; then
-  timeout 60 "$tmp/bin/nrxt" "${args[@]}" > "$tmp/out/stdout" 2> "$tmp/out/stderr" <&-
+  timeout 120 "${wrap[@]}" "$tmp/bin/nrxt" "${args[@]}" > "$tmp/out/stdout" 2> "$tmp/out/stderr" <&-
 elif [ -f "$case_dir/stdout-closed" ]; then
-  timeout 60 "$tmp/bin/nrxt" "${args[@]}" >&- 2> "$tmp/out/stderr" < "$stdin"
+  timeout 120 "${wrap[@]}" "$tmp/bin/nrxt" "${args[@]}" >&- 2> "$tmp/out/stderr" < "$stdin"
 elif [ -f "$case_dir/stdout-full" ]; then
-  timeout 60 "$tmp/bin/nrxt" "${args[@]}" > /dev/full 2> "$tmp/out/stderr" < "$stdin"
+  timeout 120 "${wrap[@]}" "$tmp/bin/nrxt" "${args[@]}" > /dev/full 2> "$tmp/out/stderr" < "$stdin"
 else
-  timeout 60 "$tmp/bin/nrxt" "${args[@]}" > "$tmp/out/stdout" 2> "$tmp/out/stderr" < "$stdin"
+  timeout 120 "${wrap[@]}" "$tmp/bin/nrxt" "${args[@]}" > "$tmp/out/stdout" 2> "$tmp/out/stderr" < "$stdin"
 fi
 status=$?
 cd - > /dev/null
 
 fail=0
 report() { echo "[$name] $*"; fail=1; }
+if [ -s "$tmp/out/valgrind.log" ]; then
+  report "valgrind:"
+  head -40 "$tmp/out/valgrind.log"
+fi
 
 want_status=0
 [ -f "$case_dir/expected/status" ] && want_status=$(tr -d ' \n' < "$case_dir/expected/status")

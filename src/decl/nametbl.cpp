@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-std::vector<const char *> nameTbl;
+// Never destroyed: the names it holds stay reachable to the end of the run.
+std::vector<const char *> &nameTbl = *new std::vector<const char *>;
 int nameCnt;
 static NameIndex nameIdx;   // the entries of nameTbl but the empty string
 

@@ -26,7 +26,7 @@ void NIDX_Clear(NameIndex &idx);
 // taken only while it holds fewer than this many entries.
 constexpr int NAME_WORD_MAX = 128;
 
-extern std::vector<const char *> nameTbl;
+extern std::vector<const char *> &nameTbl;   // lives to the very end, like its names
 extern int nameCnt;
 
 void NAME_Init();

@@ -293,6 +293,48 @@ CMakeFiles/nrxt_core.dir/src/report/funclist.cpp.s: cmake_force
 	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrxt_core.dir/src/report/funclist.cpp.s"
 	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/report/funclist.cpp -o CMakeFiles/nrxt_core.dir/src/report/funclist.cpp.s
 
+CMakeFiles/nrxt_core.dir/src/report/dot.cpp.o: CMakeFiles/nrxt_core.dir/flags.make
+CMakeFiles/nrxt_core.dir/src/report/dot.cpp.o: /work/main/src/report/dot.cpp
+CMakeFiles/nrxt_core.dir/src/report/dot.cpp.o: CMakeFiles/nrxt_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/bench/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_17) "Building CXX object CMakeFiles/nrxt_core.dir/src/report/dot.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/nrxt_core.dir/src/report/dot.cpp.o -MF CMakeFiles/nrxt_core.dir/src/report/dot.cpp.o.d -o CMakeFiles/nrxt_core.dir/src/report/dot.cpp.o -c /work/main/src/report/dot.cpp
+
+CMakeFiles/nrxt_core.dir/src/report/dot.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrxt_core.dir/src/report/dot.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/report/dot.cpp > CMakeFiles/nrxt_core.dir/src/report/dot.cpp.i
+
+CMakeFiles/nrxt_core.dir/src/report/dot.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrxt_core.dir/src/report/dot.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/report/dot.cpp -o CMakeFiles/nrxt_core.dir/src/report/dot.cpp.s
+
+CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.o: CMakeFiles/nrxt_core.dir/flags.make
+CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.o: /work/main/src/driver/texts_utf8.cpp
+CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.o: CMakeFiles/nrxt_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/bench/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_18) "Building CXX object CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.o -MF CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.o.d -o CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.o -c /work/main/src/driver/texts_utf8.cpp
+
+CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/driver/texts_utf8.cpp > CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.i
+
+CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/driver/texts_utf8.cpp -o CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.s
+
+CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.o: CMakeFiles/nrxt_core.dir/flags.make
+CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.o: /work/main/src/driver/encoding.cpp
+CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.o: CMakeFiles/nrxt_core.dir/compiler_depend.ts
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --progress-dir=/work/main/bench/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_19) "Building CXX object CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.o"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -MD -MT CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.o -MF CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.o.d -o CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.o -c /work/main/src/driver/encoding.cpp
+
+CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.i: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Preprocessing CXX source to CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.i"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -E /work/main/src/driver/encoding.cpp > CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.i
+
+CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.s: cmake_force
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green "Compiling CXX source to assembly CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.s"
+	/usr/bin/c++ $(CXX_DEFINES) $(CXX_INCLUDES) $(CXX_FLAGS) -S /work/main/src/driver/encoding.cpp -o CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.s
+
 # Object files for target nrxt_core
 nrxt_core_OBJECTS = \
 "CMakeFiles/nrxt_core.dir/src/driver/driver.cpp.o" \
@@ -310,7 +352,10 @@ nrxt_core_OBJECTS = \
 "CMakeFiles/nrxt_core.dir/src/report/calltree.cpp.o" \
 "CMakeFiles/nrxt_core.dir/src/report/relations.cpp.o" \
 "CMakeFiles/nrxt_core.dir/src/report/namelists.cpp.o" \
-"CMakeFiles/nrxt_core.dir/src/report/funclist.cpp.o"
+"CMakeFiles/nrxt_core.dir/src/report/funclist.cpp.o" \
+"CMakeFiles/nrxt_core.dir/src/report/dot.cpp.o" \
+"CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.o" \
+"CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.o"
 
 # External object files for target nrxt_core
 nrxt_core_EXTERNAL_OBJECTS = \
@@ -332,10 +377,13 @@ libnrxt_core.a: CMakeFiles/nrxt_core.dir/src/report/calltree.cpp.o
 libnrxt_core.a: CMakeFiles/nrxt_core.dir/src/report/relations.cpp.o
 libnrxt_core.a: CMakeFiles/nrxt_core.dir/src/report/namelists.cpp.o
 libnrxt_core.a: CMakeFiles/nrxt_core.dir/src/report/funclist.cpp.o
+libnrxt_core.a: CMakeFiles/nrxt_core.dir/src/report/dot.cpp.o
+libnrxt_core.a: CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.o
+libnrxt_core.a: CMakeFiles/nrxt_core.dir/src/driver/encoding.cpp.o
 libnrxt_core.a: CMakeFiles/nrxt_texts.dir/src/driver/texts.cpp.o
 libnrxt_core.a: CMakeFiles/nrxt_core.dir/build.make
 libnrxt_core.a: CMakeFiles/nrxt_core.dir/link.txt
-	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/bench/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_17) "Linking CXX static library libnrxt_core.a"
+	@$(CMAKE_COMMAND) -E cmake_echo_color --switch=$(COLOR) --green --bold --progress-dir=/work/main/bench/build/CMakeFiles --progress-num=$(CMAKE_PROGRESS_20) "Linking CXX static library libnrxt_core.a"
 	$(CMAKE_COMMAND) -P CMakeFiles/nrxt_core.dir/cmake_clean_target.cmake
 	$(CMAKE_COMMAND) -E cmake_link_script CMakeFiles/nrxt_core.dir/link.txt --verbose=$(VERBOSE)
 

@@ -120,6 +120,7 @@ CMakeFiles/nrxt_core.dir/src/decl/symbol.cpp.o: \
  /usr/include/x86_64-linux-gnu/bits/types/error_t.h \
  /usr/include/c++/12/bits/charconv.h \
  /usr/include/c++/12/bits/basic_string.tcc /work/main/src/driver/driver.h \
- /work/main/src/driver/options.h /work/main/src/driver/texts.h \
+ /work/main/src/driver/encoding.h /work/main/src/driver/options.h \
+ /work/main/src/driver/texts.h /work/main/src/driver/texts_list.h \
  /work/main/src/names/passes.h /work/main/src/scan/preproc.h \
  /work/main/src/scan/source.h /work/main/src/scan/token.h

@@ -141,4 +141,5 @@ CMakeFiles/nrxt_core.dir/src/driver/check.cpp.o: \
  /usr/include/x86_64-linux-gnu/bits/getopt_core.h \
  /usr/include/x86_64-linux-gnu/bits/unistd_ext.h \
  /usr/include/linux/close_range.h /work/main/src/driver/driver.h \
- /work/main/src/driver/texts.h
+ /work/main/src/driver/encoding.h /work/main/src/driver/texts.h \
+ /work/main/src/driver/texts_list.h

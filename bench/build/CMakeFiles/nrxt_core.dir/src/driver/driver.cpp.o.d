@@ -113,7 +113,8 @@ CMakeFiles/nrxt_core.dir/src/driver/driver.cpp.o: \
  /usr/include/asm-generic/errno.h /usr/include/asm-generic/errno-base.h \
  /usr/include/x86_64-linux-gnu/bits/types/error_t.h \
  /usr/include/c++/12/bits/charconv.h \
- /usr/include/c++/12/bits/basic_string.tcc /usr/include/c++/12/climits \
+ /usr/include/c++/12/bits/basic_string.tcc \
+ /work/main/src/driver/encoding.h /usr/include/c++/12/climits \
  /usr/lib/gcc/x86_64-linux-gnu/12/include/limits.h \
  /usr/lib/gcc/x86_64-linux-gnu/12/include/syslimits.h \
  /usr/include/limits.h /usr/include/x86_64-linux-gnu/bits/posix1_lim.h \
@@ -137,7 +138,8 @@ CMakeFiles/nrxt_core.dir/src/driver/driver.cpp.o: \
  /usr/include/c++/12/bits/stl_bvector.h \
  /usr/include/c++/12/bits/vector.tcc /work/main/src/driver/check.h \
  /work/main/src/driver/listfile.h /work/main/src/driver/options.h \
- /work/main/src/driver/texts.h /work/main/src/names/passes.h \
- /work/main/src/names/tree.h /work/main/src/report/calltree.h \
+ /work/main/src/driver/texts.h /work/main/src/driver/texts_list.h \
+ /work/main/src/names/passes.h /work/main/src/names/tree.h \
+ /work/main/src/report/calltree.h /work/main/src/report/dot.h \
  /work/main/src/report/funclist.h /work/main/src/report/namelists.h \
  /work/main/src/report/primitives.h /work/main/src/report/relations.h

@@ -122,6 +122,7 @@ CMakeFiles/nrxt_core.dir/src/driver/listfile.cpp.o: \
  /usr/include/c++/12/bits/stl_bvector.h \
  /usr/include/c++/12/bits/vector.tcc /work/main/src/decl/symbol.h \
  /work/main/src/driver/check.h /work/main/src/driver/driver.h \
- /work/main/src/driver/options.h /work/main/src/driver/texts.h \
+ /work/main/src/driver/encoding.h /work/main/src/driver/options.h \
+ /work/main/src/driver/texts.h /work/main/src/driver/texts_list.h \
  /work/main/src/names/passes.h /work/main/src/names/tree.h \
  /work/main/src/scan/token.h

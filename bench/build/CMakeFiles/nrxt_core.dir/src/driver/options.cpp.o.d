@@ -117,4 +117,6 @@ CMakeFiles/nrxt_core.dir/src/driver/options.cpp.o: \
  /usr/include/c++/12/bits/basic_string.tcc /usr/include/c++/12/cstring \
  /usr/include/string.h /usr/include/strings.h \
  /work/main/src/driver/check.h /usr/include/c++/12/cstddef \
- /work/main/src/driver/driver.h /work/main/src/driver/texts.h
+ /work/main/src/driver/driver.h /work/main/src/driver/encoding.h \
+ /work/main/src/driver/texts.h /work/main/src/driver/texts_list.h \
+ /work/main/src/report/calltree.h

@@ -114,6 +114,7 @@ CMakeFiles/nrxt_core.dir/src/report/namelists.cpp.o: \
  /usr/include/asm-generic/errno.h /usr/include/asm-generic/errno-base.h \
  /usr/include/x86_64-linux-gnu/bits/types/error_t.h \
  /usr/include/c++/12/bits/charconv.h \
- /usr/include/c++/12/bits/basic_string.tcc /work/main/src/driver/texts.h \
- /work/main/src/names/tree.h /work/main/src/report/primitives.h \
- /work/main/src/report/relations.h
+ /usr/include/c++/12/bits/basic_string.tcc \
+ /work/main/src/driver/encoding.h /work/main/src/driver/texts.h \
+ /work/main/src/driver/texts_list.h /work/main/src/names/tree.h \
+ /work/main/src/report/primitives.h /work/main/src/report/relations.h

@@ -116,5 +116,6 @@ CMakeFiles/nrxt_core.dir/src/report/primitives.cpp.o: \
  /usr/include/x86_64-linux-gnu/bits/types/error_t.h \
  /usr/include/c++/12/bits/charconv.h \
  /usr/include/c++/12/bits/basic_string.tcc \
- /work/main/src/driver/options.h /work/main/src/driver/texts.h \
+ /work/main/src/driver/encoding.h /work/main/src/driver/options.h \
+ /work/main/src/driver/texts.h /work/main/src/driver/texts_list.h \
  /work/main/src/names/tree.h

@@ -115,6 +115,7 @@ CMakeFiles/nrxt_core.dir/src/report/relations.cpp.o: \
  /usr/include/x86_64-linux-gnu/bits/types/error_t.h \
  /usr/include/c++/12/bits/charconv.h \
  /usr/include/c++/12/bits/basic_string.tcc \
- /work/main/src/driver/options.h /work/main/src/driver/texts.h \
+ /work/main/src/driver/encoding.h /work/main/src/driver/options.h \
+ /work/main/src/driver/texts.h /work/main/src/driver/texts_list.h \
  /work/main/src/names/tree.h /work/main/src/report/namelists.h \
  /work/main/src/report/primitives.h

@@ -117,4 +117,5 @@ CMakeFiles/nrxt_core.dir/src/scan/source.cpp.o: \
  /usr/include/c++/12/bits/charconv.h \
  /usr/include/c++/12/bits/basic_string.tcc /usr/include/c++/12/cstring \
  /usr/include/string.h /usr/include/strings.h \
- /work/main/src/driver/driver.h /work/main/src/driver/texts.h
+ /work/main/src/driver/driver.h /work/main/src/driver/encoding.h \
+ /work/main/src/driver/texts.h /work/main/src/driver/texts_list.h

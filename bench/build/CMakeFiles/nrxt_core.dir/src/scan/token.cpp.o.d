@@ -1,8 +1,8 @@
 CMakeFiles/nrxt_core.dir/src/scan/token.cpp.o: \
  /work/main/src/scan/token.cpp /usr/include/stdc-predef.h \
  /work/main/src/scan/token.h /work/main/src/driver/texts.h \
- /work/main/src/scan/source.h /work/main/src/driver/check.h \
- /usr/include/c++/12/cstddef \
+ /work/main/src/driver/texts_list.h /work/main/src/scan/source.h \
+ /work/main/src/driver/check.h /usr/include/c++/12/cstddef \
  /usr/include/x86_64-linux-gnu/c++/12/bits/c++config.h \
  /usr/include/x86_64-linux-gnu/c++/12/bits/os_defines.h \
  /usr/include/features.h /usr/include/features-time64.h \

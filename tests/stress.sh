@@ -1,0 +1,77 @@
+#!/bin/bash
+# Inputs too large to keep as case folders, generated on each run: every
+# run must end with one of nrxt's own messages and statuses, or with its
+# reports complete.
+set -u
+nrxt=$1
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-stress.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+cp "$nrxt" "$tmp/nrxt"
+: > "$tmp/nrxt.cfg"
+cd "$tmp"
+export ASAN_OPTIONS=exitcode=86
+export UBSAN_OPTIONS=halt_on_error=1:exitcode=87
+wrap=()
+if [ "${NRXT_VALGRIND:-0}" = 1 ]; then
+  wrap=(valgrind -q --error-exitcode=86 --leak-check=full --errors-for-leak-kinds=definite)
+fi
+fail=0
+bad() { echo "stress: $*"; fail=1; }
+sj() { iconv -f UTF-8 -t CP932; }
+
+# run NAME STATUS ARGS...: runs nrxt and checks its exit status.
+run() {
+  local name=$1 want=$2; shift 2
+  timeout 600 "${wrap[@]}" ./nrxt "$@" > "$name.out" 2> "$name.err"
+  local st=$?
+  [ "$st" = "$want" ] || bad "$name: status $st, expected $want"
+}
+
+# A source of 200,000 lines: line numbers past 32767 are shown right.
+{
+  echo 'int f(void) { return 0; }'
+  for ((i = 2; i < 200000; i++)); do echo "/* $i */"; done
+  echo 'int main(void) { return f(); }'
+} > long.c
+run long 0 -Y long.c
+grep -q "long.c 200000 :  1.0000 ﾌ main" <(iconv -f CP932 -t UTF-8 long.out) || bad "long: main not shown at line 200000"
+grep -q "long.c     1 :  1.0001 |--ﾌ f" <(iconv -f CP932 -t UTF-8 long.out) || bad "long: f not shown at line 1"
+
+# A name of 70 characters is registered under its first 64.
+name70=$(printf 'n%.0s' {1..70})
+echo "int $name70(void) { return 0; } int main(void) { return $name70(); }" > name.c
+run name 0 -Y name.c
+grep -q "|--ﾌ ${name70:0:64}\$" <(iconv -f CP932 -t UTF-8 name.out) || bad "name: not cut at 64"
+
+# A list-file line of 1,000 bytes is read in pieces of 255 bytes.
+printf 'int main(void) { return 0; }\n' > m.c
+{ printf 'm.c'; printf ' %.0s' {1..996}; printf 'm.c\n'; } > wide.nrx
+run wide 0 -Y @wide
+[ "$(grep -c 'ﾌ main$' <(iconv -f CP932 -t UTF-8 wide.out))" = 1 ] || bad "wide: main not shown once"
+
+# A path of 5,000 characters: the open fails with its errno (ENAMETOOLONG).
+long=$(printf 'p%.0s' {1..5000})
+run longin 36 "$long.c"
+run longout 36 -O"$long" m.c
+run longmsg 36 -E"$long" m.c
+grep -q "$long" longmsg.err || bad "longmsg: path not in the message"
+
+# 10,000 input files named in one list file.
+mkdir many
+for ((i = 0; i < 10000; i++)); do echo "int f$i(void) { return $i; }" > "many/f$i.c"; echo "many/f$i.c"; done > many.nrx
+echo 'int main(void) { return f0() + f9999(); }' > many/main.c
+echo many/main.c >> many.nrx
+run many 0 -Y -G -Omany @many
+[ -s many.T05 ] || bad "many: no function list"
+[ "$(grep -c '^#file ' many.T05)" = 10001 ] || bad "many: not every file listed"
+
+# Random bytes and NUL bytes: a documented end, never a crash.
+head -c 200000 /dev/urandom > random.c
+timeout 600 "${wrap[@]}" ./nrxt -Y -G -Orandom random.c > random.out 2>&1
+st=$?
+[ $st = 0 ] || [ $st = 1 ] || bad "random: status $st"
+head -c 100000 /dev/zero > zero.c
+run zero 0 -Y -G -Ozero zero.c
+[ -s zero.T05 ] || bad "zero: no function list"
+
+exit $fail

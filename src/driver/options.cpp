@@ -10,6 +10,7 @@
 #include "driver/encoding.h"
 #include "driver/texts.h"
 #include "report/calltree.h"
+#include "scan/source.h"
 
 int dbgFlg, progFlg, blankFlg, varFlg, localFlg, localOnlyFlg, rootFlg;
 int allCallFlg, funcOnlyFlg, nameOnlyFlg, relMask, splitFlg, fileColW;
@@ -30,6 +31,7 @@ void OPT_Defaults()
     treeDepthMax = TREE_DEPTH_DEFAULT;
     inUtf8 = outUtf8 = 0;
     TXT_Select(false);
+    SRC_SetStops();
 }
 
 void OPT_Usage()
@@ -99,9 +101,11 @@ static void OPT_Long(const char *text, const char *typed)
     } else if (strcmp(text, "utf8") == 0) {
         inUtf8 = outUtf8 = 1;
         TXT_Select(true);
+        SRC_SetStops();
     } else if ((v = OPT_Value(text, "input-encoding"))) {
         if (!OPT_Encoding(v, &inUtf8))
             OPT_Error(typed);
+        SRC_SetStops();
     } else if ((v = OPT_Value(text, "output-encoding"))) {
         if (!OPT_Encoding(v, &outUtf8))
             OPT_Error(typed);

@@ -61,9 +61,9 @@ void WriteBlanks(int n)
     static const char blanks[] = "                                                                ";
     const int chunk = sizeof blanks - 1;
     for (; n > chunk; n -= chunk)
-        fwrite(blanks, 1, chunk, outFp);
+        fwrite_unlocked(blanks, 1, chunk, outFp);
     if (n > 0)
-        fwrite(blanks, 1, n, outFp);
+        fwrite_unlocked(blanks, 1, n, outFp);
 }
 
 const char *KindMark(int kind)
@@ -71,11 +71,39 @@ const char *KindMark(int kind)
     return kind >= 0 && kind <= 5 ? TXT_KIND_MARK[kind] : TXT_KIND_MARK[0];
 }
 
+// A number right-aligned in width columns, or with zeros in front: what
+// "%5d" and "%04d" write, without the cost of formatting every line.
+static void WriteNumber(int n, int width, char fill)
+{
+    char buf[16];
+    char *p = buf + sizeof buf;
+    unsigned u = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+    do
+        *--p = static_cast<char>('0' + u % 10);
+    while (u /= 10);
+    if (n < 0 && fill == ' ')
+        *--p = '-';
+    int len = static_cast<int>(buf + sizeof buf - p);
+    if (n < 0 && fill == '0') {
+        fputc_unlocked('-', outFp);
+        width--;
+    }
+    for (; len < width; width--)
+        fputc_unlocked(fill, outFp);
+    fwrite_unlocked(p, 1, buf + sizeof buf - p, outFp);
+}
+
+static void WriteText(const char *s) { fputs_unlocked(s, outFp); }
+
+// "%s %5d : " with the file right-aligned in the file-name column.
 void WriteFileColumn(const char *file, int line)
 {
     file = file ? ENC_Out(file) : "";
     WriteBlanks(fileColW - ENC_Width(file));
-    fprintf(outFp, TXT_FILE_COLUMN, file, line);
+    WriteText(file);
+    fputc_unlocked(' ', outFp);
+    WriteNumber(line, 5, ' ');
+    WriteText(" : ");
 }
 
 static int RefNumber(char *buf, size_t size, int group, int seq)
@@ -88,14 +116,16 @@ static void WriteTail(const char *comment)
 {
     if (comment)
         fprintf(outFp, TXT_COMMENT, ENC_Out(comment));
-    fputc('\n', outFp);
+    fputc_unlocked('\n', outFp);
 }
 
 void WriteTreeLine(const char *name, int kind, int group, int seq, int usedCols,
                    bool crossFile, bool hasRepeats, const char *comment)
 {
     name = ENC_Out(name);
-    fprintf(outFp, "%s %s", KindMark(kind), name);
+    WriteText(KindMark(kind));
+    fputc_unlocked(' ', outFp);
+    WriteText(name);
     char ref[32];
     int len = group > 0 ? RefNumber(ref, sizeof ref, group, seq) : 0;
     // The reference number starts at the next multiple of 16 past the
@@ -116,15 +146,23 @@ void WriteTreeLine(const char *name, int kind, int group, int seq, int usedCols,
 void WriteRelationLine(const char *name, int kind, int group, int seq, bool crossFile,
                        const char *comment)
 {
+    // "%3d.%04d " or "%3d.???? " when the group is known.
     if (group > 0) {
+        WriteNumber(group, 3, ' ');
+        fputc_unlocked('.', outFp);
         if (seq >= 0)
-            fprintf(outFp, "%3d.%04d ", group, seq);
+            WriteNumber(seq, 4, '0');
         else
-            fprintf(outFp, "%3d.???? ", group);
+            WriteText("????");
+        fputc_unlocked(' ', outFp);
     } else if (group == 0) {
         WriteBlanks(9);
     }
-    fprintf(outFp, "%s %s %s", crossFile ? TXT_CROSS_REL : "  ", KindMark(kind), name ? ENC_Out(name) : "");
+    WriteText(crossFile ? TXT_CROSS_REL : "  ");
+    fputc_unlocked(' ', outFp);
+    WriteText(KindMark(kind));
+    fputc_unlocked(' ', outFp);
+    WriteText(name ? ENC_Out(name) : "");
     WriteTail(comment);
 }
 

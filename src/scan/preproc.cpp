@@ -38,6 +38,7 @@ static void PP_SkipLine()
 
 int SRC_Reset()
 {
+    SRC_SetStops();
     lineNo = 1;
     regionLine = 1;
     Mif_p = 0;

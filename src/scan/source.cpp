@@ -128,11 +128,26 @@ int SRC_GetLit()
     return c;
 }
 
+unsigned char srcStop[STOP_KINDS][256];
+
+// The stop tables for the input encoding in force.
+void SRC_SetStops()
+{
+    for (int c = 0; c < 256; c++) {
+        bool lead = inUtf8 ? c >= 0xC2 && c <= 0xF4 : SRC_IsLeadByte(c);
+        unsigned char always = lead || c == '\\';
+        srcStop[STOP_COMMENT][c] = always || c == '*';
+        srcStop[STOP_LINE][c] = always || c == '\n';
+        srcStop[STOP_STRING][c] = always || c == '"';
+    }
+}
+
 static void SRC_SkipBlockComment()
 {
     for (;;) {
-        while (SRC_GetLit() != '*')
-            ;
+        do
+            SRC_SkipPlain(srcStop[STOP_COMMENT]);
+        while (SRC_GetLit() != '*');
         int e = SRC_NeedRaw();
         if (e == '/')
             return;
@@ -153,6 +168,7 @@ static void SRC_SkipLineComment()
             }
             SRC_UnGet(c);
         }
+        SRC_SkipPlain(srcStop[STOP_LINE]);
         if (SRC_GetLit() == '\n')
             return;
     }

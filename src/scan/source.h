@@ -52,6 +52,28 @@ inline bool SRC_IsLeadByte(int c)
 int SRC_GetLit();
 int SRC_GetSpecial(int c);
 
+// Fast paths.  Where nothing is pushed back, the bytes still in the buffer
+// that a reader would only hand out one by one are passed over at once:
+// each table marks the bytes that stop the run (a backslash, the first
+// byte of a double-byte character, and the reader's own end marks).
+enum { STOP_COMMENT, STOP_LINE, STOP_STRING, STOP_KINDS };
+extern unsigned char srcStop[STOP_KINDS][256];
+void SRC_SetStops();
+
+inline void SRC_SkipPlain(const unsigned char *stop)
+{
+    if (pushCnt != 0)
+        return;
+    unsigned char *p = inFp->p, *e = inFp->end;
+    int lines = 0;
+    while (p < e && !stop[*p]) {
+        lines += *p == '\n';
+        p++;
+    }
+    lineNo += lines;
+    inFp->p = p;
+}
+
 // Program text: comments removed, '*' as a blank, a backslash-newline as a
 // blank.  Called once per byte; only '\\', '*' and '/' leave the fast path.
 inline int SRC_Get()

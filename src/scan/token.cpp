@@ -11,11 +11,35 @@ static bool TOK_IsDigit(int c) { return c >= '0' && c <= '9'; }
 static bool TOK_IsNameStart(int c) { return TOK_IsLetter(c) || c == '_'; }
 static bool TOK_IsNameChar(int c) { return TOK_IsNameStart(c) || TOK_IsDigit(c); }
 
+static unsigned char nameChar[256];
+
+static void TOK_InitClasses()
+{
+    for (int c = 0; c < 256; c++)
+        nameChar[c] = TOK_IsNameChar(c);
+}
+
+// Name characters still in the buffer are taken at once.
+static int TOK_NameDirect(int n)
+{
+    if (pushCnt != 0)
+        return n;
+    unsigned char *p = inFp->p, *e = inFp->end;
+    while (p < e && nameChar[*p]) {
+        if (n < TOK_MAX)
+            tokBuf[n++] = static_cast<char>(*p);
+        p++;
+    }
+    inFp->p = p;
+    return n;
+}
+
 static int TOK_Name(int c)
 {
     int n = 0;
     tokBuf[n++] = static_cast<char>(c);
     for (;;) {
+        n = TOK_NameDirect(n);
         c = SRC_NeedUnlessLenient();
         if (!TOK_IsNameChar(c))
             break;
@@ -31,9 +55,15 @@ static int TOK_Name(int c)
 static int TOK_Number()
 {
     int c;
-    do
+    do {
+        if (pushCnt == 0) {
+            unsigned char *p = inFp->p, *e = inFp->end;
+            while (p < e && nameChar[*p])
+                p++;
+            inFp->p = p;
+        }
         c = SRC_NeedUnlessLenient();
-    while (TOK_IsNameChar(c));
+    } while (TOK_IsNameChar(c));
     SRC_UnGet(c);
     return TOK_CONST;
 }
@@ -65,11 +95,19 @@ static int TOK_CharConst()
 
 int TOK_Get()
 {
+    if (!nameChar['a'])
+        TOK_InitClasses();
     tokBuf[0] = 0;
     int c;
-    do
+    do {
+        if (pushCnt == 0) {
+            unsigned char *p = inFp->p, *e = inFp->end;
+            while (p < e && (*p == ' ' || *p == '\t'))
+                p++;
+            inFp->p = p;
+        }
         c = SRC_Get();
-    while (c == ' ' || c == '\t');
+    } while (c == ' ' || c == '\t');
     if (c <= 0 || c > 255)
         return c;
     if (TOK_IsNameStart(c))
@@ -77,8 +115,9 @@ int TOK_Get()
     if (TOK_IsDigit(c))
         return TOK_Number();
     if (c == '"') {
-        while (SRC_GetLit() != '"')
-            ;
+        do
+            SRC_SkipPlain(srcStop[STOP_STRING]);
+        while (SRC_GetLit() != '"');
         return TOK_CONST;
     }
     if (c == '\'')

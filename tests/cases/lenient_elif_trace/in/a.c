@@ -1,0 +1,6 @@
+#if A
+int f(void) {
+#elif B
+int g(void) {
+#endif
+}

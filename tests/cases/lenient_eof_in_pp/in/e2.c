@@ -1,0 +1,6 @@
+int main(void)
+{
+    return a + b + c + X;
+}
+int b;
+#define X 1

@@ -1,0 +1,3 @@
+#ifndef X
+int c = 1;
+#endif // X

@@ -102,7 +102,10 @@ int PP_Line()
         return 0;
     }
     int n = NAME_Find(dirTbl, 6, tokBuf);
-    if (n > 0 || (n == DIR_ELIF && lenientFlg))
+    // With --lenient an #elif closes a branch like #else; one with no #if
+    // open is passed over as by default, so that --lenient never ends a
+    // run that would go on without it.
+    if (n > 0 || (n == DIR_ELIF && lenientFlg && Mif_p > 0))
         PP_Nest(n);
     PP_SkipLine();
     SRC_UnGet('\n');

@@ -66,6 +66,7 @@ TEXT(TREE_ADD, "   TREE_Add: %s\n")
 TEXT(DUPLICATE, "  %s %d : %sが重複定義です\n")
 TEXT(NOT_FOUND, "  Not Found: %s\n")
 TEXT(AVL_ERROR, "PRGERR:InsertNode avltFlg = 3\n")
+TEXT(PUSH_OVERFLOW, "PRGERR:SRC_UnGet stack full\n")
 TEXT(CALLS, "   %s calls %s\n")
 TEXT(CALLED_BY, "   %s is called by %s\n")
 

@@ -17,7 +17,7 @@ int pushCnt;
 // a fault in the scanner itself, so the run ends rather than lose input.
 void SRC_PushOverflow(int)
 {
-    fprintf(stdout, "PRGERR:SRC_UnGet stack full\n");
+    fputs(TXT_PUSH_OVERFLOW, stdout);
     exit(1);
 }
 

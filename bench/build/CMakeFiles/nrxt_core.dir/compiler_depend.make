@@ -372,6 +372,7 @@ CMakeFiles/nrxt_core.dir/src/driver/check.cpp.o: /work/main/src/driver/check.cpp
   /usr/include/x86_64-linux-gnu/bits/fcntl.h \
   /usr/include/x86_64-linux-gnu/bits/fcntl-linux.h \
   /usr/include/x86_64-linux-gnu/bits/types/struct_iovec.h \
+  /usr/include/x86_64-linux-gnu/bits/cloexec.h \
   /usr/include/linux/falloc.h \
   /usr/include/x86_64-linux-gnu/bits/stat.h \
   /usr/include/x86_64-linux-gnu/bits/struct_stat.h \
@@ -1040,7 +1041,8 @@ CMakeFiles/nrxt_core.dir/src/driver/options.cpp.o: /work/main/src/driver/options
   /work/main/src/driver/encoding.h \
   /work/main/src/driver/texts.h \
   /work/main/src/driver/texts_list.h \
-  /work/main/src/report/calltree.h
+  /work/main/src/report/calltree.h \
+  /work/main/src/scan/source.h
 
 CMakeFiles/nrxt_core.dir/src/driver/texts_utf8.cpp.o: /work/main/src/driver/texts_utf8.cpp \
   /usr/include/stdc-predef.h \
@@ -2803,6 +2805,8 @@ CMakeFiles/nrxt_core.dir/src/scan/token.cpp.o: /work/main/src/scan/token.cpp \
 /usr/include/x86_64-linux-gnu/bits/statx.h:
 
 /usr/include/linux/falloc.h:
+
+/usr/include/x86_64-linux-gnu/bits/cloexec.h:
 
 /usr/include/x86_64-linux-gnu/bits/timex.h:
 

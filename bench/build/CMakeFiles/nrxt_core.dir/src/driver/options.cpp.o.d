@@ -119,4 +119,4 @@ CMakeFiles/nrxt_core.dir/src/driver/options.cpp.o: \
  /work/main/src/driver/check.h /usr/include/c++/12/cstddef \
  /work/main/src/driver/driver.h /work/main/src/driver/encoding.h \
  /work/main/src/driver/texts.h /work/main/src/driver/texts_list.h \
- /work/main/src/report/calltree.h
+ /work/main/src/report/calltree.h /work/main/src/scan/source.h

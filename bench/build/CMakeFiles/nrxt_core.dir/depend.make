@@ -1,2 +1,0 @@
-# Empty dependencies file for nrxt_core.
-# This may be replaced when dependencies are built.

@@ -1,2 +1,0 @@
-# Empty dependencies file for nrxt_texts.
-# This may be replaced when dependencies are built.

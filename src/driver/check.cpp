@@ -1,6 +1,7 @@
 #include "driver/check.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -159,8 +160,45 @@ void CHK_Written(FILE *fp, const char *name)
     exit(1);
 }
 
+// Records, nodes and names are many, small and never given back: they are
+// cut from large zero-filled blocks, which saves the heap's own overhead
+// per block and keeps what is allocated together close together in memory.
+// The blocks stay reachable through their chain to the end of the run.
+namespace {
+struct Block {
+    Block *next;
+};
+Block *blocks;
+char *blockNext;
+char *blockEnd;
+constexpr size_t BLOCK_SIZE = 1 << 20;
+constexpr size_t SMALL_MAX = 1024;
+}
+
+static void *CHK_Carve(size_t n)
+{
+    n = (n + 15) & ~static_cast<size_t>(15);
+    if (static_cast<size_t>(blockEnd - blockNext) < n) {
+        void *raw = calloc(1, BLOCK_SIZE);
+        if (!raw)
+            CHK_NoMemory();
+        Block *b = static_cast<Block *>(raw);
+        b->next = blocks;
+        blocks = b;
+        blockNext = static_cast<char *>(raw) + 16;
+        blockEnd = static_cast<char *>(raw) + BLOCK_SIZE;
+    }
+    void *p = blockNext;
+    blockNext += n;
+    return p;
+}
+
 void *CHK_Alloc(size_t count, size_t size)
 {
+    if (size != 0 && count > SIZE_MAX / size)
+        CHK_NoMemory();
+    if (count * size <= SMALL_MAX)
+        return CHK_Carve(count * size);
     void *p = calloc(count, size);
     if (!p)
         CHK_NoMemory();
@@ -169,9 +207,9 @@ void *CHK_Alloc(size_t count, size_t size)
 
 char *CHK_Strdup(const char *s)
 {
-    char *p = strdup(s);
-    if (!p)
-        CHK_NoMemory();
+    size_t n = strlen(s) + 1;
+    char *p = static_cast<char *>(n <= SMALL_MAX ? CHK_Carve(n) : CHK_Alloc(n, 1));
+    memcpy(p, s, n);
     return p;
 }
 

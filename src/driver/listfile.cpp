@@ -70,10 +70,7 @@ void LIST_GroupFile(ListReader &r, char **pos)
         fprintf(msgFp, TXT_BAD_GROUPFILE, ENC_Out(r.path), r.lineNo);
         exit(1);
     }
-    // A later entry for the same group replaces the earlier one, whose
-    // copy nothing else refers to.
-    free(const_cast<char *>(groupFileTbl[n]));
-    groupFileTbl[n] = CHK_Strdup(name);
+    groupFileTbl[n] = CHK_Strdup(name);   // a later entry replaces an earlier one
 }
 
 void LIST_Root(ListReader &r, const char *tok)

@@ -166,8 +166,6 @@ void WriteRelationLine(const char *name, int kind, int group, int seq, bool cros
     WriteTail(comment);
 }
 
-bool IsLastLink(const LinkNode *link) { return link->last; }
-
 // Bit 0: the child has no parent but this one (or itself).
 // Bit 1: the child uses this parent in turn, i.e. is among its callers.
 int ChildMark(SymRec *parent, SymRec *child)

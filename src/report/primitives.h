@@ -1,8 +1,7 @@
 // The pieces that every report line is made of, and the report filter.
 #pragma once
 
-struct LinkNode;
-struct SymRec;
+#include "names/tree.h"
 
 extern int category;   // section being written: 0 variables, 1 declarations, 2 functions, 3 macros
 
@@ -17,7 +16,9 @@ void WriteTreeLine(const char *name, int kind, int group, int seq, int usedCols,
                    bool crossFile, bool hasRepeats, const char *comment);
 void WriteRelationLine(const char *name, int kind, int group, int seq, bool crossFile,
                        const char *comment);
-bool IsLastLink(const LinkNode *link);
+// Whether no later node of the link's list names the same record (worked
+// out by MarkLastLinks).
+inline bool IsLastLink(const LinkNode *link) { return link->last; }
 int ChildMark(SymRec *parent, SymRec *child);
 bool IsCrossFile(const SymRec *rec);
 bool ReportFilter(const SymRec *rec);

@@ -16,6 +16,7 @@
 #include "scan/preproc.h"
 #include "scan/source.h"
 #include "scan/token.h"
+#include "report/primitives.h"
 
 static FILE *messages;
 static FILE *report;
@@ -109,7 +110,11 @@ void UT_CloseSource()
 }
 
 std::string UT_Messages() { return UT_ReadAll(messages); }
-std::string UT_Report() { return UT_ReadAll(report); }
+std::string UT_Report()
+{
+    OUT_Drain();
+    return UT_ReadAll(report);
+}
 
 // The program never gives memory back, and UT_Reset drops the tables and
 // trees that hold what it took, so leak reports of the unit tests would

@@ -43,7 +43,7 @@ static bool SegmentIs(int level, const char *seg)
 // Levels 1 to k; level 0, the root's, is never written.
 static void WritePrefix(int level)
 {
-    fwrite(treePrefix.data() + 3, 1, 3 * static_cast<size_t>(level), outFp);
+    OUT_Put(treePrefix.data() + 3, 3 * static_cast<size_t>(level));
 }
 
 int LaterRootGroup(const char *name)
@@ -87,10 +87,11 @@ void WriteTreeNode(LinkNode *link, int level)
     }
     if (!hidden) {
         if (!numbered)
-            fprintf(outFp, "%2d.%04d ", r->group, r->seq);
+            WriteSeqField(r->group, r->seq);
         else
             WriteBlanks(8);
         if (level >= treeDepthMax) {
+            OUT_Drain();   // the partial line stays in the report
             fprintf(msgFp, "%s", TXT_TREE_TOO_DEEP);
             exit(1);
         }
@@ -110,7 +111,7 @@ void WriteTreeNode(LinkNode *link, int level)
     if (blankFlg && !hidden && SegmentIs(level, "|  ")) {
         WriteBlanks(fileColW + 17);
         WritePrefix(level);
-        fputc('\n', outFp);
+        OUT_Char('\n');
     }
 }
 
@@ -143,7 +144,7 @@ void WriteCallTreeDeep()
 
 void WriteCallTree()
 {
-    fputs(TXT_TREE_HEADING, outFp);
+    OUT_Str(TXT_TREE_HEADING);
     groupCnt = 0;
     for (rootIdx = 0; rootIdx < rootCnt; rootIdx++) {
         const char *entry = rootTbl[rootIdx];
@@ -152,14 +153,15 @@ void WriteCallTree()
         // opens one, since group 0 would mean "never numbered".
         if (entry[0] == '+' && groupCnt > 0) {
             if (blankFlg)
-                fputc('\n', outFp);
+                OUT_Char('\n');
         } else {
             seqNo = 0;
-            fprintf(outFp, TXT_GROUP_HEADER, groupCnt + 1, ENC_Out(GroupTitle(groupCnt)));
+            OUT_Format(TXT_GROUP_HEADER, groupCnt + 1, ENC_Out(GroupTitle(groupCnt)));
             groupCnt++;
         }
         strncpy(tokBuf, name, TOK_MAX);
         tokBuf[TOK_MAX] = 0;
+        OUT_Drain();   // the lookup and its message may go to the same stream
         SymRec *r = FindNode(treeRoot);
         if (!r) {
             fprintf(msgFp, TXT_ROOT_MISSING, ENC_Out(tokBuf));
@@ -168,5 +170,6 @@ void WriteCallTree()
         LinkNode root = {r, nullptr, true};
         WriteTreeNode(&root, 0);
     }
-    fputc('\n', outFp);
+    OUT_Char('\n');
+    OUT_Drain();
 }

@@ -13,26 +13,27 @@ static int WriteGroupFile(int group)
 {
     if (group >= 1 && group <= 20 && groupFileTbl[group]) {
         const char *name = ENC_Out(groupFileTbl[group]);
-        fprintf(outFp, "%s.c", name);
+        OUT_Format("%s.c", name);
         return ENC_Width(name) + 2;
     }
-    return fprintf(outFp, "group%d.c", group);
+    return OUT_Format("group%d.c", group);
 }
 
 void WriteFuncList()
 {
-    fputs(TXT_FUNC_LIST_HEADING, outFp);
+    OUT_Str(TXT_FUNC_LIST_HEADING);
     for (FileNode *f = fileList; f; f = f->next) {
-        fprintf(outFp, TXT_FUNC_LIST_FILE, ENC_Out(f->name));
+        OUT_Format(TXT_FUNC_LIST_FILE, ENC_Out(f->name));
         for (LinkNode *l = f->records; l; l = l->next) {
             SymRec *r = l->rec;
             // Taken over by a registration in another file.
             if (r->file != f->name)
                 continue;
-            fprintf(outFp, "%6d ", r->region);
+            OUT_Format("%6d ", r->region);
             int n = WriteGroupFile(r->group);
             WriteBlanks(16 - n);
-            fprintf(outFp, " # %s\n", ENC_Out(r->name));
+            OUT_Format(" # %s\n", ENC_Out(r->name));
         }
     }
+    OUT_Drain();
 }

@@ -15,16 +15,16 @@ static void WriteNameLine(const SymRec *rec)
 {
     const char *name = ENC_Out(rec->name);
     if (!rec->comment) {
-        fprintf(outFp, "%s\n", name);
+        OUT_Format("%s\n", name);
         return;
     }
     if (!outUtf8) {
-        fprintf(outFp, TXT_NAME_WITH_COMMENT, name, ENC_Out(rec->comment));
+        OUT_Format(TXT_NAME_WITH_COMMENT, name, ENC_Out(rec->comment));
         return;
     }
-    fputs(name, outFp);
+    OUT_Str(name);
     WriteBlanks(31 - ENC_Width(name));
-    fprintf(outFp, "\t%s\n", ENC_Out(rec->comment));
+    OUT_Format("\t%s\n", ENC_Out(rec->comment));
 }
 
 void WriteNames(SymRec *rec)
@@ -48,13 +48,14 @@ void WriteNameEntry(SymRec *rec)
 void WriteNameLists(bool namesOnly)
 {
     for (int cat = 0; cat < 4; cat++) {
-        fputs(TXT_LIST_HEADING[cat], outFp);
+        OUT_Str(TXT_LIST_HEADING[cat]);
         itemCnt = 1;
         category = cat;
         if (namesOnly)
             WriteNames(treeRoot);
         else
             WriteRelations(treeRoot);
-        fprintf(outFp, TXT_LIST_COUNT[cat], itemCnt - 1);
+        OUT_Format(TXT_LIST_COUNT[cat], itemCnt - 1);
     }
+    OUT_Drain();
 }

@@ -1,6 +1,8 @@
 #include "report/primitives.h"
 
+#include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <cstring>
 
 #include "driver/driver.h"
@@ -10,6 +12,51 @@
 #include "names/tree.h"
 
 int category;
+
+char outBuf[OUT_BUF_SIZE];
+char *outNext = outBuf;
+
+void OUT_Drain()
+{
+    if (outNext > outBuf)
+        fwrite(outBuf, 1, static_cast<size_t>(outNext - outBuf), outFp);
+    outNext = outBuf;
+}
+
+void OUT_Put(const char *s, size_t n)
+{
+    if (static_cast<size_t>(outBuf + OUT_BUF_SIZE - outNext) < n) {
+        OUT_Drain();
+        if (n > OUT_BUF_SIZE) {
+            fwrite(s, 1, n, outFp);
+            return;
+        }
+    }
+    memcpy(outNext, s, n);
+    outNext += n;
+}
+
+int OUT_Format(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    size_t room = static_cast<size_t>(outBuf + OUT_BUF_SIZE - outNext);
+    int n = vsnprintf(outNext, room, fmt, ap);
+    va_end(ap);
+    if (n < 0)
+        return 0;
+    if (static_cast<size_t>(n) < room) {
+        outNext += n;
+        return n;
+    }
+    // Too long for what is left: format it again on its own.
+    std::string text(static_cast<size_t>(n) + 1, '\0');
+    va_start(ap, fmt);
+    vsnprintf(&text[0], text.size(), fmt, ap);
+    va_end(ap);
+    OUT_Put(text.data(), static_cast<size_t>(n));
+    return n;
+}
 
 // One pass marks where each record occurs last; a node is its record's
 // last occurrence when the mark still points at it.
@@ -61,9 +108,9 @@ void WriteBlanks(int n)
     static const char blanks[] = "                                                                ";
     const int chunk = sizeof blanks - 1;
     for (; n > chunk; n -= chunk)
-        fwrite_unlocked(blanks, 1, chunk, outFp);
+        OUT_Put(blanks, chunk);
     if (n > 0)
-        fwrite_unlocked(blanks, 1, n, outFp);
+        OUT_Put(blanks, n);
 }
 
 const char *KindMark(int kind)
@@ -85,15 +132,24 @@ static void WriteNumber(int n, int width, char fill)
         *--p = '-';
     int len = static_cast<int>(buf + sizeof buf - p);
     if (n < 0 && fill == '0') {
-        fputc_unlocked('-', outFp);
+        OUT_Char('-');
         width--;
     }
     for (; len < width; width--)
-        fputc_unlocked(fill, outFp);
-    fwrite_unlocked(p, 1, buf + sizeof buf - p, outFp);
+        OUT_Char(fill);
+    OUT_Put(p, buf + sizeof buf - p);
 }
 
-static void WriteText(const char *s) { fputs_unlocked(s, outFp); }
+static void WriteText(const char *s) { OUT_Str(s); }
+
+// "%2d.%04d ": the number field of a node numbered where it stands.
+void WriteSeqField(int group, int seq)
+{
+    WriteNumber(group, 2, ' ');
+    OUT_Char('.');
+    WriteNumber(seq, 4, '0');
+    OUT_Char(' ');
+}
 
 // "%s %5d : " with the file right-aligned in the file-name column.
 void WriteFileColumn(const char *file, int line)
@@ -101,7 +157,7 @@ void WriteFileColumn(const char *file, int line)
     file = file ? ENC_Out(file) : "";
     WriteBlanks(fileColW - ENC_Width(file));
     WriteText(file);
-    fputc_unlocked(' ', outFp);
+    OUT_Char(' ');
     WriteNumber(line, 5, ' ');
     WriteText(" : ");
 }
@@ -115,8 +171,8 @@ static int RefNumber(char *buf, size_t size, int group, int seq)
 static void WriteTail(const char *comment)
 {
     if (comment)
-        fprintf(outFp, TXT_COMMENT, ENC_Out(comment));
-    fputc_unlocked('\n', outFp);
+        OUT_Format(TXT_COMMENT, ENC_Out(comment));
+    OUT_Char('\n');
 }
 
 void WriteTreeLine(const char *name, int kind, int group, int seq, int usedCols,
@@ -124,7 +180,7 @@ void WriteTreeLine(const char *name, int kind, int group, int seq, int usedCols,
 {
     name = ENC_Out(name);
     WriteText(KindMark(kind));
-    fputc_unlocked(' ', outFp);
+    OUT_Char(' ');
     WriteText(name);
     char ref[32];
     int len = group > 0 ? RefNumber(ref, sizeof ref, group, seq) : 0;
@@ -134,12 +190,12 @@ void WriteTreeLine(const char *name, int kind, int group, int seq, int usedCols,
     int fill = 16 - col % 16 + (col < 32 ? 16 : 0);
     if (group > 0) {
         WriteBlanks(fill);
-        fputs(ref, outFp);
+        OUT_Str(ref);
     }
     if (crossFile)
-        fputs(TXT_CROSS_TREE, outFp);
+        OUT_Str(TXT_CROSS_TREE);
     if (hasRepeats)
-        fputs(TXT_REPEAT_TREE, outFp);
+        OUT_Str(TXT_REPEAT_TREE);
     WriteTail(comment);
 }
 
@@ -149,19 +205,19 @@ void WriteRelationLine(const char *name, int kind, int group, int seq, bool cros
     // "%3d.%04d " or "%3d.???? " when the group is known.
     if (group > 0) {
         WriteNumber(group, 3, ' ');
-        fputc_unlocked('.', outFp);
+        OUT_Char('.');
         if (seq >= 0)
             WriteNumber(seq, 4, '0');
         else
             WriteText("????");
-        fputc_unlocked(' ', outFp);
+        OUT_Char(' ');
     } else if (group == 0) {
         WriteBlanks(9);
     }
     WriteText(crossFile ? TXT_CROSS_REL : "  ");
-    fputc_unlocked(' ', outFp);
+    OUT_Char(' ');
     WriteText(KindMark(kind));
-    fputc_unlocked(' ', outFp);
+    OUT_Char(' ');
     WriteText(name ? ENC_Out(name) : "");
     WriteTail(comment);
 }

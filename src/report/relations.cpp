@@ -1,6 +1,7 @@
 #include "report/relations.h"
 
 #include <cstdio>
+#include <string>
 
 #include "driver/driver.h"
 #include "driver/encoding.h"
@@ -18,6 +19,26 @@ static void WriteOwnLine(const SymRec *rec)
     WriteRelationLine(rec->name, rec->kind, rec->group, rec->seq, IsCrossFile(rec), rec->comment);
 }
 
+// The leads of parent and child lines, formatted once per report rather
+// than once per line: [same file] for parents, [child mark][same file] for
+// children.
+static std::string parentLead[2], childLead[4][2];
+
+static void MakeLeads()
+{
+    char buf[64];
+    for (int same = 0; same < 2; same++) {
+        snprintf(buf, sizeof buf, TXT_PARENT_LEAD, same ? TXT_MOTHER : TXT_FATHER);
+        parentLead[same] = buf;
+        for (int mark = 0; mark < 4; mark++) {
+            snprintf(buf, sizeof buf, TXT_CHILD_LEAD, TXT_CHILD_MARK[mark], same ? TXT_DAUGHTER : TXT_SON);
+            childLead[mark][same] = buf;
+        }
+    }
+}
+
+static void OUT_Lead(const std::string &lead) { OUT_Put(lead.data(), lead.size()); }
+
 // Each parent once, at its last use.
 static void WriteParents(SymRec *rec)
 {
@@ -26,7 +47,7 @@ static void WriteParents(SymRec *rec)
             continue;
         SymRec *p = l->rec;
         WriteFileColumn(p->file, p->line);
-        fprintf(outFp, TXT_PARENT_LEAD, p->file == rec->file ? TXT_MOTHER : TXT_FATHER);
+        OUT_Lead(parentLead[p->file == rec->file]);
         WriteRelationLine(p->name, p->kind, -1, 0, IsCrossFile(p), p->comment);
     }
 }
@@ -38,14 +59,15 @@ static void WriteChildren(SymRec *rec)
             continue;
         SymRec *c = l->rec;
         WriteFileColumn(c->file, c->line);
-        fprintf(outFp, TXT_CHILD_LEAD, TXT_CHILD_MARK[ChildMark(rec, c)],
-                c->file == rec->file ? TXT_DAUGHTER : TXT_SON);
+        OUT_Lead(childLead[ChildMark(rec, c)][c->file == rec->file]);
         WriteRelationLine(c->name, c->kind, -1, 0, IsCrossFile(c), c->comment);
     }
 }
 
 static void WriteLinks(SymRec *rec)
 {
+    if (parentLead[0].empty())
+        MakeLeads();
     if (!(relMask & 2))
         WriteParents(rec);
     if (!(relMask & 1))
@@ -62,13 +84,13 @@ void WriteRelations(SymRec *rec)
         if (relMask != 3 && rec->file) {
             for (const DupNode *d = rec->dups; d; d = d->next) {
                 WriteFileColumn(d->file, d->line);
-                fputs(TXT_DUP_LINE, outFp);
+                OUT_Str(TXT_DUP_LINE);
             }
         }
         itemCnt++;
         WriteLinks(rec);
         if (relMask != 3)
-            fputc('\n', outFp);
+            OUT_Char('\n');
     }
     WriteRelations(rec->right);
 }
@@ -76,12 +98,13 @@ void WriteRelations(SymRec *rec)
 void WriteRelationReport()
 {
     for (int cat = 0; cat < 4; cat++) {
-        fputs(TXT_REL_HEADING[cat], outFp);
+        OUT_Str(TXT_REL_HEADING[cat]);
         itemCnt = 1;
         category = cat;
         WriteRelations(treeRoot);
-        fprintf(outFp, TXT_REL_COUNT[cat], itemCnt - 1);
+        OUT_Format(TXT_REL_COUNT[cat], itemCnt - 1);
     }
+    OUT_Drain();
 }
 
 void WriteFileEntry(SymRec *rec)
@@ -94,9 +117,9 @@ void WriteFileEntry(SymRec *rec)
 
 void WriteFileLists(bool namesOnly)
 {
-    fputs(TXT_FILE_LISTS_HEADING, outFp);
+    OUT_Str(TXT_FILE_LISTS_HEADING);
     for (FileNode *f = fileList; f; f = f->next) {
-        fprintf(outFp, TXT_FILE_LIST_FILE, ENC_Out(f->name));
+        OUT_Format(TXT_FILE_LIST_FILE, ENC_Out(f->name));
         for (category = 0; category < 4; category++) {
             for (LinkNode *l = f->records; l; l = l->next) {
                 if (namesOnly)
@@ -106,4 +129,5 @@ void WriteFileLists(bool namesOnly)
             }
         }
     }
+    OUT_Drain();
 }

@@ -120,3 +120,15 @@ std::string UT_Report()
 // trees that hold what it took, so leak reports of the unit tests would
 // only show that.  Other AddressSanitizer checks stay on.
 extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
+
+void UT_RunPasses()
+{
+    for (FileNode *f = fileList; f; f = f->next) {
+        curFile = f->name;
+        f->records = RegisterFile(localFlg);
+    }
+    for (FileNode *f = fileList; f; f = f->next) {
+        curFile = f->name;
+        ReferenceFile();
+    }
+}

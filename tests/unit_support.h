@@ -14,6 +14,9 @@ void UT_CloseSource();
 // Adds a file with the given text to the input file list; returns its name.
 const char *UT_AddFile(const std::string &text);
 
+// Both passes over the input file list, as the driver runs them.
+void UT_RunPasses();
+
 // What has been written to the message stream and the report stream since
 // UT_Reset, as bytes.
 std::string UT_Messages();

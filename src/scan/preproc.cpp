@@ -154,10 +154,10 @@ void PP_Nest(int n)
     ifStack[Mif_p - 1] = {n, braceLvl, lineNo, groupBrace, firstEnd};
 }
 
-int SRC_NonBlank()
+static int SRC_NextNonBlank(bool mayEnd)
 {
     for (;;) {
-        int c = SRC_Need();
+        int c = mayEnd ? SRC_NeedUnlessLenient() : SRC_Need();
         if (c == '\n')
             PP_Line();
         else if (c != ' ' && c != '\t')
@@ -165,13 +165,6 @@ int SRC_NonBlank()
     }
 }
 
-int SRC_NonBlankUnlessLenient()
-{
-    for (;;) {
-        int c = SRC_NeedUnlessLenient();
-        if (c == '\n')
-            PP_Line();
-        else if (c != ' ' && c != '\t')
-            return c;
-    }
-}
+int SRC_NonBlank() { return SRC_NextNonBlank(false); }
+
+int SRC_NonBlankUnlessLenient() { return SRC_NextNonBlank(true); }

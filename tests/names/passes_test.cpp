@@ -142,14 +142,7 @@ TEST(Passes, RegisterAndLinkNames)
         varFlg = c.vars;
         for (const char *text : c.files)
             UT_AddFile(text);
-        for (FileNode *f = fileList; f; f = f->next) {
-            curFile = f->name;
-            f->records = RegisterFile(localFlg);
-        }
-        for (FileNode *f = fileList; f; f = f->next) {
-            curFile = f->name;
-            ReferenceFile();
-        }
+        UT_RunPasses();
         std::string records;
         Dump(treeRoot, records);
         EXPECT_EQ(records, c.records) << c.what;

@@ -46,18 +46,6 @@ template <class F> std::string Out(F f)
 
 std::string Blanks(int n) { return std::string(n, ' '); }
 
-void RunPasses()
-{
-    for (FileNode *f = fileList; f; f = f->next) {
-        curFile = f->name;
-        f->records = RegisterFile(localFlg);
-    }
-    for (FileNode *f = fileList; f; f = f->next) {
-        curFile = f->name;
-        ReferenceFile();
-    }
-}
-
 SymRec *Find(const char *name)
 {
     snprintf(tokBuf, sizeof tokBuf, "%s", name);
@@ -171,7 +159,7 @@ TEST(ReportPrimitives, LastLinksAndChildMarks)
                "void A(void) { }\n"
                "void B(void) { }\n"
                "void L(void) { A(); B(); A(); }\n");
-    RunPasses();
+    UT_RunPasses();
     PrepareRecords(treeRoot);
 
     EXPECT_EQ(LastMarks(Find("L")->callees), "011");   // A, B, A
@@ -209,7 +197,7 @@ TEST(ReportPrimitives, CrossFile)
                "void m(void) { d(); u(); }\n");
     UT_AddFile("int r;\n"
                "void n(void) { u(); }\n");
-    RunPasses();
+    UT_RunPasses();
     PrepareRecords(treeRoot);
     struct Case {
         const char *name;
@@ -300,7 +288,7 @@ TEST(ReportPrimitives, ManyUsesOfOneFunction)
     }
     text += " }\n";
     const char *file = UT_AddFile(text);
-    RunPasses();
+    UT_RunPasses();
     fileColW = static_cast<int>(strlen(file));   // as the driver widens it
     rootTbl[0] = "main";
     rootCnt = 1;

@@ -46,25 +46,58 @@ LinkNode *RegisterFile(int local)
     return head.next;
 }
 
-static void AppendLink(LinkNode *&head, LinkNode *&tail, SymRec *rec)
+static LinkNode *AppendLink(LinkNode *&head, LinkNode *&tail, SymRec *rec)
 {
     LinkNode *link = CHK_New<LinkNode>();
     link->rec = rec;
+    link->last = true;
     if (tail)
         tail->next = link;
     else
         head = link;
     tail = link;
+    return link;
+}
+
+// What the reports need to know of the links is kept up here, while both
+// records are at hand, rather than found again by walking every list.
+// A node stays "last" until a later node of its list names the same
+// record.  In a callee list the newest node of each used record is
+// remembered; in a callers list the uses of one user stand together,
+// unless that user is current a second time (see ReferenceFile), and
+// such lists are marked again in full before the reports.
+static void NoteUse(SymRec *user, SymRec *used, LinkNode *calleeNode, LinkNode *prevCaller)
+{
+    if (used->lastUser == user && used->lastUse)
+        used->lastUse->last = false;
+    used->lastUse = calleeNode;
+    used->lastUser = user;
+    if (prevCaller && prevCaller->rec == user)
+        prevCaller->last = false;
+    if (user->reentered)
+        used->callersMixed = true;
+    if (user->file != used->file)
+        used->crossFile = true;
+    if (user != used) {
+        if (used->otherCallers == 0) {
+            used->soleCaller = user;
+            used->otherCallers = 1;
+        } else if (used->soleCaller != user) {
+            used->otherCallers = 2;
+        }
+    }
 }
 
 static void AddUse(SymRec *user, SymRec *used)
 {
     if (dbgFlg)
         fprintf(msgFp, TXT_CALLS, ENC_Out(user->name), ENC_Out(used->name));
-    AppendLink(user->callees, user->calleesTail, used);
+    LinkNode *calleeNode = AppendLink(user->callees, user->calleesTail, used);
     if (dbgFlg)
         fprintf(msgFp, TXT_CALLED_BY, ENC_Out(used->name), ENC_Out(user->name));
+    LinkNode *prevCaller = used->callersTail;
     AppendLink(used->callers, used->callersTail, user);
+    NoteUse(user, used, calleeNode, prevCaller);
 }
 
 void ReferenceFile()
@@ -80,6 +113,9 @@ void ReferenceFile()
             continue;
         if (braceLvl == 0) {
             current = FindNode(treeRoot);
+            // Its new uses may repeat, apart, records its earlier uses named.
+            if (current && current->callees)
+                current->reentered = true;
             continue;
         }
         SymRec *used = FindNode(treeRoot);

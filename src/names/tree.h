@@ -33,11 +33,16 @@ struct SymRec {
     // Tails of the two link lists, so that appending never walks them.
     LinkNode *calleesTail;
     LinkNode *callersTail;
-    // Worked out once before the reports, which must stay linear in the
-    // number of links however often a name is used.
+    // Kept up as the reference pass links the uses, and completed once
+    // before the reports, which must stay linear in the number of links
+    // however often a name is used.
     bool crossFile;
     int otherCallers;     // distinct callers besides itself: 0, 1, or 2 for more
     SymRec *soleCaller;   // the one when otherCallers is 1
+    LinkNode *lastUse;    // its newest node in a callee list ...
+    SymRec *lastUser;     // ... and whose list that is
+    bool reentered;       // current again after it had used names
+    bool callersMixed;    // its callers list may repeat a user apart
     unsigned stamp;
     LinkNode *lastSeen;
 };

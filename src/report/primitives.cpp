@@ -76,22 +76,16 @@ static bool DupsElsewhere(const SymRec *rec)
     return false;
 }
 
+// The reference pass has kept up the last-link marks, the callers' files
+// and their count (see NoteUse); what it could not is done here.
 static void PrepareRecord(SymRec *rec)
 {
-    MarkLastLinks(rec->callees);
-    MarkLastLinks(rec->callers);
-    rec->crossFile = DupsElsewhere(rec);
-    rec->otherCallers = 0;
-    for (LinkNode *l = rec->callers; l; l = l->next) {
-        SymRec *p = l->rec;
-        if (p->file != rec->file)
-            rec->crossFile = true;
-        if (p == rec || (rec->otherCallers >= 1 && p == rec->soleCaller))
-            continue;
-        if (rec->otherCallers == 0)
-            rec->soleCaller = p;
-        rec->otherCallers = rec->otherCallers == 0 ? 1 : 2;
-    }
+    if (rec->reentered)
+        MarkLastLinks(rec->callees);
+    if (rec->callersMixed)
+        MarkLastLinks(rec->callers);
+    if (DupsElsewhere(rec))
+        rec->crossFile = true;
 }
 
 void PrepareRecords(SymRec *root)

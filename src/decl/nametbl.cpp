@@ -5,9 +5,9 @@
 // Never destroyed: the names it holds stay reachable to the end of the run.
 std::vector<const char *> &nameTbl = *new std::vector<const char *>;
 int nameCnt;
-static NameIndex nameIdx;   // the entries of nameTbl but the empty string
+NameIndex nameIdx;
 
-unsigned NIDX_Hash(const char *key)
+static unsigned NIDX_Hash(const char *key)
 {
     unsigned h = 2166136261u;   // FNV-1a
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(key); *p; p++)
@@ -15,41 +15,43 @@ unsigned NIDX_Hash(const char *key)
     return h;
 }
 
-void *NIDX_Find(const NameIndex &idx, const char *key)
+static size_t NIDX_Probe(const NameIndex &idx, const char *key, unsigned h)
+{
+    size_t mask = idx.slots.size() - 1;
+    size_t i = h & mask;
+    while (idx.slots[i].key && (idx.slots[i].hash != h || strcmp(idx.slots[i].key, key) != 0))
+        i = (i + 1) & mask;
+    return i;
+}
+
+const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key)
 {
     if (idx.slots.empty())
         return nullptr;
+    const NameIndex::Slot &s = idx.slots[NIDX_Probe(idx, key, NIDX_Hash(key))];
+    return s.key ? &s : nullptr;
+}
+
+static void NIDX_Grow(NameIndex &idx)
+{
+    std::vector<NameIndex::Slot> old(idx.slots.empty() ? 64 : 2 * idx.slots.size());
+    old.swap(idx.slots);
+    for (const NameIndex::Slot &s : old)
+        if (s.key)
+            idx.slots[NIDX_Probe(idx, s.key, s.hash)] = s;
+}
+
+NameIndex::Slot *NIDX_Enter(NameIndex &idx, const char *key)
+{
+    if (2 * (idx.used + 1) > idx.slots.size())
+        NIDX_Grow(idx);
     unsigned h = NIDX_Hash(key);
-    size_t mask = idx.slots.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-        const NameIndex::Slot &s = idx.slots[i];
-        if (!s.key)
-            return nullptr;
-        if (s.hash == h && strcmp(s.key, key) == 0)
-            return s.val;
+    NameIndex::Slot &s = idx.slots[NIDX_Probe(idx, key, h)];
+    if (!s.key) {
+        s = {h, false, key, nullptr};
+        idx.used++;
     }
-}
-
-static void NIDX_Put(std::vector<NameIndex::Slot> &slots, const NameIndex::Slot &slot)
-{
-    size_t mask = slots.size() - 1;
-    size_t i = slot.hash & mask;
-    while (slots[i].key)
-        i = (i + 1) & mask;
-    slots[i] = slot;
-}
-
-void NIDX_Add(NameIndex &idx, const char *key, void *val)
-{
-    if (2 * (idx.used + 1) > idx.slots.size()) {
-        std::vector<NameIndex::Slot> grown(idx.slots.empty() ? 64 : 2 * idx.slots.size());
-        for (const NameIndex::Slot &s : idx.slots)
-            if (s.key)
-                NIDX_Put(grown, s);
-        idx.slots.swap(grown);
-    }
-    NIDX_Put(idx.slots, {NIDX_Hash(key), key, val});
-    idx.used++;
+    return &s;
 }
 
 void NIDX_Clear(NameIndex &idx)
@@ -58,7 +60,11 @@ void NIDX_Clear(NameIndex &idx)
     idx.used = 0;
 }
 
-bool NAME_Known(const char *name) { return NIDX_Find(nameIdx, name) != nullptr; }
+bool NAME_Known(const char *name)
+{
+    const NameIndex::Slot *s = NIDX_Find(nameIdx, name);
+    return s && s->known;
+}
 
 static const char *const keywords[] = {
     "", "auto", "break", "case", "char", "const", "continue", "default",
@@ -74,7 +80,7 @@ void NAME_Init()
     nameCnt = static_cast<int>(nameTbl.size());
     NIDX_Clear(nameIdx);
     for (int i = 1; i < nameCnt; i++)
-        NIDX_Add(nameIdx, nameTbl[i], const_cast<char *>(nameTbl[i]));
+        NIDX_Enter(nameIdx, nameTbl[i])->known = true;
 }
 
 // Binary search; on a miss *slot is the number of entries below the key.
@@ -110,6 +116,6 @@ int NAME_Insert(std::vector<const char *> &tbl, int &n, const char *s)
     tbl.insert(tbl.begin() + slot, s);
     n++;
     if (&tbl == &nameTbl && s[0])
-        NIDX_Add(nameIdx, s, const_cast<char *>(s));
+        NIDX_Enter(nameIdx, s)->known = true;
     return 0;
 }

@@ -5,21 +5,27 @@
 #include <vector>
 
 // A hash index over names.  The scan looks up every name it meets, twice
-// over all the sources; the index answers in constant time, while the
-// sorted table and the name tree keep the order the reports walk.
+// over all the sources, first in the sorted name table and then, in the
+// reference pass, among the records: one entry per name answers both, so
+// that the second lookup finds what the first has just brought into the
+// cache.  The sorted table and the name tree keep the order the reports
+// walk.
 struct NameIndex {
     struct Slot {
         unsigned hash;
+        bool known;        // in nameTbl
         const char *key;   // null: empty slot
-        void *val;
+        void *rec;         // the name's record, if any
     };
     std::vector<Slot> slots;
     size_t used = 0;
 };
 
-unsigned NIDX_Hash(const char *key);
-void *NIDX_Find(const NameIndex &idx, const char *key);
-void NIDX_Add(NameIndex &idx, const char *key, void *val);   // key must outlive the index
+extern NameIndex nameIdx;
+
+const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key);
+// The entry of key, made when there is none (key must then outlive it).
+NameIndex::Slot *NIDX_Enter(NameIndex &idx, const char *key);
 void NIDX_Clear(NameIndex &idx);
 
 // The table grows without limit for type names and tags; @word words are

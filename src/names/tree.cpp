@@ -17,14 +17,13 @@
 SymRec *lastAdded;
 LinkNode *fileRecTail;
 const char IN_BRACES_FILE[] = "----";
-// Every record by name: the lookups of the reference pass need not walk
-// the tree.
-static NameIndex recIdx;
-
+// Every record is entered in the name index too, so that the lookups of
+// the reference pass need not walk the tree.
 void TREE_Clear()
 {
     treeRoot = nullptr;
-    NIDX_Clear(recIdx);
+    for (NameIndex::Slot &s : nameIdx.slots)
+        s.rec = nullptr;
 }
 
 enum { GREW_NOT = 0, GREW_LEFT = 1, GREW_RIGHT = 2, CREATED = 3 };
@@ -39,7 +38,7 @@ static void NewRecord(SymRec *&slot)
     slot = rec;
     lastAdded = rec;
     rec->name = CHK_Strdup(tokBuf);
-    NIDX_Add(recIdx, rec->name, rec);
+    NIDX_Enter(nameIdx, rec->name)->rec = rec;
     if (braceLvl > 0) {
         rec->file = IN_BRACES_FILE;
         return;
@@ -159,7 +158,8 @@ SymRec *FindNode(SymRec *rec)
 {
     if (rec && rec == treeRoot) {
         // The whole tree: the index holds every record.
-        rec = static_cast<SymRec *>(NIDX_Find(recIdx, tokBuf));
+        const NameIndex::Slot *s = NIDX_Find(nameIdx, tokBuf);
+        rec = s ? static_cast<SymRec *>(s->rec) : nullptr;
         if (!rec && dbgFlg && progFlg)
             fprintf(msgFp, TXT_NOT_FOUND, ENC_Out(tokBuf));
         return rec;

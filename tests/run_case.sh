@@ -17,6 +17,10 @@
 #                   stdout.raw / stderr.raw are compared byte for byte
 #   expected/files/ report files expected in the working folder (UTF-8, or
 #                   NAME.raw byte for byte); no other new file may appear
+#   columns         UTF-8 output whose columns must line up on the screen:
+#                   per line a file of the working folder or "stdout", and
+#                   optionally the mark that ends the column (default ":"),
+#                   checked by utf8_columns.sh
 # In args and in expected texts, @BIN@ stands for the folder of the binary
 # and @WORK@ for the working folder.
 # With NRXT_VALGRIND=1 in the environment, nrxt runs under valgrind's
@@ -129,5 +133,13 @@ if [ -d "$case_dir/expected/files" ]; then
     f=${f%.raw}
     [ -f "$tmp/work/$f" ] || report "missing file $f"
   done
+fi
+if [ -f "$case_dir/columns" ]; then
+  while read -r f c; do
+    [ -n "$f" ] || continue
+    if [ "$f" = stdout ]; then path=$tmp/out/stdout; else path=$tmp/work/$f; fi
+    [ -f "$path" ] || { report "columns: $f not written"; continue; }
+    bash "$(dirname "$0")/utf8_columns.sh" -s "${c:-:}" "$path" || report "columns of $f do not line up"
+  done < "$case_dir/columns"
 fi
 exit $fail

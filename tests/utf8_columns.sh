@@ -8,10 +8,7 @@
 #   utf8_columns.sh [-s C] FILE...   check report files; -s C checks " C "
 #                                    instead of " : " (e.g. -s '#' for the
 #                                    per-file function list)
-#   utf8_columns.sh NRXT CASE_DIR    run the case as run_case.sh does and check
-#                                    the files named in CASE_DIR/columns, one
-#                                    per line: a file of the working folder or
-#                                    "stdout", optionally followed by C
+# run_case.sh calls it for the files a case names in its file "columns".
 set -u
 
 # check_file FILE C: 0 when aligned and at least one line has " C ".
@@ -51,43 +48,9 @@ check_file() {
     }' "$1"
 }
 
-if [ $# -eq 2 ] && [ -x "$1" ] && [ -d "$2" ]; then
-  bin=$1
-  case_dir=$(cd "$2" && pwd)
-  tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-cols.XXXXXX")
-  trap 'rm -rf "$tmp"' EXIT
-  mkdir -p "$tmp/bin" "$tmp/work"
-  cp "$bin" "$tmp/bin/nrxt"
-  if [ -f "$case_dir/nrxt.cfg" ]; then cp "$case_dir/nrxt.cfg" "$tmp/bin/"; else : > "$tmp/bin/nrxt.cfg"; fi
-  [ -d "$case_dir/in" ] && cp -R "$case_dir/in/." "$tmp/work/"
-  if [ -d "$case_dir/in.sjis" ]; then
-    (cd "$case_dir/in.sjis" && find . -type f) | while read -r f; do
-      mkdir -p "$(dirname "$tmp/work/$f")"
-      iconv -f UTF-8 -t CP932 "$case_dir/in.sjis/$f" > "$tmp/work/$f" || exit 1
-    done
-  fi
-  args=()
-  if [ -f "$case_dir/args" ]; then
-    while IFS= read -r line || [ -n "$line" ]; do
-      line=${line//@BIN@/$tmp/bin}
-      line=${line//@WORK@/$tmp/work}
-      args+=("$line")
-    done < "$case_dir/args"
-  fi
-  (cd "$tmp/work" && "$tmp/bin/nrxt" "${args[@]}" > "$tmp/stdout" 2> "$tmp/stderr" < /dev/null)
-  fail=0
-  while read -r f c; do
-    [ -n "$f" ] || continue
-    if [ "$f" = stdout ]; then path=$tmp/stdout; else path=$tmp/work/$f; fi
-    [ -f "$path" ] || { echo "$f: not written"; fail=1; continue; }
-    check_file "$path" "${c:-:}" || fail=1
-  done < "$case_dir/columns"
-  exit $fail
-fi
-
 sep=:
 if [ "${1:-}" = -s ]; then sep=$2; shift 2; fi
-[ $# -gt 0 ] || { echo "usage: $0 [-s C] FILE... | $0 NRXT CASE_DIR" >&2; exit 2; }
+[ $# -gt 0 ] || { echo "usage: $0 [-s C] FILE..." >&2; exit 2; }
 fail=0
 for f in "$@"; do check_file "$f" "$sep" || fail=1; done
 exit $fail

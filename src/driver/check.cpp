@@ -97,7 +97,7 @@ void IN_Close(InStream *s)
     free(s);
 }
 
-void CHK_OpenFailed(const std::string &path, int err)
+[[noreturn]] static void CHK_OpenFailed(const std::string &path, int err)
 {
     fprintf(msgFp, TXT_CANNOT_OPEN, ENC_Out(path.c_str()));
     exit(err);
@@ -213,11 +213,6 @@ char *CHK_Strdup(const char *s)
     return p;
 }
 
-static bool PATH_IsLeadByte(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 size_t PATH_Base(const std::string &path)
 {
     size_t base = 0;
@@ -225,7 +220,7 @@ size_t PATH_Base(const std::string &path)
         unsigned char c = path[i];
         // A Shift_JIS pair is passed over whole: its second byte may be 0x5C.
         // (UTF-8 never hides a separator inside a sequence.)
-        if (!inUtf8 && PATH_IsLeadByte(c) && i + 1 < path.size() && path[i + 1] != 0) {
+        if (!inUtf8 && ENC_IsSjisLead(c) && i + 1 < path.size() && path[i + 1] != 0) {
             i++;
             continue;
         }

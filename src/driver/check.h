@@ -30,8 +30,6 @@ bool IN_Gets(InStream *s, char *buf, size_t size);
 InStream *IN_Stdin();
 void IN_Close(InStream *s);
 
-[[noreturn]] void CHK_OpenFailed(const std::string &path, int err);
-
 // A closed standard stream is replaced by one that fails every transfer,
 // so that a file opened later cannot take its number, and reading a list
 // from a closed standard input or writing reports to a closed standard

@@ -71,6 +71,21 @@ static int ENC_CodeWidth(unsigned cp)
     return 2;
 }
 
+int ENC_Utf8Seq(const unsigned char *p, unsigned *cp)
+{
+    unsigned c = *p;
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0)
+        return 0;
+    *cp = len == 1 ? c : c & (0x3F >> (len - 1));
+    for (int i = 1; i < len; i++) {
+        if ((p[i] & 0xC0) != 0x80)   // also stops at the NUL
+            return 0;
+        *cp = (*cp << 6) | (p[i] & 0x3F);
+    }
+    return len;
+}
+
 int ENC_Width(const char *s)
 {
     if (!outUtf8)
@@ -78,13 +93,9 @@ int ENC_Width(const char *s)
     int w = 0;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     while (*p) {
-        unsigned c = *p;
-        int len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        unsigned cp = len == 1 ? c : c & (0x3F >> (len - 1));
-        int i = 1;
-        for (; i < len && (p[i] & 0xC0) == 0x80; i++)
-            cp = (cp << 6) | (p[i] & 0x3F);
-        if (i < len) {   // not a whole sequence: one column a byte
+        unsigned cp;
+        int len = ENC_Utf8Seq(p, &cp);
+        if (len == 0) {   // not a whole sequence: one column a byte
             w++;
             p++;
             continue;

@@ -9,6 +9,16 @@
 extern int inUtf8;    // --input-encoding=utf-8
 extern int outUtf8;   // --output-encoding=utf-8
 
+// First byte of a Shift_JIS double-byte character: 0x81-0x9F, 0xE0-0xFC.
+inline bool ENC_IsSjisLead(int c)
+{
+    return static_cast<unsigned>((c ^ 0x20) - 0xA1) < 60;
+}
+
+// The length of the UTF-8 sequence at p (1 for ASCII) with its code point
+// in *cp, or 0 when the bytes there make no whole sequence.  p ends with NUL.
+int ENC_Utf8Seq(const unsigned char *p, unsigned *cp);
+
 // The text in the output encoding.  The result stays valid until a few
 // more calls have been made (it may be a buffer of a small ring).
 const char *ENC_Out(const char *s);

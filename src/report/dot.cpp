@@ -22,21 +22,19 @@ std::vector<const SymRec *> nodes;
 std::string DotText(const std::string &s)
 {
     std::string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-        bool ok = len > 0 && i + len <= s.size();
-        for (size_t k = 1; ok && k < len; k++)
-            ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (!ok) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(s.c_str());
+    while (*p) {
+        unsigned cp;
+        int len = ENC_Utf8Seq(p, &cp);
+        if (len == 0) {
             out += '?';
-            i++;
+            p++;
             continue;
         }
-        if (c == '"' || c == '\\')
+        if (*p == '"' || *p == '\\')
             out += '\\';
-        out.append(s, i, len);
-        i += len;
+        out.append(reinterpret_cast<const char *>(p), len);
+        p += len;
     }
     return out;
 }

@@ -107,7 +107,7 @@ void WriteBlanks(int n)
         OUT_Put(blanks, n);
 }
 
-const char *KindMark(int kind)
+static const char *KindMark(int kind)
 {
     return kind >= 0 && kind <= 5 ? TXT_KIND_MARK[kind] : TXT_KIND_MARK[0];
 }

@@ -46,4 +46,3 @@ inline bool IsLastLink(const LinkNode *link) { return link->last; }
 int ChildMark(SymRec *parent, SymRec *child);
 bool IsCrossFile(const SymRec *rec);
 bool ReportFilter(const SymRec *rec);
-const char *KindMark(int kind);

@@ -121,7 +121,7 @@ int SRC_GetLit()
             return SRC_Utf8(c);
         return c;
     }
-    if (SRC_IsLeadByte(c)) {
+    if (ENC_IsSjisLead(c)) {
         SRC_NeedRaw();   // the second byte is never looked at
         return ' ';
     }
@@ -134,7 +134,7 @@ unsigned char srcStop[STOP_KINDS][256];
 void SRC_SetStops()
 {
     for (int c = 0; c < 256; c++) {
-        bool lead = inUtf8 ? c >= 0xC2 && c <= 0xF4 : SRC_IsLeadByte(c);
+        bool lead = inUtf8 ? c >= 0xC2 && c <= 0xF4 : ENC_IsSjisLead(c);
         unsigned char always = lead || c == '\\';
         srcStop[STOP_COMMENT][c] = always || c == '*';
         srcStop[STOP_LINE][c] = always || c == '\n';

@@ -3,6 +3,7 @@
 // literals and comments where escapes and Shift_JIS pairs are stepped over.
 #pragma once
 #include "driver/check.h"
+#include "driver/encoding.h"
 
 extern InStream *inFp;
 extern int lineNo;
@@ -41,12 +42,6 @@ inline int SRC_NeedRaw()
     if (c < 0)
         SRC_EofError();
     return c;
-}
-
-// First byte of a Shift_JIS double-byte character: 0x81-0x9F, 0xE0-0xFC.
-inline bool SRC_IsLeadByte(int c)
-{
-    return static_cast<unsigned>((c ^ 0x20) - 0xA1) < 60;
 }
 
 int SRC_GetLit();

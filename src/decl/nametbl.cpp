@@ -1,34 +1,56 @@
 #include "decl/nametbl.h"
 
+#include <cstdint>
 #include <cstring>
+
+#include "driver/check.h"
 
 // Never destroyed: the names it holds stay reachable to the end of the run.
 std::vector<const char *> &nameTbl = *new std::vector<const char *>;
 int nameCnt;
-NameIndex nameIdx;
+NameIndex knownIdx;
+NameIndex recIdx;
 
-static unsigned NIDX_Hash(const char *key)
+// Eight bytes at a time: the scan hashes every name it meets, and a
+// byte-serial hash would cost more than the lookup itself.
+static unsigned NIDX_Hash(const char *key, size_t len)
 {
-    unsigned h = 2166136261u;   // FNV-1a
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(key); *p; p++)
-        h = (h ^ *p) * 16777619u;
-    return h;
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t h = len * k;
+    for (; len >= 8; key += 8, len -= 8) {
+        uint64_t w;
+        memcpy(&w, key, 8);
+        h = (h ^ w) * k;
+        h ^= h >> 32;
+    }
+    if (len > 0) {
+        uint64_t w = 0;
+        memcpy(&w, key, len);
+        h = (h ^ w) * k;
+    }
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<unsigned>(h ^ (h >> 32));
 }
 
-static size_t NIDX_Probe(const NameIndex &idx, const char *key, unsigned h)
+static size_t NIDX_Probe(const NameIndex &idx, const char *key, size_t len, unsigned h)
 {
     size_t mask = idx.slots.size() - 1;
     size_t i = h & mask;
-    while (idx.slots[i].key && (idx.slots[i].hash != h || strcmp(idx.slots[i].key, key) != 0))
+    for (;;) {
+        const NameIndex::Slot &s = idx.slots[i];
+        if (!s.key || (s.hash == h && s.len == len && memcmp(s.key, key, len) == 0))
+            return i;
         i = (i + 1) & mask;
-    return i;
+    }
 }
 
 const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key)
 {
     if (idx.slots.empty())
         return nullptr;
-    const NameIndex::Slot &s = idx.slots[NIDX_Probe(idx, key, NIDX_Hash(key))];
+    size_t len = strlen(key);
+    const NameIndex::Slot &s = idx.slots[NIDX_Probe(idx, key, len, NIDX_Hash(key, len))];
     return s.key ? &s : nullptr;
 }
 
@@ -38,17 +60,18 @@ static void NIDX_Grow(NameIndex &idx)
     old.swap(idx.slots);
     for (const NameIndex::Slot &s : old)
         if (s.key)
-            idx.slots[NIDX_Probe(idx, s.key, s.hash)] = s;
+            idx.slots[NIDX_Probe(idx, s.key, s.len, s.hash)] = s;
 }
 
 NameIndex::Slot *NIDX_Enter(NameIndex &idx, const char *key)
 {
     if (2 * (idx.used + 1) > idx.slots.size())
         NIDX_Grow(idx);
-    unsigned h = NIDX_Hash(key);
-    NameIndex::Slot &s = idx.slots[NIDX_Probe(idx, key, h)];
+    size_t len = strlen(key);
+    unsigned h = NIDX_Hash(key, len);
+    NameIndex::Slot &s = idx.slots[NIDX_Probe(idx, key, len, h)];
     if (!s.key) {
-        s = {h, false, key, nullptr};
+        s = {h, static_cast<unsigned>(len), key, nullptr};
         idx.used++;
     }
     return &s;
@@ -62,8 +85,13 @@ void NIDX_Clear(NameIndex &idx)
 
 bool NAME_Known(const char *name)
 {
-    const NameIndex::Slot *s = NIDX_Find(nameIdx, name);
-    return s && s->known;
+    return NIDX_Find(knownIdx, name) != nullptr;
+}
+
+void NAME_Learn(const char *name)
+{
+    if (!NAME_Known(name))
+        NIDX_Enter(knownIdx, CHK_Strdup(name));
 }
 
 static const char *const keywords[] = {
@@ -78,9 +106,9 @@ void NAME_Init()
 {
     nameTbl.assign(std::begin(keywords), std::end(keywords));
     nameCnt = static_cast<int>(nameTbl.size());
-    NIDX_Clear(nameIdx);
+    NIDX_Clear(knownIdx);
     for (int i = 1; i < nameCnt; i++)
-        NIDX_Enter(nameIdx, nameTbl[i])->known = true;
+        NIDX_Enter(knownIdx, nameTbl[i]);
 }
 
 // Binary search; on a miss *slot is the number of entries below the key.
@@ -116,6 +144,6 @@ int NAME_Insert(std::vector<const char *> &tbl, int &n, const char *s)
     tbl.insert(tbl.begin() + slot, s);
     n++;
     if (&tbl == &nameTbl && s[0])
-        NIDX_Enter(nameIdx, s)->known = true;
+        NIDX_Enter(knownIdx, s);
     return 0;
 }

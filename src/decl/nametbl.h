@@ -1,27 +1,29 @@
-// Sorted name table: keywords, type names, tags and @word words, which
-// are never reported.  Sorted in byte order; entry 0 is the empty string.
+// Names that are never reported: the sorted table of keywords and @word
+// words (in byte order; entry 0 is the empty string), and the type names
+// and tags the scan learns.
 #pragma once
 #include <cstddef>
 #include <vector>
 
-// A hash index over names.  The scan looks up every name it meets, twice
-// over all the sources, first in the sorted name table and then, in the
-// reference pass, among the records: one entry per name answers both, so
-// that the second lookup finds what the first has just brought into the
-// cache.  The sorted table and the name tree keep the order the reports
+// A hash index over names.  Two of them answer the lookups of the scan:
+// knownIdx holds the names that are never reported (keywords, @word words,
+// type names and tags), few and looked up for every name met, so it stays
+// small and warm; recIdx finds the record of a name without walking the
+// tree.  The sorted table and the name tree keep the order the reports
 // walk.
 struct NameIndex {
     struct Slot {
         unsigned hash;
-        bool known;        // in nameTbl
+        unsigned len;
         const char *key;   // null: empty slot
-        void *rec;         // the name's record, if any
+        void *rec;         // recIdx: the name's record
     };
     std::vector<Slot> slots;
     size_t used = 0;
 };
 
-extern NameIndex nameIdx;
+extern NameIndex knownIdx;
+extern NameIndex recIdx;
 
 const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key);
 // The entry of key, made when there is none (key must then outlive it).
@@ -42,5 +44,8 @@ inline int NAME_Find(const std::vector<const char *> &tbl, int n, const char *ke
     return NAME_Find(tbl.data(), n, key);
 }
 int NAME_Insert(std::vector<const char *> &tbl, int &n, const char *s);
-// Whether a non-empty name is in nameTbl: NAME_Find(nameTbl, ...) > 0.
+// Whether a non-empty name is never reported: one of nameTbl or learned.
 bool NAME_Known(const char *name);
+// A type name or tag met by the scan joins the known names (a copy is
+// kept); nameTbl itself, with its @word limit, is complete before the scan.
+void NAME_Learn(const char *name);

@@ -21,12 +21,6 @@ int regionLine;
 
 static bool SYM_Known(const char *name) { return NAME_Known(name); }
 
-static void SYM_Collect(const char *name)
-{
-    if (!NAME_Known(name))
-        NAME_Insert(nameTbl, nameCnt, CHK_Strdup(name));
-}
-
 // With --lenient a string or character constant inside a stepped-over
 // group is stepped over whole, so that a parenthesis in it counts for
 // nothing.
@@ -83,7 +77,7 @@ int SYM_Typedef()
         if (t < 0)
             SRC_EofError();
         if (tokBuf[0])
-            SYM_Collect(tokBuf);
+            NAME_Learn(tokBuf);
         else if (t == TOK_DEFINE)
             SYM_IgnoredDefine();
         else if (t == '[' && braceLvl == 0)
@@ -110,7 +104,7 @@ int SYM_Struct()
     if (t == TOK_NAME) {
         if (SYM_Known(tokBuf))
             return ' ';
-        NAME_Insert(nameTbl, nameCnt, CHK_Strdup(tokBuf));
+        NAME_Learn(tokBuf);
         c = SRC_NeedUnlessLenient();   // the very next character: "s{" differs from "s {"
     }
     for (;;) {

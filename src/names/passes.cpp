@@ -29,8 +29,6 @@ static void CloseSource()
 LinkNode *RegisterFile(int local)
 {
     OpenSource();
-    SymRec holder = {};
-    holder.left = treeRoot;
     LinkNode head = {};
     fileRecTail = &head;
     braceLvl = 0;
@@ -38,9 +36,8 @@ LinkNode *RegisterFile(int local)
     SRC_Reset();
     while (SYM_Get()) {
         if (tokBuf[0] && (braceLvl == 0 || local))
-            InsertNode(&holder, 0);
+            RegisterName();
     }
-    treeRoot = holder.left;
     fileRecTail = nullptr;
     CloseSource();
     return head.next;

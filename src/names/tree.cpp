@@ -22,8 +22,7 @@ const char IN_BRACES_FILE[] = "----";
 void TREE_Clear()
 {
     treeRoot = nullptr;
-    for (NameIndex::Slot &s : nameIdx.slots)
-        s.rec = nullptr;
+    NIDX_Clear(recIdx);
 }
 
 enum { GREW_NOT = 0, GREW_LEFT = 1, GREW_RIGHT = 2, CREATED = 3 };
@@ -38,7 +37,7 @@ static void NewRecord(SymRec *&slot)
     slot = rec;
     lastAdded = rec;
     rec->name = CHK_Strdup(tokBuf);
-    NIDX_Enter(nameIdx, rec->name)->rec = rec;
+    NIDX_Enter(recIdx, rec->name)->rec = rec;
     if (braceLvl > 0) {
         rec->file = IN_BRACES_FILE;
         return;
@@ -154,11 +153,22 @@ void InsertName()
     treeRoot = holder.left;
 }
 
+// A name met again is found through the index, as the walk down would
+// find it; only a new name walks down the tree to its place.
+void RegisterName()
+{
+    const NameIndex::Slot *s = NIDX_Find(recIdx, tokBuf);
+    if (s)
+        Repeated(static_cast<SymRec *>(s->rec));
+    else
+        InsertName();
+}
+
 SymRec *FindNode(SymRec *rec)
 {
     if (rec && rec == treeRoot) {
         // The whole tree: the index holds every record.
-        const NameIndex::Slot *s = NIDX_Find(nameIdx, tokBuf);
+        const NameIndex::Slot *s = NIDX_Find(recIdx, tokBuf);
         rec = s ? static_cast<SymRec *>(s->rec) : nullptr;
         if (!rec && dbgFlg && progFlg)
             fprintf(msgFp, TXT_NOT_FOUND, ENC_Out(tokBuf));

@@ -54,5 +54,6 @@ extern const char IN_BRACES_FILE[];   // "----"
 int InsertNode(SymRec *parent, int side);
 void TREE_Clear();   // an empty tree, and its name index emptied
 void InsertName();   // tokBuf into the tree at treeRoot
+void RegisterName(); // the same, through the index for a name met again
 SymRec *FindNode(SymRec *rec);
 DupNode *AddDupNode(SymRec *rec, const char *file, int line);

@@ -14,10 +14,10 @@
 #include "scan/source.h"
 #include "scan/token.h"
 
-int symKind;
-int symLine;
-int braceLvl;
-int regionLine;
+PER_THREAD int symKind;
+PER_THREAD int symLine;
+PER_THREAD int braceLvl;
+PER_THREAD int regionLine;
 
 static bool SYM_Known(const char *name) { return NAME_Known(name); }
 

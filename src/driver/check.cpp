@@ -10,6 +10,7 @@
 
 #include "driver/driver.h"
 #include "driver/encoding.h"
+#include "driver/jobs.h"
 #include "driver/texts.h"
 
 // Drops the carriage returns of the bytes just read and cuts them at a
@@ -99,8 +100,10 @@ void IN_Close(InStream *s)
 
 [[noreturn]] static void CHK_OpenFailed(const std::string &path, int err)
 {
-    fprintf(msgFp, TXT_CANNOT_OPEN, ENC_Out(path.c_str()));
-    exit(err);
+    JOB_End([path, err] {
+        fprintf(msgFp, TXT_CANNOT_OPEN, ENC_Out(path.c_str()));
+        exit(err);
+    });
 }
 
 InStream *CHK_Open(const std::string &path)
@@ -154,10 +157,12 @@ void CHK_Written(FILE *fp, const char *name)
     exit(err ? err : 1);
 }
 
-[[noreturn]] static void CHK_NoMemory()
+void CHK_NoMemory()
 {
-    fprintf(msgFp, "%s", TXT_NO_MEMORY);
-    exit(1);
+    JOB_End([] {
+        fprintf(msgFp, "%s", TXT_NO_MEMORY);
+        exit(1);
+    });
 }
 
 // Records, nodes and names are many, small and never given back: they are

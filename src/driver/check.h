@@ -44,6 +44,8 @@ InStream *CHK_Open(const std::string &path);
 // Mode "w": a file created or truncated, fully buffered.
 FILE *CHK_Open(const std::string &path, const char *mode);
 
+[[noreturn]] void CHK_NoMemory();
+// On the main thread only: the blocks are cut from one shared chain.
 void *CHK_Alloc(size_t count, size_t size);
 char *CHK_Strdup(const char *s);
 

@@ -25,7 +25,7 @@ FileNode *fileList;
 std::string listPath;
 FILE *msgFp;
 FILE *outFp;
-const char *curFile;
+PER_THREAD const char *curFile;
 SymRec *treeRoot;
 const char *rootTbl[ROOT_MAX];
 int rootCnt;
@@ -106,12 +106,7 @@ static void DRV_RunPasses()
         f->records = RegisterFile(localFlg);
     }
     fprintf(msgFp, "\n");
-    for (FileNode *f = fileList; f; f = f->next) {
-        curFile = f->name;
-        if (progFlg)
-            fprintf(msgFp, TXT_REF_START, ENC_Out(f->name));
-        ReferenceFile();
-    }
+    ReferenceFiles(fileList);
 }
 
 // With -O each report gets a file of its own, named by the extension.

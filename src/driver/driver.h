@@ -1,6 +1,7 @@
 // The run of the program: start values, the argument walk, the two passes
 // over the input file list and the reports.
 #pragma once
+#include "driver/jobs.h"
 #include <cstdio>
 #include <string>
 
@@ -18,7 +19,7 @@ extern FileNode *fileList;
 extern std::string listPath;
 extern FILE *msgFp;        // message stream
 extern FILE *outFp;        // report stream
-extern const char *curFile;
+extern PER_THREAD const char *curFile;
 extern SymRec *treeRoot;
 
 constexpr int ROOT_MAX = 53;     // a full table means too many roots

@@ -16,9 +16,24 @@ static bool ENC_IsAscii(const char *s)
 }
 
 // Converts with iconv; a byte that does not convert is kept as it is.
+// The converters of one thread, closed when it ends.
+namespace {
+struct Converters {
+    iconv_t cd[2][2] = {{(iconv_t)-1, (iconv_t)-1}, {(iconv_t)-1, (iconv_t)-1}};
+    ~Converters()
+    {
+        for (auto &row : cd)
+            for (iconv_t c : row)
+                if (c != (iconv_t)-1)
+                    iconv_close(c);
+    }
+};
+thread_local Converters converters;
+}
+
 static std::string ENC_Convert(const char *s, const char *to, const char *from)
 {
-    static iconv_t cd[2][2] = {{(iconv_t)-1, (iconv_t)-1}, {(iconv_t)-1, (iconv_t)-1}};
+    iconv_t (&cd)[2][2] = converters.cd;
     int t = strcmp(to, "UTF-8") == 0, f = strcmp(from, "UTF-8") == 0;
     if (cd[t][f] == (iconv_t)-1)
         cd[t][f] = iconv_open(to, from);
@@ -46,8 +61,9 @@ const char *ENC_Out(const char *s)
 {
     if (!s || inUtf8 == outUtf8 || ENC_IsAscii(s))
         return s;
-    static std::string ring[8];
-    static int next;
+    // A few results stay good at once, as printf arguments need; per thread.
+    thread_local std::string ring[8];
+    thread_local int next;
     std::string &slot = ring[next++ % 8];
     slot = outUtf8 ? ENC_Convert(s, "UTF-8", "CP932") : ENC_Convert(s, "CP932", "UTF-8");
     return slot.c_str();

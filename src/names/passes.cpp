@@ -1,11 +1,13 @@
 #include "names/passes.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "decl/symbol.h"
 #include "driver/check.h"
 #include "driver/driver.h"
 #include "driver/encoding.h"
+#include "driver/jobs.h"
 #include "driver/options.h"
 #include "driver/texts.h"
 #include "names/tree.h"
@@ -13,7 +15,7 @@
 #include "scan/source.h"
 #include "scan/token.h"
 
-int passFlg;
+PER_THREAD int passFlg;
 
 static void OpenSource()
 {
@@ -97,27 +99,100 @@ static void AddUse(SymRec *user, SymRec *used)
     NoteUse(user, used, calleeNode, prevCaller);
 }
 
-void ReferenceFile()
+// A record met at top level becomes the user of what follows.
+static void TakeUser(SymRec *&current, SymRec *rec)
+{
+    current = rec;
+    // Its new uses may repeat, apart, records its earlier uses named.
+    if (current->callees)
+        current->reentered = true;
+}
+
+// The scan of the reference pass over curFile.  It reads the records and
+// the name tables only: found(rec, top) hands on, in file order, each
+// record met at top level and each record used below a known user.
+template <class Found> static void ReferenceScan(Found found)
 {
     OpenSource();
     passFlg = 1;
     braceLvl = 0;
-    varFlg = 1;
     SRC_Reset();
-    SymRec *current = nullptr;
+    bool haveUser = false;
     while (SYM_Get()) {
         if (!tokBuf[0])
             continue;
-        if (braceLvl == 0) {
-            current = FindNode(treeRoot);
-            // Its new uses may repeat, apart, records its earlier uses named.
-            if (current && current->callees)
-                current->reentered = true;
+        SymRec *rec = FindNode(treeRoot);
+        if (braceLvl == 0)
+            haveUser = rec != nullptr;
+        else if (!haveUser)
             continue;
-        }
-        SymRec *used = FindNode(treeRoot);
-        if (used && current)
-            AddUse(current, used);
+        if (rec)
+            found(rec, braceLvl == 0);
     }
     CloseSource();
+}
+
+void ReferenceFile()
+{
+    varFlg = 1;
+    SymRec *current = nullptr;
+    ReferenceScan([&](SymRec *rec, bool top) {
+        if (top)
+            TakeUser(current, rec);
+        else
+            AddUse(current, rec);
+    });
+}
+
+namespace {
+// What a worker's reference scan found in one file.
+struct FoundRec {
+    SymRec *rec;
+    bool top;
+};
+}
+
+// The files are read on worker threads and their findings linked here in
+// file order, which gives the same lists as reading them one by one.  The
+// -D traces are written as the scan goes, so with -D the files are read
+// in turn.
+static void ReferenceProgress()
+{
+    if (progFlg)
+        fprintf(msgFp, TXT_REF_START, ENC_Out(curFile));
+}
+
+void ReferenceFiles(FileNode *files)
+{
+    if (dbgFlg) {
+        for (FileNode *f = files; f; f = f->next) {
+            curFile = f->name;
+            ReferenceProgress();
+            ReferenceFile();
+        }
+        return;
+    }
+    varFlg = 1;
+    std::vector<FileNode *> list;
+    for (FileNode *f = files; f; f = f->next)
+        list.push_back(f);
+    std::vector<std::vector<FoundRec>> found(list.size());
+    JOB_Run(static_cast<int>(list.size()),
+            [&](int i) {
+                curFile = list[i]->name;
+                std::vector<FoundRec> &out = found[i];
+                ReferenceScan([&](SymRec *rec, bool top) { out.push_back({rec, top}); });
+            },
+            [&](int i) {
+                curFile = list[i]->name;
+                ReferenceProgress();
+                SymRec *current = nullptr;
+                for (const FoundRec &f : found[i]) {
+                    if (f.top)
+                        TakeUser(current, f.rec);
+                    else
+                        AddUse(current, f.rec);
+                }
+                std::vector<FoundRec>().swap(found[i]);
+            });
 }

@@ -43,7 +43,6 @@ struct SymRec {
     SymRec *lastUser;     // ... and whose list that is
     bool reentered;       // current again after it had used names
     bool callersMixed;    // its callers list may repeat a user apart
-    unsigned stamp;
     LinkNode *lastSeen;
 };
 

@@ -1,6 +1,7 @@
 #include "report/funclist.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "driver/driver.h"
 #include "driver/encoding.h"
@@ -22,7 +23,11 @@ static int WriteGroupFile(int group)
 void WriteFuncList()
 {
     OUT_Str(TXT_FUNC_LIST_HEADING);
-    for (FileNode *f = fileList; f; f = f->next) {
+    std::vector<FileNode *> files;
+    for (FileNode *f = fileList; f; f = f->next)
+        files.push_back(f);
+    OUT_Items(static_cast<int>(files.size()), [&](int i) {
+        FileNode *f = files[i];
         OUT_Format(TXT_FUNC_LIST_FILE, ENC_Out(f->name));
         for (LinkNode *l = f->records; l; l = l->next) {
             SymRec *r = l->rec;
@@ -34,6 +39,6 @@ void WriteFuncList()
             WriteBlanks(16 - n);
             OUT_Format(" # %s\n", ENC_Out(r->name));
         }
-    }
+    });
     OUT_Drain();
 }

@@ -1,6 +1,7 @@
 #include "report/namelists.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "driver/driver.h"
 #include "driver/encoding.h"
@@ -51,10 +52,13 @@ void WriteNameLists(bool namesOnly)
         OUT_Str(TXT_LIST_HEADING[cat]);
         itemCnt = 1;
         category = cat;
-        if (namesOnly)
-            WriteNames(treeRoot);
-        else
-            WriteRelations(treeRoot);
+        if (namesOnly) {
+            std::vector<SymRec *> recs = SectionRecords();
+            OUT_Items(static_cast<int>(recs.size()), [&](int i) { WriteNameLine(recs[i]); });
+            itemCnt += static_cast<int>(recs.size());
+        } else {
+            WriteRelationSection();
+        }
         OUT_Format(TXT_LIST_COUNT[cat], itemCnt - 1);
     }
     OUT_Drain();

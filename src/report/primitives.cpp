@@ -1,6 +1,8 @@
 #include "report/primitives.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <cstring>
@@ -11,42 +13,77 @@
 #include "driver/texts.h"
 #include "names/tree.h"
 
-int category;
+PER_THREAD int category;
 
-char outBuf[OUT_BUF_SIZE];
-char *outNext = outBuf;
+PER_THREAD char outBuf[OUT_BUF_SIZE];
+PER_THREAD size_t outLen;
+PER_THREAD std::string *outSink;
+
+static void OUT_Write(const char *s, size_t n)
+{
+    if (outSink)
+        outSink->append(s, n);
+    else
+        fwrite(s, 1, n, outFp);
+}
 
 void OUT_Drain()
 {
-    if (outNext > outBuf)
-        fwrite(outBuf, 1, static_cast<size_t>(outNext - outBuf), outFp);
-    outNext = outBuf;
+    if (outLen > 0)
+        OUT_Write(outBuf, outLen);
+    outLen = 0;
 }
 
 void OUT_Put(const char *s, size_t n)
 {
-    if (static_cast<size_t>(outBuf + OUT_BUF_SIZE - outNext) < n) {
+    if (OUT_BUF_SIZE - outLen < n) {
         OUT_Drain();
         if (n > OUT_BUF_SIZE) {
-            fwrite(s, 1, n, outFp);
+            OUT_Write(s, n);
             return;
         }
     }
-    memcpy(outNext, s, n);
-    outNext += n;
+    memcpy(outBuf + outLen, s, n);
+    outLen += n;
+}
+
+// Runs of items small enough to share out, large enough that a run's text
+// is written in one piece.
+constexpr int OUT_RUN = 512;
+
+void OUT_Items(int count, const std::function<void(int)> &item)
+{
+    int runs = (count + OUT_RUN - 1) / OUT_RUN;
+    std::vector<std::string> texts(runs);
+    int cat = category;
+    OUT_Drain();
+    JOB_Run(runs,
+            [&](int r) {
+                category = cat;
+                outSink = &texts[r];
+                int end = std::min(count, (r + 1) * OUT_RUN);
+                for (int i = r * OUT_RUN; i < end; i++)
+                    item(i);
+                OUT_Drain();
+                outSink = nullptr;
+            },
+            [&](int r) {
+                fwrite(texts[r].data(), 1, texts[r].size(), outFp);
+                std::string().swap(texts[r]);
+            });
 }
 
 int OUT_Format(const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    size_t room = static_cast<size_t>(outBuf + OUT_BUF_SIZE - outNext);
-    int n = vsnprintf(outNext, room, fmt, ap);
+    size_t room = OUT_BUF_SIZE - outLen;
+    int n = vsnprintf(outBuf + outLen, room, fmt, ap);
     va_end(ap);
     if (n < 0)
         return 0;
     if (static_cast<size_t>(n) < room) {
-        outNext += n;
+        outLen += n;
         return n;
     }
     // Too long for what is left: format it again on its own.
@@ -88,13 +125,22 @@ static void PrepareRecord(SymRec *rec)
         rec->crossFile = true;
 }
 
-void PrepareRecords(SymRec *root)
+std::vector<SymRec *> &reportRecs = *new std::vector<SymRec *>;
+
+static void PrepareTree(SymRec *root)
 {
     if (!root)
         return;
-    PrepareRecords(root->left);
+    PrepareTree(root->left);
     PrepareRecord(root);
-    PrepareRecords(root->right);
+    reportRecs.push_back(root);
+    PrepareTree(root->right);
+}
+
+void PrepareRecords(SymRec *root)
+{
+    reportRecs.clear();
+    PrepareTree(root);
 }
 
 void WriteBlanks(int n)
@@ -218,21 +264,55 @@ void WriteRelationLine(const char *name, int kind, int group, int seq, bool cros
 
 // Bit 0: the child has no parent but this one (or itself).
 // Bit 1: the child uses this parent in turn, i.e. is among its callers.
+// The callers of one parent, as a set: made once for the parent, on the
+// thread that writes its children.
+namespace {
+struct CallerSet {
+    const SymRec *parent = nullptr;
+    std::vector<const SymRec *> slots;   // open addressing; null is empty
+
+    static size_t Hash(const SymRec *r) { return (reinterpret_cast<uintptr_t>(r) >> 4) * 0x9E3779B97F4A7C15ull >> 20; }
+    void Make(const SymRec *p);
+    bool Has(const SymRec *r) const;
+};
+thread_local CallerSet callerSet;
+}
+
+void CallerSet::Make(const SymRec *p)
+{
+    parent = p;
+    size_t n = 0;
+    for (const LinkNode *l = p->callers; l; l = l->next)
+        n++;
+    size_t size = 16;
+    while (size < 2 * n)
+        size *= 2;
+    slots.assign(size, nullptr);
+    for (const LinkNode *l = p->callers; l; l = l->next) {
+        size_t i = Hash(l->rec) & (size - 1);
+        while (slots[i] && slots[i] != l->rec)
+            i = (i + 1) & (size - 1);
+        slots[i] = l->rec;
+    }
+}
+
+bool CallerSet::Has(const SymRec *r) const
+{
+    size_t mask = slots.size() - 1;
+    for (size_t i = Hash(r) & mask; slots[i]; i = (i + 1) & mask)
+        if (slots[i] == r)
+            return true;
+    return false;
+}
+
 int ChildMark(SymRec *parent, SymRec *child)
 {
-    static SymRec *stamped;
-    static unsigned stampNo;
-    if (stamped != parent) {
-        stamped = parent;
-        if (++stampNo == 0)
-            stampNo = 1;
-        for (LinkNode *l = parent->callers; l; l = l->next)
-            l->rec->stamp = stampNo;
-    }
+    if (callerSet.parent != parent)
+        callerSet.Make(parent);
     int mark = 0;
     if (child->otherCallers == 0 || (child->otherCallers == 1 && child->soleCaller == parent))
         mark |= 1;
-    if (child->stamp == stampNo)
+    if (callerSet.Has(child))
         mark |= 2;
     return mark;
 }

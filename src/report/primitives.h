@@ -5,32 +5,45 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <vector>
+#include <string>
+
+#include "driver/jobs.h"
 
 // Report text is put together in a buffer of the report writers' own and
 // handed to the report stream outFp in large blocks: a report line is made
 // of many small pieces.  OUT_Drain hands on what is buffered; every writer
 // drains at its end, and before anything is written to the message stream,
-// which may be the same stream.
+// which may be the same stream.  Each thread has its buffer; on a worker
+// the text goes to outSink, to be written out in its turn.
 constexpr size_t OUT_BUF_SIZE = 1 << 16;
-extern char outBuf[OUT_BUF_SIZE];
-extern char *outNext;
+extern PER_THREAD char outBuf[OUT_BUF_SIZE];
+extern PER_THREAD size_t outLen;
+extern PER_THREAD std::string *outSink;
 void OUT_Drain();
 void OUT_Put(const char *s, size_t n);
 inline void OUT_Char(char c)
 {
-    if (outNext == outBuf + OUT_BUF_SIZE)
+    if (outLen == OUT_BUF_SIZE)
         OUT_Drain();
-    *outNext++ = c;
+    outBuf[outLen++] = c;
 }
 inline void OUT_Str(const char *s) { OUT_Put(s, strlen(s)); }
 // printf into the buffer; returns the bytes written.
 int OUT_Format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
-extern int category;   // section being written: 0 variables, 1 declarations, 2 functions, 3 macros
+extern PER_THREAD int category;   // section being written: 0 variables, 1 declarations, 2 functions, 3 macros
 
 // Works out, once for every record after the reference pass, what the
-// tests below need, so that showing a list never walks another list.
+// tests below need, so that showing a list never walks another list; and
+// lists the records in name order in reportRecs.
 void PrepareRecords(SymRec *root);
+extern std::vector<SymRec *> &reportRecs;
+
+// item(i) for every i below count, in runs shared out over the worker
+// threads; their text reaches outFp in order, as if written in turn.
+void OUT_Items(int count, const std::function<void(int)> &item);
 void MarkLastLinks(LinkNode *list);
 
 void WriteBlanks(int n);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "driver/driver.h"
 #include "driver/encoding.h"
@@ -74,25 +75,50 @@ static void WriteLinks(SymRec *rec)
         WriteChildren(rec);
 }
 
+static void WriteRelationEntry(SymRec *rec)
+{
+    WriteOwnLine(rec);
+    if (relMask != 3 && rec->file) {
+        for (const DupNode *d = rec->dups; d; d = d->next) {
+            WriteFileColumn(d->file, d->line);
+            OUT_Str(TXT_DUP_LINE);
+        }
+    }
+    WriteLinks(rec);
+    if (relMask != 3)
+        OUT_Char('\n');
+}
+
 void WriteRelations(SymRec *rec)
 {
     if (!rec)
         return;
     WriteRelations(rec->left);
     if (ReportFilter(rec)) {
-        WriteOwnLine(rec);
-        if (relMask != 3 && rec->file) {
-            for (const DupNode *d = rec->dups; d; d = d->next) {
-                WriteFileColumn(d->file, d->line);
-                OUT_Str(TXT_DUP_LINE);
-            }
-        }
         itemCnt++;
-        WriteLinks(rec);
-        if (relMask != 3)
-            OUT_Char('\n');
+        WriteRelationEntry(rec);
     }
     WriteRelations(rec->right);
+}
+
+// The records of the section being written, in name order, and their count.
+std::vector<SymRec *> SectionRecords()
+{
+    std::vector<SymRec *> recs;
+    for (SymRec *rec : reportRecs)
+        if (ReportFilter(rec))
+            recs.push_back(rec);
+    return recs;
+}
+
+// The relation entries of the section, written on the worker threads.
+void WriteRelationSection()
+{
+    std::vector<SymRec *> recs = SectionRecords();
+    if (parentLead[0].empty())
+        MakeLeads();
+    OUT_Items(static_cast<int>(recs.size()), [&](int i) { WriteRelationEntry(recs[i]); });
+    itemCnt += static_cast<int>(recs.size());
 }
 
 void WriteRelationReport()
@@ -101,7 +127,7 @@ void WriteRelationReport()
         OUT_Str(TXT_REL_HEADING[cat]);
         itemCnt = 1;
         category = cat;
-        WriteRelations(treeRoot);
+        WriteRelationSection();
         OUT_Format(TXT_REL_COUNT[cat], itemCnt - 1);
     }
     OUT_Drain();
@@ -118,16 +144,21 @@ void WriteFileEntry(SymRec *rec)
 void WriteFileLists(bool namesOnly)
 {
     OUT_Str(TXT_FILE_LISTS_HEADING);
-    for (FileNode *f = fileList; f; f = f->next) {
-        OUT_Format(TXT_FILE_LIST_FILE, ENC_Out(f->name));
+    if (parentLead[0].empty())
+        MakeLeads();
+    std::vector<FileNode *> files;
+    for (FileNode *f = fileList; f; f = f->next)
+        files.push_back(f);
+    OUT_Items(static_cast<int>(files.size()), [&](int i) {
+        OUT_Format(TXT_FILE_LIST_FILE, ENC_Out(files[i]->name));
         for (category = 0; category < 4; category++) {
-            for (LinkNode *l = f->records; l; l = l->next) {
+            for (LinkNode *l = files[i]->records; l; l = l->next) {
                 if (namesOnly)
                     WriteNameEntry(l->rec);
                 else
                     WriteFileEntry(l->rec);
             }
         }
-    }
+    });
     OUT_Drain();
 }

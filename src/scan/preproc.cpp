@@ -17,9 +17,9 @@
 // The conditional directives in byte order; a directive's number is its
 // index.  "elif" (0) is found but never acted on.
 const char *const dirTbl[6] = {"elif", "else", "endif", "if", "ifdef", "ifndef"};
-IfEntry ifStack[IF_MAX];
-int Mif_p;
-int asmFlag;
+PER_THREAD IfEntry ifStack[IF_MAX];
+PER_THREAD int Mif_p;
+PER_THREAD int asmFlag;
 
 enum { DIR_ELIF = 0, DIR_ELSE = 1, DIR_ENDIF = 2 };
 
@@ -39,6 +39,7 @@ static void PP_SkipLine()
 int SRC_Reset()
 {
     SRC_SetStops();
+    TOK_InitClasses();
     lineNo = 1;
     regionLine = 1;
     Mif_p = 0;
@@ -148,8 +149,12 @@ void PP_Nest(int n)
     if (n == DIR_ENDIF)
         return;
     if (++Mif_p == IF_MAX) {
-        fprintf(msgFp, TXT_IF_TOO_DEEP, ENC_Out(curFile), lineNo);
-        exit(1);
+        const char *file = curFile;
+        int line = lineNo;
+        JOB_End([file, line] {
+            fprintf(msgFp, TXT_IF_TOO_DEEP, ENC_Out(file), line);
+            exit(1);
+        });
     }
     ifStack[Mif_p - 1] = {n, braceLvl, lineNo, groupBrace, firstEnd};
 }

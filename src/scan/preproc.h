@@ -1,5 +1,6 @@
 // Line starts: preprocessor lines, #asm blocks, the #if nesting stack.
 #pragma once
+#include "driver/jobs.h"
 
 constexpr int PP_ENDASM = 0x7fff;
 constexpr int IF_MAX = 20;
@@ -15,9 +16,9 @@ struct IfEntry {
 };
 
 extern const char *const dirTbl[6];
-extern IfEntry ifStack[IF_MAX];
-extern int Mif_p;
-extern int asmFlag;
+extern PER_THREAD IfEntry ifStack[IF_MAX];
+extern PER_THREAD int Mif_p;
+extern PER_THREAD int asmFlag;
 
 int SRC_Reset();
 int PP_Line();

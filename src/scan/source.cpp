@@ -8,29 +8,39 @@
 #include "driver/encoding.h"
 #include "driver/texts.h"
 
-InStream *inFp;
-int lineNo;
-int pushStack[PUSH_MAX];
-int pushCnt;
+PER_THREAD InStream *inFp;
+PER_THREAD int lineNo;
+PER_THREAD int pushStack[PUSH_MAX];
+PER_THREAD int pushCnt;
 
 // The scanner keeps at most a few values pending; a full stack would mean
 // a fault in the scanner itself, so the run ends rather than lose input.
 void SRC_PushOverflow(int)
 {
-    fputs(TXT_PUSH_OVERFLOW, stdout);
-    exit(1);
+    JOB_End([] {
+        fputs(TXT_PUSH_OVERFLOW, stdout);
+        exit(1);
+    });
 }
 
 void SRC_Error(const char *detail)
 {
-    fprintf(msgFp, TXT_SRC_ERROR, ENC_Out(curFile), lineNo, detail);
-    exit(1);
+    const char *file = curFile;
+    int line = lineNo;
+    JOB_End([file, line, detail] {
+        fprintf(msgFp, TXT_SRC_ERROR, ENC_Out(file), line, detail);
+        exit(1);
+    });
 }
 
 void SRC_EofError()
 {
-    fprintf(msgFp, TXT_SRC_EOF, ENC_Out(curFile), lineNo);
-    exit(1);
+    const char *file = curFile;
+    int line = lineNo;
+    JOB_End([file, line] {
+        fprintf(msgFp, TXT_SRC_EOF, ENC_Out(file), line);
+        exit(1);
+    });
 }
 
 static bool SRC_IsOctal(int c) { return c >= '0' && c <= '7'; }
@@ -130,9 +140,14 @@ int SRC_GetLit()
 
 unsigned char srcStop[STOP_KINDS][256];
 
-// The stop tables for the input encoding in force.
+// The stop tables for the input encoding in force, made again only when
+// it changed: the first file of a run makes them, before any worker reads.
 void SRC_SetStops()
 {
+    static int madeFor = -1;
+    if (madeFor == inUtf8)
+        return;
+    madeFor = inUtf8;
     for (int c = 0; c < 256; c++) {
         bool lead = inUtf8 ? c >= 0xC2 && c <= 0xF4 : ENC_IsSjisLead(c);
         unsigned char always = lead || c == '\\';

@@ -2,16 +2,17 @@
 // in front of them, line counting, comments removed, and the inside of
 // literals and comments where escapes and Shift_JIS pairs are stepped over.
 #pragma once
+#include "driver/jobs.h"
 #include "driver/check.h"
 #include "driver/encoding.h"
 
-extern InStream *inFp;
-extern int lineNo;
+extern PER_THREAD InStream *inFp;
+extern PER_THREAD int lineNo;
 
 // Pending values, handed out again before the file's next byte.  The count
 // is explicit, so a pushed-back NUL byte comes out again like any other.
-extern int pushStack[];
-extern int pushCnt;
+extern PER_THREAD int pushStack[];
+extern PER_THREAD int pushCnt;
 void SRC_PushOverflow(int c);
 constexpr int PUSH_MAX = 256;
 

@@ -3,7 +3,7 @@
 #include "driver/texts.h"
 #include "scan/source.h"
 
-char tokBuf[TOK_MAX + 1];
+PER_THREAD char tokBuf[TOK_MAX + 1];
 
 // Only ASCII letters count: bytes from 0x80 belong to no class.
 static bool TOK_IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -13,8 +13,10 @@ static bool TOK_IsNameChar(int c) { return TOK_IsNameStart(c) || TOK_IsDigit(c);
 
 static unsigned char nameChar[256];
 
-static void TOK_InitClasses()
+void TOK_InitClasses()
 {
+    if (nameChar['a'])
+        return;
     for (int c = 0; c < 256; c++)
         nameChar[c] = TOK_IsNameChar(c);
 }
@@ -95,8 +97,6 @@ static int TOK_CharConst()
 
 int TOK_Get()
 {
-    if (!nameChar['a'])
-        TOK_InitClasses();
     tokBuf[0] = 0;
     int c;
     do {

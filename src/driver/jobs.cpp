@@ -1,0 +1,141 @@
+#include "driver/jobs.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "driver/check.h"
+
+int jobCnt;
+
+namespace {
+PER_THREAD bool onWorker;
+
+// Thrown on a worker to leave its item; what ends the run travels with it.
+struct JobStop {
+    std::function<void()> end;
+};
+}
+
+void JOB_End(const std::function<void()> &end)
+{
+    if (onWorker)
+        throw JobStop{end};
+    end();
+    abort();   // end() exits
+}
+
+static int JOB_Workers(int count)
+{
+    int n = jobCnt;
+    if (n <= 0) {
+        n = static_cast<int>(std::thread::hardware_concurrency());
+        if (n > 16)
+            n = 16;   // beyond this the main thread's share is the limit
+    }
+    n--;   // the main thread is one of them
+    if (n > count)
+        n = count;
+    return n < 1 ? 0 : n;
+}
+
+namespace {
+struct JobPool {
+    std::mutex m;
+    std::condition_variable ready;   // an item is done
+    std::condition_variable room;    // the window moved, or stop
+    std::vector<char> done;
+    std::vector<std::function<void()>> ends;
+    int count = 0;
+    int next = 0;
+    int committed = 0;
+    int window = 0;
+    bool stop = false;
+    const std::function<void(int)> *work = nullptr;
+
+    void Serve();
+    void Finish(std::vector<std::thread> &threads);
+};
+}
+
+void JobPool::Serve()
+{
+    onWorker = true;
+    for (;;) {
+        int i;
+        {
+            std::unique_lock<std::mutex> lk(m);
+            room.wait(lk, [&] { return stop || next >= count || next < committed + window; });
+            if (stop || next >= count)
+                return;
+            i = next++;
+        }
+        std::function<void()> end;
+        try {
+            (*work)(i);
+        } catch (JobStop &s) {
+            end = std::move(s.end);
+        } catch (std::bad_alloc &) {
+            end = [] { CHK_NoMemory(); };
+        }
+        {
+            std::lock_guard<std::mutex> lk(m);
+            done[i] = 1;
+            ends[i] = std::move(end);
+        }
+        ready.notify_all();
+    }
+}
+
+void JobPool::Finish(std::vector<std::thread> &threads)
+{
+    {
+        std::lock_guard<std::mutex> lk(m);
+        stop = true;
+    }
+    room.notify_all();
+    for (std::thread &t : threads)
+        t.join();
+    threads.clear();
+}
+
+void JOB_Run(int count, const std::function<void(int)> &work, const std::function<void(int)> &commit)
+{
+    int workers = JOB_Workers(count);
+    if (workers == 0) {
+        for (int i = 0; i < count; i++) {
+            work(i);
+            commit(i);
+        }
+        return;
+    }
+    JobPool pool;
+    pool.count = count;
+    pool.window = 8 * workers;
+    pool.work = &work;
+    pool.done.assign(count, 0);
+    pool.ends.resize(count);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; w++)
+        threads.emplace_back([&pool] { pool.Serve(); });
+    for (int i = 0; i < count; i++) {
+        std::function<void()> end;
+        {
+            std::unique_lock<std::mutex> lk(pool.m);
+            pool.ready.wait(lk, [&] { return pool.done[i] != 0; });
+            end = std::move(pool.ends[i]);
+            pool.committed = i;   // item i is the main thread's now
+        }
+        pool.room.notify_all();
+        commit(i);
+        if (end) {
+            pool.Finish(threads);
+            end();
+            abort();
+        }
+    }
+    pool.Finish(threads);
+}

@@ -1,0 +1,22 @@
+// Work spread over threads: the files of a pass are read on worker threads
+// while the main thread takes their results in file order.
+#pragma once
+#include <functional>
+
+// State of the scan, one copy per thread.  __thread rather than
+// thread_local: it is plain data, and needs no guard on every access for
+// a first use.
+#define PER_THREAD __thread
+
+extern int jobCnt;   // --jobs: threads that read files; 0 until set
+
+// Ends the run with end(), which must not return.  On a worker the end is
+// handed to the main thread, which runs it when it comes to that item, so
+// that a run ends where, and as, it would end on one thread.
+[[noreturn]] void JOB_End(const std::function<void()> &end);
+
+// work(i) for every i below count, on worker threads, at most a window of
+// items ahead of commit(i), which runs on the calling thread in order.
+// When work(i) ended the run, commit(i) still runs first, for what the
+// item did before its end.  With one thread, both run in turn here.
+void JOB_Run(int count, const std::function<void(int)> &work, const std::function<void(int)> &commit);

@@ -2,14 +2,23 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "driver/check.h"
 
 // Never destroyed: the names it holds stay reachable to the end of the run.
 std::vector<const char *> &nameTbl = *new std::vector<const char *>;
 int nameCnt;
-NameIndex knownIdx;
-NameIndex recIdx;
+// Never destroyed: a worker may still read them while the run ends.
+NameIndex &knownIdx = *new NameIndex;
+NameIndex &recIdx = *new NameIndex;
+PER_THREAD KnownView *knownView;
+
+// The names learned since NAME_StartLog, in order, for the views.
+static std::vector<const char *> &learnedLog = *new std::vector<const char *>;
+static std::mutex &logMutex = *new std::mutex;
+static unsigned logPass;
+static NameIndex &logBase = *new NameIndex;   // knownIdx when the log started
 
 // Eight bytes at a time: the scan hashes every name it meets, and a
 // byte-serial hash would cost more than the lookup itself.
@@ -83,15 +92,89 @@ void NIDX_Clear(NameIndex &idx)
     idx.used = 0;
 }
 
+static bool NAME_ViewKnows(KnownView &v, const char *name)
+{
+    if (NIDX_Find(*v.copy, name))
+        return true;
+    std::string key(name);
+    if (!v.own.empty() && v.own.count(key))
+        return true;
+    v.unknown.insert(std::move(key));
+    return false;
+}
+
 bool NAME_Known(const char *name)
 {
+    if (knownView)
+        return NAME_ViewKnows(*knownView, name);
     return NIDX_Find(knownIdx, name) != nullptr;
 }
 
 void NAME_Learn(const char *name)
 {
-    if (!NAME_Known(name))
-        NIDX_Enter(knownIdx, CHK_Strdup(name));
+    if (NAME_Known(name))
+        return;
+    if (knownView) {
+        knownView->own.insert(name);
+        knownView->learned.push_back(name);
+        return;
+    }
+    const char *copy = CHK_Strdup(name);
+    NIDX_Enter(knownIdx, copy);
+    std::lock_guard<std::mutex> lk(logMutex);
+    learnedLog.push_back(copy);
+}
+
+void NAME_StartLog()
+{
+    std::lock_guard<std::mutex> lk(logMutex);
+    learnedLog.clear();
+    logBase = knownIdx;
+    logPass++;
+}
+
+// A worker's copy of the known names, brought up to date from the log.
+namespace {
+struct KnownCopy {
+    NameIndex idx;
+    size_t synced = 0;   // entries of the log in idx
+    unsigned pass = 0;   // the log they come from
+};
+thread_local KnownCopy knownCopy;
+}
+
+size_t NAME_OpenView(KnownView &v)
+{
+    KnownCopy &c = knownCopy;
+    if (c.pass != logPass) {
+        c.idx = logBase;
+        c.synced = 0;
+        c.pass = logPass;
+    }
+    std::vector<const char *> fresh;
+    {
+        std::lock_guard<std::mutex> lk(logMutex);
+        fresh.assign(learnedLog.begin() + c.synced, learnedLog.end());
+        c.synced = learnedLog.size();
+    }
+    for (const char *name : fresh)
+        NIDX_Enter(c.idx, name);
+    v.copy = &c.idx;
+    v.own.clear();
+    v.learned.clear();
+    v.unknown.clear();
+    return c.synced;
+}
+
+bool NAME_ViewStands(const KnownView &v, size_t from)
+{
+    if (v.unknown.empty())
+        return true;
+    std::lock_guard<std::mutex> lk(logMutex);
+    for (size_t i = from; i < learnedLog.size(); i++)
+        if (v.unknown.count(learnedLog[i]))
+            return false;
+    return true;
 }
 
 static const char *const keywords[] = {

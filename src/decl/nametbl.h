@@ -3,7 +3,11 @@
 // and tags the scan learns.
 #pragma once
 #include <cstddef>
+#include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "driver/jobs.h"
 
 // A hash index over names.  Two of them answer the lookups of the scan:
 // knownIdx holds the names that are never reported (keywords, @word words,
@@ -22,8 +26,8 @@ struct NameIndex {
     size_t used = 0;
 };
 
-extern NameIndex knownIdx;
-extern NameIndex recIdx;
+extern NameIndex &knownIdx;
+extern NameIndex &recIdx;
 
 const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key);
 // The entry of key, made when there is none (key must then outlive it).
@@ -49,3 +53,22 @@ bool NAME_Known(const char *name);
 // A type name or tag met by the scan joins the known names (a copy is
 // kept); nameTbl itself, with its @word limit, is complete before the scan.
 void NAME_Learn(const char *name);
+
+// The registration pass may scan a file on a worker before the files in
+// front of it are done.  There the known names are seen through a view: a
+// copy of those learned so far, the names the file learns itself, and a
+// note of every name taken for unknown.  When the main thread comes to the
+// file, the scan stands if no name learned meanwhile is among those.
+struct KnownView {
+    const NameIndex *copy = nullptr;          // the thread's copy; keys owned by the main thread
+    std::unordered_set<std::string> own;      // learned by the file
+    std::vector<std::string> learned;         // the same, in order
+    std::unordered_set<std::string> unknown;  // taken for unknown
+};
+extern PER_THREAD KnownView *knownView;   // null: knownIdx itself
+
+void NAME_StartLog();   // names learned from now on are logged, in order
+// Brings the view up to date for a new file; returns the log position.
+size_t NAME_OpenView(KnownView &v);
+// Whether no name logged from position from on was taken for unknown.
+bool NAME_ViewStands(const KnownView &v, size_t from);

@@ -64,7 +64,7 @@ static void SYM_SkipDefineLine()
 static void SYM_IgnoredDefine()
 {
     TOK_Get();
-    fprintf(msgFp, TXT_DEFINE_IN_TYPEDEF, ENC_Out(curFile), lineNo, ENC_Out(tokBuf));
+    REG_IgnoredDefine(lineNo, tokBuf);
     SYM_SkipDefineLine();
 }
 
@@ -180,8 +180,8 @@ static void SYM_Brace(int c)
     if (trace)
         fprintf(msgFp, TXT_CLOSE_BRACE_TRACE, ENC_Out(curFile), lineNo, braceLvl);
     braceLvl--;
-    if (braceLvl == 0 && regionLine == 0)
-        regionLine = lineNo + 1;
+    if (braceLvl == 0)
+        REG_RegionEnd(lineNo + 1);
 }
 
 // The first character after a name.  With --lenient a file may end

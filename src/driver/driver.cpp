@@ -99,12 +99,7 @@ static void DRV_CheckWork()
 
 static void DRV_RunPasses()
 {
-    for (FileNode *f = fileList; f; f = f->next) {
-        curFile = f->name;
-        if (progFlg)
-            fprintf(msgFp, TXT_REG_START, ENC_Out(f->name));
-        f->records = RegisterFile(localFlg);
-    }
+    RegisterFiles(fileList, localFlg);
     fprintf(msgFp, "\n");
     ReferenceFiles(fileList);
 }

@@ -20,10 +20,19 @@ struct JobStop {
 };
 }
 
+namespace {
+struct JobPool;
+JobPool *activePool;   // the pool whose items the main thread is taking
+}
+
+static void JOB_StopPool();
+
 void JOB_End(const std::function<void()> &end)
 {
     if (onWorker)
         throw JobStop{end};
+    // The workers are stopped first: the run may not end under them.
+    JOB_StopPool();
     end();
     abort();   // end() exits
 }
@@ -56,9 +65,35 @@ struct JobPool {
     bool stop = false;
     const std::function<void(int)> *work = nullptr;
 
+    std::vector<std::thread> threads;
+
     void Serve();
-    void Finish(std::vector<std::thread> &threads);
+    void Finish();
 };
+}
+
+static void JOB_StopPool()
+{
+    if (activePool)
+        activePool->Finish();
+    activePool = nullptr;
+}
+
+// One item, as a worker does it: an end of the run is kept, not taken.
+static JobEnd JOB_Do(const std::function<void(int)> &work, int i)
+{
+    bool was = onWorker;
+    onWorker = true;
+    JobEnd end;
+    try {
+        work(i);
+    } catch (JobStop &s) {
+        end = std::move(s.end);
+    } catch (std::bad_alloc &) {
+        end = [] { CHK_NoMemory(); };
+    }
+    onWorker = was;
+    return end;
 }
 
 void JobPool::Serve()
@@ -73,14 +108,7 @@ void JobPool::Serve()
                 return;
             i = next++;
         }
-        std::function<void()> end;
-        try {
-            (*work)(i);
-        } catch (JobStop &s) {
-            end = std::move(s.end);
-        } catch (std::bad_alloc &) {
-            end = [] { CHK_NoMemory(); };
-        }
+        JobEnd end = JOB_Do(*work, i);
         {
             std::lock_guard<std::mutex> lk(m);
             done[i] = 1;
@@ -90,7 +118,7 @@ void JobPool::Serve()
     }
 }
 
-void JobPool::Finish(std::vector<std::thread> &threads)
+void JobPool::Finish()
 {
     {
         std::lock_guard<std::mutex> lk(m);
@@ -102,13 +130,16 @@ void JobPool::Finish(std::vector<std::thread> &threads)
     threads.clear();
 }
 
-void JOB_Run(int count, const std::function<void(int)> &work, const std::function<void(int)> &commit)
+void JOB_Run(int count, const std::function<void(int)> &work,
+             const std::function<void(int, JobEnd &)> &commit)
 {
     int workers = JOB_Workers(count);
     if (workers == 0) {
         for (int i = 0; i < count; i++) {
-            work(i);
-            commit(i);
+            JobEnd end = JOB_Do(work, i);
+            commit(i, end);
+            if (end)
+                JOB_End(end);
         }
         return;
     }
@@ -118,9 +149,9 @@ void JOB_Run(int count, const std::function<void(int)> &work, const std::functio
     pool.work = &work;
     pool.done.assign(count, 0);
     pool.ends.resize(count);
-    std::vector<std::thread> threads;
     for (int w = 0; w < workers; w++)
-        threads.emplace_back([&pool] { pool.Serve(); });
+        pool.threads.emplace_back([&pool] { pool.Serve(); });
+    activePool = &pool;
     for (int i = 0; i < count; i++) {
         std::function<void()> end;
         {
@@ -130,12 +161,9 @@ void JOB_Run(int count, const std::function<void(int)> &work, const std::functio
             pool.committed = i;   // item i is the main thread's now
         }
         pool.room.notify_all();
-        commit(i);
-        if (end) {
-            pool.Finish(threads);
-            end();
-            abort();
-        }
+        commit(i, end);
+        if (end)
+            JOB_End(end);
     }
-    pool.Finish(threads);
+    JOB_StopPool();
 }

@@ -18,5 +18,12 @@ extern int jobCnt;   // --jobs: threads that read files; 0 until set
 // work(i) for every i below count, on worker threads, at most a window of
 // items ahead of commit(i), which runs on the calling thread in order.
 // When work(i) ended the run, commit(i) still runs first, for what the
-// item did before its end.  With one thread, both run in turn here.
-void JOB_Run(int count, const std::function<void(int)> &work, const std::function<void(int)> &commit);
+// item did before its end; commit may drop that end (when it does the
+// item again itself).  With one thread, both run in turn here.
+using JobEnd = std::function<void()>;
+void JOB_Run(int count, const std::function<void(int)> &work,
+             const std::function<void(int, JobEnd &)> &commit);
+inline void JOB_Run(int count, const std::function<void(int)> &work, const std::function<void(int)> &commit)
+{
+    JOB_Run(count, work, [&](int i, JobEnd &) { commit(i); });
+}

@@ -8,6 +8,7 @@
 #include "driver/check.h"
 #include "driver/driver.h"
 #include "driver/encoding.h"
+#include "driver/jobs.h"
 #include "driver/texts.h"
 #include "report/calltree.h"
 #include "scan/source.h"
@@ -28,6 +29,7 @@ void OPT_Defaults()
     msgPath.clear();
     lenientFlg = 0;
     dotPath.clear();
+    jobCnt = 0;
     treeDepthMax = TREE_DEPTH_DEFAULT;
     inUtf8 = outUtf8 = 0;
     TXT_Select(false);
@@ -116,6 +118,12 @@ static void OPT_Long(const char *text, const char *typed)
         if (!*v || *end || n < 1 || n > TREE_DEPTH_LIMIT)
             OPT_Error(typed);
         treeDepthMax = static_cast<int>(n);
+    } else if ((v = OPT_Value(text, "jobs"))) {
+        char *end;
+        long n = strtol(v, &end, 10);
+        if (!*v || *end || n < 1 || n > 256)
+            OPT_Error(typed);
+        jobCnt = static_cast<int>(n);
     } else if ((v = OPT_Value(text, "dot"))) {
         if (!*v)
             OPT_Error(typed);

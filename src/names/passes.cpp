@@ -1,8 +1,13 @@
 #include "names/passes.h"
 
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "decl/nametbl.h"
 #include "decl/symbol.h"
 #include "driver/check.h"
 #include "driver/driver.h"
@@ -17,6 +22,59 @@
 
 PER_THREAD int passFlg;
 
+// What a registration scan on a worker found, to be done again on the
+// main thread: the names to register and the messages, in file order.
+namespace {
+struct RegEvent {
+    enum Type : char { NAME, REGION, IGNORED_DEFINE, BRACE_MISMATCH } type;
+    bool inBraces;
+    int kind;
+    int line;
+    int ifLine, ifDir, dir;
+    unsigned text;   // the name, in RegLog::texts
+};
+struct RegLog {
+    std::vector<RegEvent> events;
+    std::string texts;
+    KnownView view;   // what the scan took for known and unknown
+    size_t from;      // the log position the view was opened at
+    int endLine = INT_MIN;   // symLine after the scan (LINE_CARRIED)
+
+    unsigned Text(const char *s)
+    {
+        unsigned at = static_cast<unsigned>(texts.size());
+        texts.append(s);
+        texts.push_back('\0');
+        return at;
+    }
+};
+PER_THREAD RegLog *regLog;
+}
+
+void REG_RegionEnd(int line)
+{
+    if (regLog)
+        regLog->events.push_back({RegEvent::REGION, false, 0, line, 0, 0, 0, 0});
+    else if (regionLine == 0)
+        regionLine = line;
+}
+
+void REG_IgnoredDefine(int line, const char *name)
+{
+    if (regLog)
+        regLog->events.push_back({RegEvent::IGNORED_DEFINE, false, 0, line, 0, 0, 0, regLog->Text(name)});
+    else
+        fprintf(msgFp, TXT_DEFINE_IN_TYPEDEF, ENC_Out(curFile), line, ENC_Out(name));
+}
+
+void REG_BraceMismatch(int ifLine, int line, int ifDir, int dir)
+{
+    if (regLog)
+        regLog->events.push_back({RegEvent::BRACE_MISMATCH, false, 0, line, ifLine, ifDir, dir, 0});
+    else
+        fprintf(msgFp, TXT_BRACE_MISMATCH, ENC_Out(curFile), ifLine, line, dirTbl[ifDir], dirTbl[dir]);
+}
+
 static void OpenSource()
 {
     inFp = CHK_Open(curFile);
@@ -26,6 +84,145 @@ static void CloseSource()
 {
     IN_Close(inFp);
     inFp = nullptr;
+}
+
+// A #define of a known name registers it with the line of the name
+// registered before, which may lie in the file before: on a worker that
+// line is not known yet, and is taken from the main thread on the way.
+constexpr int LINE_CARRIED = INT_MIN;
+
+// The scan of the registration pass over curFile, with its effects noted
+// in log.
+static void RegisterScan(RegLog &log, int local)
+{
+    OpenSource();
+    braceLvl = 0;
+    passFlg = 0;
+    symLine = LINE_CARRIED;
+    SRC_Reset();
+    while (SYM_Get()) {
+        if (tokBuf[0] && (braceLvl == 0 || local))
+            log.events.push_back({RegEvent::NAME, braceLvl > 0, symKind, symLine, 0, 0, 0, log.Text(tokBuf)});
+    }
+    log.endLine = symLine;
+    CloseSource();
+}
+
+// On a worker: the scan, through a view of the known names.  When a name
+// learned while it ran changes it, it is done once more at once; the main
+// thread checks again when it comes to the file.
+static void RegisterAhead(RegLog &log, int local)
+{
+    regLog = &log;
+    knownView = &log.view;
+    for (int tries = 0;; tries++) {
+        log.events.clear();
+        log.texts.clear();
+        log.from = NAME_OpenView(log.view);
+        bool stands;
+        try {
+            RegisterScan(log, local);
+            stands = NAME_ViewStands(log.view, log.from);
+        } catch (...) {
+            stands = NAME_ViewStands(log.view, log.from);
+            if (stands || tries > 0) {
+                if (inFp)
+                    CloseSource();
+                regLog = nullptr;
+                knownView = nullptr;
+                throw;
+            }
+            if (inFp)
+                CloseSource();
+        }
+        if (stands || tries > 0)
+            break;
+    }
+    regLog = nullptr;
+    knownView = nullptr;
+}
+
+// On the main thread, in file order: what the worker's scan found, done.
+static LinkNode *RegisterFound(const RegLog &log)
+{
+    LinkNode head = {};
+    fileRecTail = &head;
+    passFlg = 0;
+    regionLine = 1;
+    for (const std::string &name : log.view.learned)
+        NAME_Learn(name.c_str());
+    for (const RegEvent &e : log.events) {
+        const char *text = log.texts.data() + e.text;
+        switch (e.type) {
+        case RegEvent::NAME:
+            strcpy(tokBuf, text);
+            symKind = e.kind;
+            if (e.line != LINE_CARRIED)
+                symLine = e.line;
+            braceLvl = e.inBraces ? 1 : 0;
+            RegisterName();
+            break;
+        case RegEvent::REGION:
+            REG_RegionEnd(e.line);
+            break;
+        case RegEvent::IGNORED_DEFINE:
+            REG_IgnoredDefine(e.line, text);
+            break;
+        case RegEvent::BRACE_MISMATCH:
+            REG_BraceMismatch(e.ifLine, e.line, e.ifDir, e.dir);
+            break;
+        }
+    }
+    if (log.endLine != LINE_CARRIED)
+        symLine = log.endLine;
+    braceLvl = 0;
+    fileRecTail = nullptr;
+    return head.next;
+}
+
+static void RegisterProgress()
+{
+    if (progFlg)
+        fprintf(msgFp, TXT_REG_START, ENC_Out(curFile));
+}
+
+// The files are scanned ahead on worker threads and registered here in
+// file order.  A scan that a name learned meanwhile would have changed is
+// done again here, as is every file with -D, whose traces come as the
+// scan goes.
+void RegisterFiles(FileNode *files, int local)
+{
+    NAME_StartLog();
+    if (dbgFlg) {
+        for (FileNode *f = files; f; f = f->next) {
+            curFile = f->name;
+            RegisterProgress();
+            f->records = RegisterFile(local);
+        }
+        return;
+    }
+    std::vector<FileNode *> list;
+    for (FileNode *f = files; f; f = f->next)
+        list.push_back(f);
+    std::vector<std::unique_ptr<RegLog>> logs(list.size());
+    JOB_Run(static_cast<int>(list.size()),
+            [&](int i) {
+                curFile = list[i]->name;
+                logs[i].reset(new RegLog);
+                RegisterAhead(*logs[i], local);
+            },
+            [&](int i, JobEnd &end) {
+                curFile = list[i]->name;
+                RegisterProgress();
+                RegLog &log = *logs[i];
+                if (NAME_ViewStands(log.view, log.from)) {
+                    list[i]->records = RegisterFound(log);
+                } else {
+                    end = nullptr;
+                    list[i]->records = RegisterFile(local);
+                }
+                logs[i].reset();
+            });
 }
 
 LinkNode *RegisterFile(int local)

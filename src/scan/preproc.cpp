@@ -138,7 +138,7 @@ void PP_Nest(int n)
             SRC_Error(TXT_DETAIL_MACRO);
         IfEntry &e = ifStack[Mif_p - 1];
         if (e.brace != braceLvl && progFlg && passFlg == 0)
-            fprintf(msgFp, TXT_BRACE_MISMATCH, ENC_Out(curFile), e.line, lineNo, dirTbl[e.dir], dirTbl[n]);
+            REG_BraceMismatch(e.line, lineNo, e.dir, n);
         if (lenientFlg) {
             PP_LenientBraces(n, e);
             groupBrace = e.groupBrace;

@@ -74,4 +74,45 @@ head -c 100000 /dev/zero > zero.c
 run zero 0 -Y -G -Ozero zero.c
 [ -s zero.T05 ] || bad "zero: no function list"
 
+# Many files read on one thread and on eight give the same reports and
+# messages: headers whose type names the next sources use (a scan done
+# ahead must be done again), #defines of known names (registered with the
+# line of the name before, in the file before), repeated definitions.
+mkdir -p many
+list=()
+for ((m = 0; m < 120; m++)); do
+  {
+    echo "typedef struct t$m { int a; } T$m;"
+    echo "#define K$m $m"
+    echo "extern int shared;"
+    echo "int f$m(T$m *p);"
+  } > many/m$m.h
+  {
+    echo "#define T$m long"
+    echo "int v$m;"
+    echo "#define K$m 1"
+    echo "T$m w$m;"
+    echo "int f$m(T$m *p) { return p->a + v$m + K$m + f$((m / 2))(0); }"
+    echo "int shared;"
+  } > many/m$m.c
+  list+=("many/m$m.h" "many/m$m.c")
+done
+printf '#define T5 long\nint main(void) { return f0(0) + f7(0); }\n' > many/main.c
+list+=(many/main.c)
+for flags in "-Y -G" "-G -A"; do
+  tag=${flags// /}
+  run "many1$tag" 0 $flags --jobs=1 -Omany1$tag "${list[@]}"
+  run "many8$tag" 0 $flags --jobs=8 -Omany8$tag "${list[@]}"
+  cmp -s "many1$tag.out" "many8$tag.out" || bad "many $flags: messages differ with 8 threads"
+  for t in T01 T02 T03 T04 T05; do
+    cmp -s "many1$tag.$t" "many8$tag.$t" || bad "many $flags: .$t differs with 8 threads"
+  done
+done
+# A file in the middle that ends the run ends it at the same place.
+printf 'int broken(void) {\n' > many/broken.c
+run manyerr1 1 -Y --jobs=1 "${list[@]:0:100}" many/broken.c "${list[@]:100}"
+run manyerr8 1 -Y --jobs=8 "${list[@]:0:100}" many/broken.c "${list[@]:100}"
+cmp -s manyerr1.out manyerr8.out || bad "many: the error is not the same with 8 threads"
+grep -q "broken.c" manyerr8.out || bad "many: no message for broken.c"
+
 exit $fail

@@ -51,6 +51,8 @@ static int JOB_Workers(int count)
     return n < 1 ? 0 : n;
 }
 
+bool JOB_Spread() { return JOB_Workers(2) > 0; }
+
 namespace {
 struct JobPool {
     std::mutex m;

@@ -9,6 +9,9 @@
 #define PER_THREAD __thread
 
 extern int jobCnt;   // --jobs: threads that read files; 0 until set
+// Whether work is spread at all: with --jobs=1 every file is read in turn
+// on the main thread, the plain way.
+bool JOB_Spread();
 
 // Ends the run with end(), which must not return.  On a worker the end is
 // handed to the main thread, which runs it when it comes to that item, so

@@ -113,6 +113,12 @@ static void RegisterScan(RegLog &log, int local)
 // thread checks again when it comes to the file.
 static void RegisterAhead(RegLog &log, int local)
 {
+    // Done on the main thread (one thread), the scan must leave it the line
+    // the next file may carry over.
+    struct KeepLine {
+        int line = symLine;
+        ~KeepLine() { symLine = line; }
+    } keep;
     regLog = &log;
     knownView = &log.view;
     for (int tries = 0;; tries++) {
@@ -193,7 +199,7 @@ static void RegisterProgress()
 void RegisterFiles(FileNode *files, int local)
 {
     NAME_StartLog();
-    if (dbgFlg) {
+    if (dbgFlg || !JOB_Spread()) {
         for (FileNode *f = files; f; f = f->next) {
             curFile = f->name;
             RegisterProgress();
@@ -361,7 +367,7 @@ static void ReferenceProgress()
 
 void ReferenceFiles(FileNode *files)
 {
-    if (dbgFlg) {
+    if (dbgFlg || !JOB_Spread()) {
         for (FileNode *f = files; f; f = f->next) {
             curFile = f->name;
             ReferenceProgress();

@@ -92,27 +92,50 @@ void NIDX_Clear(NameIndex &idx)
     idx.used = 0;
 }
 
-static bool NAME_ViewKnows(KnownView &v, const char *name)
+static bool NAME_ViewKnows(const KnownView &v, const char *name)
 {
-    if (NIDX_Find(*v.copy, name))
-        return true;
-    std::string key(name);
-    if (!v.own.empty() && v.own.count(key))
-        return true;
-    v.unknown.insert(std::move(key));
-    return false;
+    return NIDX_Find(*v.copy, name) || (!v.own.empty() && v.own.count(name));
 }
 
-bool NAME_Known(const char *name)
+bool NAME_Peek(const char *name)
 {
     if (knownView)
         return NAME_ViewKnows(*knownView, name);
     return NIDX_Find(knownIdx, name) != nullptr;
 }
 
+void NAME_NoteUnknown(const char *name)
+{
+    if (knownView)
+        knownView->unknown.insert(name);
+}
+
+bool NAME_Known(const char *name)
+{
+    if (NAME_Peek(name))
+        return true;
+    NAME_NoteUnknown(name);
+    return false;
+}
+
+bool NAME_KnownInBody(const char *name)
+{
+    if (NAME_Peek(name))
+        return true;
+    if (knownView)
+        knownView->inBody.insert(name);
+    return false;
+}
+
+void NAME_NoteStaleLine()
+{
+    if (knownView)
+        knownView->staleLine = true;
+}
+
 void NAME_Learn(const char *name)
 {
-    if (NAME_Known(name))
+    if (NAME_Peek(name))
         return;
     if (knownView) {
         knownView->own.insert(name);
@@ -163,17 +186,22 @@ size_t NAME_OpenView(KnownView &v)
     v.own.clear();
     v.learned.clear();
     v.unknown.clear();
+    v.inBody.clear();
+    v.staleLine = false;
     return c.synced;
 }
 
 bool NAME_ViewStands(const KnownView &v, size_t from)
 {
-    if (v.unknown.empty())
+    bool body = v.staleLine && !v.inBody.empty();
+    if (v.unknown.empty() && !body)
         return true;
     std::lock_guard<std::mutex> lk(logMutex);
-    for (size_t i = from; i < learnedLog.size(); i++)
-        if (v.unknown.count(learnedLog[i]))
+    for (size_t i = from; i < learnedLog.size(); i++) {
+        const char *name = learnedLog[i];
+        if (v.unknown.count(name) || (body && v.inBody.count(name)))
             return false;
+    }
     return true;
 }
 

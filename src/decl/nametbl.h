@@ -50,6 +50,12 @@ inline int NAME_Find(const std::vector<const char *> &tbl, int n, const char *ke
 int NAME_Insert(std::vector<const char *> &tbl, int &n, const char *s);
 // Whether a non-empty name is never reported: one of nameTbl or learned.
 bool NAME_Known(const char *name);
+// The same, for a lookup inside braces (see KnownView).
+bool NAME_KnownInBody(const char *name);
+// The same, with no note: for a caller that notes it only when it matters.
+bool NAME_Peek(const char *name);
+void NAME_NoteUnknown(const char *name);
+void NAME_NoteStaleLine();   // a #define of a known name is registered
 // A type name or tag met by the scan joins the known names (a copy is
 // kept); nameTbl itself, with its @word limit, is complete before the scan.
 void NAME_Learn(const char *name);
@@ -59,11 +65,19 @@ void NAME_Learn(const char *name);
 // copy of those learned so far, the names the file learns itself, and a
 // note of every name taken for unknown.  When the main thread comes to the
 // file, the scan stands if no name learned meanwhile is among those.
+//
+// Only lookups whose answer steers the scan are noted.  Learning needs no
+// note: a name learned is known after, whether or not it was before.  A
+// name inside braces, in a registration pass without -A and --lenient,
+// steers nothing but the line that a later #define of a known name is
+// registered with; those are noted apart and count only when that happens.
 struct KnownView {
     const NameIndex *copy = nullptr;          // the thread's copy; keys owned by the main thread
     std::unordered_set<std::string> own;      // learned by the file
     std::vector<std::string> learned;         // the same, in order
     std::unordered_set<std::string> unknown;  // taken for unknown
+    std::unordered_set<std::string> inBody;   // taken for unknown inside braces
+    bool staleLine = false;                   // a #define of a known name was registered
 };
 extern PER_THREAD KnownView *knownView;   // null: knownIdx itself
 

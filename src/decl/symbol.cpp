@@ -21,6 +21,15 @@ PER_THREAD int regionLine;
 
 static bool SYM_Known(const char *name) { return NAME_Known(name); }
 
+// A name inside braces, where (in a registration pass without -A and
+// --lenient) whether it is known changes nothing that is kept but symLine.
+static bool SYM_KnownInBody(const char *name)
+{
+    if (passFlg == 0 && braceLvl > 0 && !localFlg && !lenientFlg)
+        return NAME_KnownInBody(name);
+    return NAME_Known(name);
+}
+
 // With --lenient a string or character constant inside a stepped-over
 // group is stepped over whole, so that a parenthesis in it counts for
 // nothing.
@@ -102,10 +111,13 @@ int SYM_Struct()
         return 0;
     int c = t;
     if (t == TOK_NAME) {
-        if (SYM_Known(tokBuf))
+        if (NAME_Peek(tokBuf))
             return ' ';
         NAME_Learn(tokBuf);
         c = SRC_NeedUnlessLenient();   // the very next character: "s{" differs from "s {"
+        // Only what is read on from here differs from a known tag's path.
+        if ((c == '{' && braceLvl == 0) || c == '\n' || c == TOK_DEFINE || c < 0)
+            NAME_NoteUnknown(tokBuf);
     }
     for (;;) {
         if (c == TOK_DEFINE) {
@@ -138,7 +150,10 @@ static int SYM_Define(char *cand)
             fprintf(msgFp, TXT_DEFINE_TRACE, ENC_Out(curFile), lineNo, ENC_Out(cand));
         return TOK_NAME;
     }
-    // tokBuf keeps what the name read left in it, even a known name.
+    // tokBuf keeps what the name read left in it, even a known name, which
+    // is then registered with the line of the name looked up before.
+    if (cand[0])
+        NAME_NoteStaleLine();
     SYM_SkipDefineLine();
     return ' ';
 }
@@ -221,7 +236,7 @@ int SYM_Get()
                     continue;
                 }
             }
-            if (SYM_Known(tokBuf))
+            if (SYM_KnownInBody(tokBuf))
                 continue;
             symLine = lineNo;
             strcpy(cand, tokBuf);

@@ -64,6 +64,8 @@ struct JobPool {
     int next = 0;
     int committed = 0;
     int window = 0;
+    int awaited = -1;   // the item the main thread waits for
+    int idle = 0;       // workers waiting for room
     bool stop = false;
     const std::function<void(int)> *work = nullptr;
 
@@ -105,18 +107,23 @@ void JobPool::Serve()
         int i;
         {
             std::unique_lock<std::mutex> lk(m);
+            idle++;
             room.wait(lk, [&] { return stop || next >= count || next < committed + window; });
+            idle--;
             if (stop || next >= count)
                 return;
             i = next++;
         }
         JobEnd end = JOB_Do(*work, i);
+        bool wake;
         {
             std::lock_guard<std::mutex> lk(m);
             done[i] = 1;
             ends[i] = std::move(end);
+            wake = i == awaited;
         }
-        ready.notify_all();
+        if (wake)
+            ready.notify_one();
     }
 }
 
@@ -156,13 +163,19 @@ void JOB_Run(int count, const std::function<void(int)> &work,
     activePool = &pool;
     for (int i = 0; i < count; i++) {
         std::function<void()> end;
+        bool wake;
         {
             std::unique_lock<std::mutex> lk(pool.m);
+            pool.awaited = i;
             pool.ready.wait(lk, [&] { return pool.done[i] != 0; });
+            pool.awaited = -1;
             end = std::move(pool.ends[i]);
             pool.committed = i;   // item i is the main thread's now
+            wake = pool.idle > 0;
         }
-        pool.room.notify_all();
+        // One more item may be taken: one worker is enough to wake.
+        if (wake)
+            pool.room.notify_one();
         commit(i, end);
         if (end)
             JOB_End(end);

@@ -390,11 +390,18 @@ void ReferenceFiles(FileNode *files)
                 curFile = list[i]->name;
                 ReferenceProgress();
                 SymRec *current = nullptr;
-                for (const FoundRec &f : found[i]) {
-                    if (f.top)
-                        TakeUser(current, f.rec);
+                const std::vector<FoundRec> &v = found[i];
+                for (size_t j = 0; j < v.size(); j++) {
+                    // The records lie all over memory: asked for ahead, and
+                    // the node at the end of their callers list after them.
+                    if (j + 16 < v.size())
+                        __builtin_prefetch(v[j + 16].rec);
+                    if (j + 8 < v.size() && v[j + 8].rec->callersTail)
+                        __builtin_prefetch(v[j + 8].rec->callersTail);
+                    if (v[j].top)
+                        TakeUser(current, v[j].rec);
                     else
-                        AddUse(current, f.rec);
+                        AddUse(current, v[j].rec);
                 }
                 std::vector<FoundRec>().swap(found[i]);
             });

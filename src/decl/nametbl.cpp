@@ -22,7 +22,7 @@ static NameIndex &logBase = *new NameIndex;   // knownIdx when the log started
 
 // Eight bytes at a time: the scan hashes every name it meets, and a
 // byte-serial hash would cost more than the lookup itself.
-static unsigned NIDX_Hash(const char *key, size_t len)
+unsigned NIDX_Hash(const char *key, size_t len)
 {
     const uint64_t k = 0x9E3779B97F4A7C15ull;
     uint64_t h = len * k;
@@ -52,6 +52,14 @@ static size_t NIDX_Probe(const NameIndex &idx, const char *key, size_t len, unsi
             return i;
         i = (i + 1) & mask;
     }
+}
+
+const NameIndex::Slot *NIDX_FindHashed(const NameIndex &idx, const char *key, size_t len, unsigned hash)
+{
+    if (idx.slots.empty())
+        return nullptr;
+    const NameIndex::Slot &s = idx.slots[NIDX_Probe(idx, key, len, hash)];
+    return s.key ? &s : nullptr;
 }
 
 const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key)

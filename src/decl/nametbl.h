@@ -30,6 +30,15 @@ extern NameIndex &knownIdx;
 extern NameIndex &recIdx;
 
 const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key);
+// The same with the key's hash, made beforehand with NIDX_Hash, so that the
+// slot can be asked for ahead of the lookup with NIDX_Prefetch.
+unsigned NIDX_Hash(const char *key, size_t len);
+const NameIndex::Slot *NIDX_FindHashed(const NameIndex &idx, const char *key, size_t len, unsigned hash);
+inline void NIDX_Prefetch(const NameIndex &idx, unsigned hash)
+{
+    if (!idx.slots.empty())
+        __builtin_prefetch(&idx.slots[hash & (idx.slots.size() - 1)]);
+}
 // The entry of key, made when there is none (key must then outlive it).
 NameIndex::Slot *NIDX_Enter(NameIndex &idx, const char *key);
 void NIDX_Clear(NameIndex &idx);

@@ -32,6 +32,8 @@ struct RegEvent {
     int line;
     int ifLine, ifDir, dir;
     unsigned text;   // the name, in RegLog::texts
+    unsigned len;    // ... its length
+    unsigned hash;   // ... and NIDX_Hash, for the record index
 };
 struct RegLog {
     std::vector<RegEvent> events;
@@ -39,6 +41,12 @@ struct RegLog {
     KnownView view;   // what the scan took for known and unknown
     size_t from;      // the log position the view was opened at
     int endLine = INT_MIN;   // symLine after the scan (LINE_CARRIED)
+
+    void Name(const char *s, bool inBraces, int kind, int line)
+    {
+        unsigned n = static_cast<unsigned>(strlen(s));
+        events.push_back({RegEvent::NAME, inBraces, kind, line, 0, 0, 0, Text(s), n, NIDX_Hash(s, n)});
+    }
 
     unsigned Text(const char *s)
     {
@@ -54,7 +62,7 @@ PER_THREAD RegLog *regLog;
 void REG_RegionEnd(int line)
 {
     if (regLog)
-        regLog->events.push_back({RegEvent::REGION, false, 0, line, 0, 0, 0, 0});
+        regLog->events.push_back({RegEvent::REGION, false, 0, line, 0, 0, 0, 0, 0, 0});
     else if (regionLine == 0)
         regionLine = line;
 }
@@ -62,7 +70,7 @@ void REG_RegionEnd(int line)
 void REG_IgnoredDefine(int line, const char *name)
 {
     if (regLog)
-        regLog->events.push_back({RegEvent::IGNORED_DEFINE, false, 0, line, 0, 0, 0, regLog->Text(name)});
+        regLog->events.push_back({RegEvent::IGNORED_DEFINE, false, 0, line, 0, 0, 0, regLog->Text(name), 0, 0});
     else
         fprintf(msgFp, TXT_DEFINE_IN_TYPEDEF, ENC_Out(curFile), line, ENC_Out(name));
 }
@@ -70,7 +78,7 @@ void REG_IgnoredDefine(int line, const char *name)
 void REG_BraceMismatch(int ifLine, int line, int ifDir, int dir)
 {
     if (regLog)
-        regLog->events.push_back({RegEvent::BRACE_MISMATCH, false, 0, line, ifLine, ifDir, dir, 0});
+        regLog->events.push_back({RegEvent::BRACE_MISMATCH, false, 0, line, ifLine, ifDir, dir, 0, 0, 0});
     else
         fprintf(msgFp, TXT_BRACE_MISMATCH, ENC_Out(curFile), ifLine, line, dirTbl[ifDir], dirTbl[dir]);
 }
@@ -102,7 +110,7 @@ static void RegisterScan(RegLog &log, int local)
     SRC_Reset();
     while (SYM_Get()) {
         if (tokBuf[0] && (braceLvl == 0 || local))
-            log.events.push_back({RegEvent::NAME, braceLvl > 0, symKind, symLine, 0, 0, 0, log.Text(tokBuf)});
+            log.Name(tokBuf, braceLvl > 0, symKind, symLine);
     }
     log.endLine = symLine;
     CloseSource();
@@ -157,16 +165,21 @@ static LinkNode *RegisterFound(const RegLog &log)
     regionLine = 1;
     for (const std::string &name : log.view.learned)
         NAME_Learn(name.c_str());
-    for (const RegEvent &e : log.events) {
+    const std::vector<RegEvent> &events = log.events;
+    for (size_t j = 0; j < events.size(); j++) {
+        // The record index is large: its slots are asked for ahead.
+        if (j + 8 < events.size() && events[j + 8].type == RegEvent::NAME)
+            NIDX_Prefetch(recIdx, events[j + 8].hash);
+        const RegEvent &e = events[j];
         const char *text = log.texts.data() + e.text;
         switch (e.type) {
         case RegEvent::NAME:
-            strcpy(tokBuf, text);
+            memcpy(tokBuf, text, e.len + 1);
             symKind = e.kind;
             if (e.line != LINE_CARRIED)
                 symLine = e.line;
             braceLvl = e.inBraces ? 1 : 0;
-            RegisterName();
+            RegisterHashed(e.len, e.hash);
             break;
         case RegEvent::REGION:
             REG_RegionEnd(e.line);

@@ -157,7 +157,13 @@ void InsertName()
 // find it; only a new name walks down the tree to its place.
 void RegisterName()
 {
-    const NameIndex::Slot *s = NIDX_Find(recIdx, tokBuf);
+    size_t len = strlen(tokBuf);
+    RegisterHashed(len, NIDX_Hash(tokBuf, len));
+}
+
+void RegisterHashed(size_t len, unsigned hash)
+{
+    const NameIndex::Slot *s = NIDX_FindHashed(recIdx, tokBuf, len, hash);
     if (s)
         Repeated(static_cast<SymRec *>(s->rec));
     else

@@ -1,5 +1,6 @@
 // Name records and the height-balanced name tree.
 #pragma once
+#include <cstddef>
 
 struct SymRec;
 
@@ -54,5 +55,6 @@ int InsertNode(SymRec *parent, int side);
 void TREE_Clear();   // an empty tree, and its name index emptied
 void InsertName();   // tokBuf into the tree at treeRoot
 void RegisterName(); // the same, through the index for a name met again
+void RegisterHashed(size_t len, unsigned hash);   // ... with tokBuf's length and NIDX_Hash
 SymRec *FindNode(SymRec *rec);
 DupNode *AddDupNode(SymRec *rec, const char *file, int line);

@@ -1,6 +1,7 @@
 #include "decl/nametbl.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -100,9 +101,67 @@ void NIDX_Clear(NameIndex &idx)
     idx.used = 0;
 }
 
+size_t NameSet::Probe(const char *name, size_t len, unsigned hash) const
+{
+    size_t mask = slots.size() - 1;
+    size_t i = hash & mask;
+    for (; slots[i]; i = (i + 1) & mask) {
+        const Entry &e = entries[slots[i] - 1];
+        if (e.hash == hash && e.len == len && memcmp(Name(e), name, len) == 0)
+            break;
+    }
+    return i;
+}
+
+bool NameSet::Has(const char *name, size_t len, unsigned hash) const
+{
+    return !entries.empty() && slots[Probe(name, len, hash)] != 0;
+}
+
+bool NameSet::Has(const char *name) const
+{
+    if (entries.empty())
+        return false;
+    size_t len = strlen(name);
+    return Has(name, len, NIDX_Hash(name, len));
+}
+
+void NameSet::Grow()
+{
+    slots.assign(slots.empty() ? 64 : 2 * slots.size(), 0);
+    size_t mask = slots.size() - 1;
+    for (size_t k = 0; k < entries.size(); k++) {
+        size_t i = entries[k].hash & mask;
+        while (slots[i])
+            i = (i + 1) & mask;
+        slots[i] = static_cast<unsigned>(k + 1);
+    }
+}
+
+void NameSet::Add(const char *name)
+{
+    size_t len = strlen(name);
+    unsigned hash = NIDX_Hash(name, len);
+    if (2 * (entries.size() + 1) > slots.size())
+        Grow();
+    size_t i = Probe(name, len, hash);
+    if (slots[i])
+        return;
+    entries.push_back({hash, static_cast<unsigned>(pool.size()), static_cast<unsigned>(len)});
+    pool.append(name, len + 1);
+    slots[i] = static_cast<unsigned>(entries.size());
+}
+
+void NameSet::Clear()
+{
+    pool.clear();
+    entries.clear();
+    std::fill(slots.begin(), slots.end(), 0u);
+}
+
 static bool NAME_ViewKnows(const KnownView &v, const char *name)
 {
-    return NIDX_Find(*v.copy, name) || (!v.own.empty() && v.own.count(name));
+    return NIDX_Find(*v.copy, name) || v.own.Has(name);
 }
 
 bool NAME_Peek(const char *name)
@@ -115,7 +174,7 @@ bool NAME_Peek(const char *name)
 void NAME_NoteUnknown(const char *name)
 {
     if (knownView)
-        knownView->unknown.insert(name);
+        knownView->unknown.Add(name);
 }
 
 bool NAME_Known(const char *name)
@@ -131,7 +190,7 @@ bool NAME_KnownInBody(const char *name)
     if (NAME_Peek(name))
         return true;
     if (knownView)
-        knownView->inBody.insert(name);
+        knownView->inBody.Add(name);
     return false;
 }
 
@@ -146,8 +205,7 @@ void NAME_Learn(const char *name)
     if (NAME_Peek(name))
         return;
     if (knownView) {
-        knownView->own.insert(name);
-        knownView->learned.push_back(name);
+        knownView->own.Add(name);
         return;
     }
     const char *copy = CHK_Strdup(name);
@@ -191,23 +249,24 @@ size_t NAME_OpenView(KnownView &v)
     for (const char *name : fresh)
         NIDX_Enter(c.idx, name);
     v.copy = &c.idx;
-    v.own.clear();
-    v.learned.clear();
-    v.unknown.clear();
-    v.inBody.clear();
+    v.own.Clear();
+    v.unknown.Clear();
+    v.inBody.Clear();
     v.staleLine = false;
     return c.synced;
 }
 
 bool NAME_ViewStands(const KnownView &v, size_t from)
 {
-    bool body = v.staleLine && !v.inBody.empty();
-    if (v.unknown.empty() && !body)
+    bool body = v.staleLine && !v.inBody.Empty();
+    if (v.unknown.Empty() && !body)
         return true;
     std::lock_guard<std::mutex> lk(logMutex);
     for (size_t i = from; i < learnedLog.size(); i++) {
         const char *name = learnedLog[i];
-        if (v.unknown.count(name) || (body && v.inBody.count(name)))
+        size_t len = strlen(name);
+        unsigned hash = NIDX_Hash(name, len);
+        if (v.unknown.Has(name, len, hash) || (body && v.inBody.Has(name, len, hash)))
             return false;
     }
     return true;

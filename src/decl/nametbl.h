@@ -4,7 +4,6 @@
 #pragma once
 #include <cstddef>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "driver/jobs.h"
@@ -69,6 +68,28 @@ void NAME_NoteStaleLine();   // a #define of a known name is registered
 // kept); nameTbl itself, with its @word limit, is complete before the scan.
 void NAME_Learn(const char *name);
 
+// A set of names kept in one buffer of its own, in the order added: a set
+// per file is filled, cleared and used again many times.
+struct NameSet {
+    struct Entry {
+        unsigned hash, off, len;
+    };
+    std::string pool;               // the names, each with its NUL
+    std::vector<Entry> entries;     // in the order added
+    std::vector<unsigned> slots;    // index in entries + 1; 0: empty
+
+    const char *Name(const Entry &e) const { return pool.data() + e.off; }
+    bool Empty() const { return entries.empty(); }
+    bool Has(const char *name, size_t len, unsigned hash) const;
+    bool Has(const char *name) const;
+    void Add(const char *name);   // when not there yet
+    void Clear();
+
+private:
+    size_t Probe(const char *name, size_t len, unsigned hash) const;
+    void Grow();
+};
+
 // The registration pass may scan a file on a worker before the files in
 // front of it are done.  There the known names are seen through a view: a
 // copy of those learned so far, the names the file learns itself, and a
@@ -81,12 +102,11 @@ void NAME_Learn(const char *name);
 // steers nothing but the line that a later #define of a known name is
 // registered with; those are noted apart and count only when that happens.
 struct KnownView {
-    const NameIndex *copy = nullptr;          // the thread's copy; keys owned by the main thread
-    std::unordered_set<std::string> own;      // learned by the file
-    std::vector<std::string> learned;         // the same, in order
-    std::unordered_set<std::string> unknown;  // taken for unknown
-    std::unordered_set<std::string> inBody;   // taken for unknown inside braces
-    bool staleLine = false;                   // a #define of a known name was registered
+    const NameIndex *copy = nullptr;   // the thread's copy; keys owned by the main thread
+    NameSet own;                       // learned by the file, in order
+    NameSet unknown;                   // taken for unknown
+    NameSet inBody;                    // taken for unknown inside braces
+    bool staleLine = false;            // a #define of a known name was registered
 };
 extern PER_THREAD KnownView *knownView;   // null: knownIdx itself
 

@@ -19,8 +19,6 @@ PER_THREAD int symLine;
 PER_THREAD int braceLvl;
 PER_THREAD int regionLine;
 
-static bool SYM_Known(const char *name) { return NAME_Known(name); }
-
 // A name inside braces, where (in a registration pass without -A and
 // --lenient) whether it is known changes nothing that is kept but symLine.
 static bool SYM_KnownInBody(const char *name)

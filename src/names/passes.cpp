@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ static void RegisterAhead(RegLog &log, int local)
     for (int tries = 0;; tries++) {
         log.events.clear();
         log.texts.clear();
+        log.endLine = LINE_CARRIED;
         log.from = NAME_OpenView(log.view);
         bool stands;
         try {
@@ -163,8 +165,8 @@ static LinkNode *RegisterFound(const RegLog &log)
     fileRecTail = &head;
     passFlg = 0;
     regionLine = 1;
-    for (const std::string &name : log.view.learned)
-        NAME_Learn(name.c_str());
+    for (const NameSet::Entry &e : log.view.own.entries)
+        NAME_Learn(log.view.own.Name(e));
     const std::vector<RegEvent> &events = log.events;
     for (size_t j = 0; j < events.size(); j++) {
         // The record index is large: its slots are asked for ahead.
@@ -223,11 +225,23 @@ void RegisterFiles(FileNode *files, int local)
     std::vector<FileNode *> list;
     for (FileNode *f = files; f; f = f->next)
         list.push_back(f);
+    // The logs are used again, file after file: they are given back to the
+    // workers, not freed on the main thread.
     std::vector<std::unique_ptr<RegLog>> logs(list.size());
+    std::vector<std::unique_ptr<RegLog>> spare;
+    std::mutex spareMutex;
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
                 curFile = list[i]->name;
-                logs[i].reset(new RegLog);
+                {
+                    std::lock_guard<std::mutex> lk(spareMutex);
+                    if (!spare.empty()) {
+                        logs[i] = std::move(spare.back());
+                        spare.pop_back();
+                    }
+                }
+                if (!logs[i])
+                    logs[i].reset(new RegLog);
                 RegisterAhead(*logs[i], local);
             },
             [&](int i, JobEnd &end) {
@@ -240,7 +254,8 @@ void RegisterFiles(FileNode *files, int local)
                     end = nullptr;
                     list[i]->records = RegisterFile(local);
                 }
-                logs[i].reset();
+                std::lock_guard<std::mutex> lk(spareMutex);
+                spare.push_back(std::move(logs[i]));
             });
 }
 

@@ -16,7 +16,13 @@ NameIndex &recIdx = *new NameIndex;
 PER_THREAD KnownView *knownView;
 
 // The names learned since NAME_StartLog, in order, for the views.
-static std::vector<const char *> &learnedLog = *new std::vector<const char *>;
+namespace {
+struct LogEntry {
+    const char *name;
+    unsigned len, hash;
+};
+}
+static std::vector<LogEntry> &learnedLog = *new std::vector<LogEntry>;
 static std::mutex &logMutex = *new std::mutex;
 static unsigned logPass;
 static NameIndex &logBase = *new NameIndex;   // knownIdx when the log started
@@ -210,8 +216,18 @@ void NAME_Learn(const char *name)
     }
     const char *copy = CHK_Strdup(name);
     NIDX_Enter(knownIdx, copy);
+    size_t len = strlen(copy);
+    LogEntry e = {copy, static_cast<unsigned>(len), NIDX_Hash(copy, len)};
     std::lock_guard<std::mutex> lk(logMutex);
-    learnedLog.push_back(copy);
+    learnedLog.push_back(e);
+}
+
+// The entries logged from position from on; *to is where they end.
+static std::vector<LogEntry> NAME_LogSince(size_t from, size_t *to)
+{
+    std::lock_guard<std::mutex> lk(logMutex);
+    *to = learnedLog.size();
+    return std::vector<LogEntry>(learnedLog.begin() + static_cast<std::ptrdiff_t>(from), learnedLog.end());
 }
 
 void NAME_StartLog()
@@ -240,14 +256,8 @@ size_t NAME_OpenView(KnownView &v)
         c.synced = 0;
         c.pass = logPass;
     }
-    std::vector<const char *> fresh;
-    {
-        std::lock_guard<std::mutex> lk(logMutex);
-        fresh.assign(learnedLog.begin() + c.synced, learnedLog.end());
-        c.synced = learnedLog.size();
-    }
-    for (const char *name : fresh)
-        NIDX_Enter(c.idx, name);
+    for (const LogEntry &e : NAME_LogSince(c.synced, &c.synced))
+        NIDX_Enter(c.idx, e.name);
     v.copy = &c.idx;
     v.own.Clear();
     v.unknown.Clear();
@@ -256,19 +266,14 @@ size_t NAME_OpenView(KnownView &v)
     return c.synced;
 }
 
-bool NAME_ViewStands(const KnownView &v, size_t from)
+bool NAME_ViewStands(const KnownView &v, size_t &from)
 {
     bool body = v.staleLine && !v.inBody.Empty();
     if (v.unknown.Empty() && !body)
         return true;
-    std::lock_guard<std::mutex> lk(logMutex);
-    for (size_t i = from; i < learnedLog.size(); i++) {
-        const char *name = learnedLog[i];
-        size_t len = strlen(name);
-        unsigned hash = NIDX_Hash(name, len);
-        if (v.unknown.Has(name, len, hash) || (body && v.inBody.Has(name, len, hash)))
+    for (const LogEntry &e : NAME_LogSince(from, &from))
+        if (v.unknown.Has(e.name, e.len, e.hash) || (body && v.inBody.Has(e.name, e.len, e.hash)))
             return false;
-    }
     return true;
 }
 

@@ -113,5 +113,7 @@ extern PER_THREAD KnownView *knownView;   // null: knownIdx itself
 void NAME_StartLog();   // names learned from now on are logged, in order
 // Brings the view up to date for a new file; returns the log position.
 size_t NAME_OpenView(KnownView &v);
-// Whether no name logged from position from on was taken for unknown.
-bool NAME_ViewStands(const KnownView &v, size_t from);
+// Whether no name logged from position from on was taken for unknown;
+// when so, from moves to the end of the log, so that the next check looks
+// only at what was logged since.
+bool NAME_ViewStands(const KnownView &v, size_t &from);

@@ -44,7 +44,6 @@ struct SymRec {
     SymRec *lastUser;     // ... and whose list that is
     bool reentered;       // current again after it had used names
     bool callersMixed;    // its callers list may repeat a user apart
-    LinkNode *lastSeen;
 };
 
 extern SymRec *lastAdded;

@@ -95,14 +95,55 @@ int OUT_Format(const char *fmt, ...)
     return n;
 }
 
-// One pass marks where each record occurs last; a node is its record's
-// last occurrence when the mark still points at it.
+// A set of records, made again and again by one thread.
+namespace {
+class RecordSet {
+public:
+    void Reset(size_t n)
+    {
+        size_t size = 16;
+        while (size < 2 * n)
+            size *= 2;
+        slots.assign(size, nullptr);
+    }
+    // Adds r; false when it was there.
+    bool Insert(const SymRec *r)
+    {
+        size_t i = Find(r);
+        if (slots[i])
+            return false;
+        slots[i] = r;
+        return true;
+    }
+    bool Has(const SymRec *r) const { return slots[Find(r)] != nullptr; }
+
+private:
+    std::vector<const SymRec *> slots;   // open addressing; null is empty
+
+    size_t Find(const SymRec *r) const
+    {
+        size_t mask = slots.size() - 1;
+        size_t i = (reinterpret_cast<uintptr_t>(r) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+        while (slots[i] && slots[i] != r)
+            i = (i + 1) & mask;
+        return i;
+    }
+};
+}
+
+// Read from its end, a list shows each record's last node first.  The
+// records themselves are not marked, so that many lists can be done at
+// once on the worker threads.
 void MarkLastLinks(LinkNode *list)
 {
+    thread_local std::vector<LinkNode *> nodes;
+    thread_local RecordSet seen;
+    nodes.clear();
     for (LinkNode *l = list; l; l = l->next)
-        l->rec->lastSeen = l;
-    for (LinkNode *l = list; l; l = l->next)
-        l->last = l->rec->lastSeen == l;
+        nodes.push_back(l);
+    seen.Reset(nodes.size());
+    for (size_t i = nodes.size(); i-- > 0;)
+        nodes[i]->last = seen.Insert(nodes[i]->rec);
 }
 
 static bool DupsElsewhere(const SymRec *rec)
@@ -127,20 +168,28 @@ static void PrepareRecord(SymRec *rec)
 
 std::vector<SymRec *> &reportRecs = *new std::vector<SymRec *>;
 
-static void PrepareTree(SymRec *root)
+static void ListInOrder(SymRec *root)
 {
     if (!root)
         return;
-    PrepareTree(root->left);
-    PrepareRecord(root);
+    ListInOrder(root->left);
     reportRecs.push_back(root);
-    PrepareTree(root->right);
+    ListInOrder(root->right);
 }
 
 void PrepareRecords(SymRec *root)
 {
     reportRecs.clear();
-    PrepareTree(root);
+    ListInOrder(root);
+    const int run = 4096;
+    int count = static_cast<int>(reportRecs.size());
+    JOB_Run((count + run - 1) / run,
+            [&](int r) {
+                int end = std::min(count, (r + 1) * run);
+                for (int i = r * run; i < end; i++)
+                    PrepareRecord(reportRecs[i]);
+            },
+            [](int) {});
 }
 
 void WriteBlanks(int n)
@@ -269,50 +318,26 @@ void WriteRelationLine(const char *name, int kind, int group, int seq, bool cros
 namespace {
 struct CallerSet {
     const SymRec *parent = nullptr;
-    std::vector<const SymRec *> slots;   // open addressing; null is empty
-
-    static size_t Hash(const SymRec *r) { return (reinterpret_cast<uintptr_t>(r) >> 4) * 0x9E3779B97F4A7C15ull >> 20; }
-    void Make(const SymRec *p);
-    bool Has(const SymRec *r) const;
+    RecordSet callers;
 };
 thread_local CallerSet callerSet;
 }
 
-void CallerSet::Make(const SymRec *p)
-{
-    parent = p;
-    size_t n = 0;
-    for (const LinkNode *l = p->callers; l; l = l->next)
-        n++;
-    size_t size = 16;
-    while (size < 2 * n)
-        size *= 2;
-    slots.assign(size, nullptr);
-    for (const LinkNode *l = p->callers; l; l = l->next) {
-        size_t i = Hash(l->rec) & (size - 1);
-        while (slots[i] && slots[i] != l->rec)
-            i = (i + 1) & (size - 1);
-        slots[i] = l->rec;
-    }
-}
-
-bool CallerSet::Has(const SymRec *r) const
-{
-    size_t mask = slots.size() - 1;
-    for (size_t i = Hash(r) & mask; slots[i]; i = (i + 1) & mask)
-        if (slots[i] == r)
-            return true;
-    return false;
-}
-
 int ChildMark(SymRec *parent, SymRec *child)
 {
-    if (callerSet.parent != parent)
-        callerSet.Make(parent);
+    if (callerSet.parent != parent) {
+        callerSet.parent = parent;
+        size_t n = 0;
+        for (const LinkNode *l = parent->callers; l; l = l->next)
+            n++;
+        callerSet.callers.Reset(n);
+        for (const LinkNode *l = parent->callers; l; l = l->next)
+            callerSet.callers.Insert(l->rec);
+    }
     int mark = 0;
     if (child->otherCallers == 0 || (child->otherCallers == 1 && child->soleCaller == parent))
         mark |= 1;
-    if (callerSet.Has(child))
+    if (callerSet.callers.Has(child))
         mark |= 2;
     return mark;
 }

@@ -227,6 +227,7 @@ void RegisterFiles(FileNode *files, int local)
         list.push_back(f);
     // The logs are used again, file after file: they are given back to the
     // workers, not freed on the main thread.
+    TREE_Defer();
     std::vector<std::unique_ptr<RegLog>> logs(list.size());
     std::vector<std::unique_ptr<RegLog>> spare;
     std::mutex spareMutex;
@@ -257,6 +258,7 @@ void RegisterFiles(FileNode *files, int local)
                 std::lock_guard<std::mutex> lk(spareMutex);
                 spare.push_back(std::move(logs[i]));
             });
+    TREE_Build();
 }
 
 LinkNode *RegisterFile(int local)

@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
 #include "driver/check.h"
 #include "driver/driver.h"
 #include "driver/encoding.h"
+#include "driver/jobs.h"
 #include "driver/options.h"
 #include "driver/texts.h"
 #include "names/passes.h"
@@ -161,13 +165,103 @@ void RegisterName()
     RegisterHashed(len, NIDX_Hash(tokBuf, len));
 }
 
+// While the registration pass is spread over threads, a new record is
+// only entered in the index and listed here: the walk down the tree would
+// miss the cache at every level, one name after another on the main
+// thread.  TREE_Build makes the tree of them all at the end of the pass.
+static bool treeDeferred;
+static std::vector<SymRec *> &deferredRecs = *new std::vector<SymRec *>;
+
+void TREE_Defer() { treeDeferred = true; }
+
 void RegisterHashed(size_t len, unsigned hash)
 {
     const NameIndex::Slot *s = NIDX_FindHashed(recIdx, tokBuf, len, hash);
-    if (s)
+    if (s) {
         Repeated(static_cast<SymRec *>(s->rec));
-    else
+    } else if (treeDeferred) {
+        SymRec *rec;
+        NewRecord(rec);
+        deferredRecs.push_back(rec);
+    } else {
         InsertName();
+    }
+}
+
+static bool NameLess(const SymRec *a, const SymRec *b) { return strcmp(a->name, b->name) < 0; }
+
+static void ListTree(SymRec *rec, std::vector<SymRec *> &out)
+{
+    if (!rec)
+        return;
+    ListTree(rec->left, out);
+    out.push_back(rec);
+    ListTree(rec->right, out);
+}
+
+// Names in byte order, first by their first two bytes into buckets, then
+// each bucket on its own, on the worker threads.
+static void SortByName(std::vector<SymRec *> &recs)
+{
+    auto bucket = [](const SymRec *r) {
+        const unsigned char *s = reinterpret_cast<const unsigned char *>(r->name);
+        return s[0] ? s[0] << 8 | s[1] : 0;
+    };
+    std::vector<size_t> start(65537, 0);
+    for (const SymRec *r : recs)
+        start[bucket(r) + 1]++;
+    for (size_t b = 1; b < start.size(); b++)
+        start[b] += start[b - 1];
+    std::vector<SymRec *> sorted(recs.size());
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
+    for (SymRec *r : recs)
+        sorted[fill[bucket(r)]++] = r;
+    // Runs of whole buckets of about equal size.
+    std::vector<size_t> cut = {0};
+    size_t step = recs.size() / 256 + 1;
+    for (size_t b = 1; b <= 65536; b++)
+        if (start[b] - start[cut.back()] >= step || b == 65536)
+            cut.push_back(b);
+    JOB_Run(static_cast<int>(cut.size() - 1),
+            [&](int i) {
+                for (size_t b = cut[i]; b < cut[i + 1]; b++)
+                    std::sort(sorted.begin() + start[b], sorted.begin() + start[b + 1], NameLess);
+            },
+            [](int) {});
+    recs.swap(sorted);
+}
+
+// A balanced tree of sorted records, with the balance marks of an AVL
+// tree; returns its root and sets height.
+static SymRec *BuildBalanced(SymRec **recs, size_t n, int &height)
+{
+    if (n == 0) {
+        height = 0;
+        return nullptr;
+    }
+    size_t mid = n / 2;
+    int hl, hr;
+    SymRec *root = recs[mid];
+    root->left = BuildBalanced(recs, mid, hl);
+    root->right = BuildBalanced(recs + mid + 1, n - mid - 1, hr);
+    root->balance = hl > hr ? GREW_LEFT : hr > hl ? GREW_RIGHT : GREW_NOT;
+    height = (hl > hr ? hl : hr) + 1;
+    return root;
+}
+
+void TREE_Build()
+{
+    treeDeferred = false;
+    if (deferredRecs.empty())
+        return;
+    SortByName(deferredRecs);
+    std::vector<SymRec *> had, all;
+    ListTree(treeRoot, had);
+    all.reserve(had.size() + deferredRecs.size());
+    std::merge(had.begin(), had.end(), deferredRecs.begin(), deferredRecs.end(), std::back_inserter(all), NameLess);
+    std::vector<SymRec *>().swap(deferredRecs);
+    int height;
+    treeRoot = BuildBalanced(all.data(), all.size(), height);
 }
 
 SymRec *FindNode(SymRec *rec)

@@ -55,5 +55,9 @@ void TREE_Clear();   // an empty tree, and its name index emptied
 void InsertName();   // tokBuf into the tree at treeRoot
 void RegisterName(); // the same, through the index for a name met again
 void RegisterHashed(size_t len, unsigned hash);   // ... with tokBuf's length and NIDX_Hash
+// From TREE_Defer on, new records are left out of the tree; TREE_Build
+// puts every one in its place (the same order as one by one).
+void TREE_Defer();
+void TREE_Build();
 SymRec *FindNode(SymRec *rec);
 DupNode *AddDupNode(SymRec *rec, const char *file, int line);

@@ -132,6 +132,33 @@ TEST(NameTree, StaysBalancedThroughRotations)
     }
 }
 
+// Records made while the tree is deferred are built into it in byte order,
+// next to those it had, balanced, and further names go in as usual.
+TEST(NameTree, DeferredRecordsAreBuiltInOrder)
+{
+    UT_Reset();
+    const char *file = CHK_Strdup("a.c");
+    Register("m", file, 1, 3);
+    TREE_Defer();
+    const char *names[] = {"\x95\x5c", "b", "a", "ab", "_", "z", "a", "Z"};
+    // Sorted: Z _ a ab b m z 95.5C; the middle one of each run is the root.
+    for (const char *n : names) {
+        snprintf(tokBuf, sizeof tokBuf, "%s", n);
+        curFile = file;
+        symLine = 2;
+        symKind = 3;
+        braceLvl = 0;
+        passFlg = 0;
+        RegisterName();
+    }
+    EXPECT_EQ(treeRoot->left, nullptr);   // nothing placed yet
+    TREE_Build();
+    EXPECT_EQ(Shape(treeRoot), "((((Z0)_1)a1(ab0))b1((m0)z0(\x95\x5c" "0)))");
+    Register("c", file, 3, 3);
+    EXPECT_EQ(Shape(treeRoot), "((((Z0)_1)a1(ab0))b0(((c0)m1)z1(\x95\x5c" "0)))");
+    EXPECT_NE(FindNode(treeRoot), nullptr);
+}
+
 TEST(NameTree, OrdersNamesAsUnsignedBytes)
 {
     UT_Reset();

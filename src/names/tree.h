@@ -44,6 +44,7 @@ struct SymRec {
     SymRec *lastUser;     // ... and whose list that is
     bool reentered;       // current again after it had used names
     bool callersMixed;    // its callers list may repeat a user apart
+    int weight;           // the lines its entry may take, for sharing out the reports
 };
 
 extern SymRec *lastAdded;

@@ -39,6 +39,11 @@ void WriteFuncList()
             WriteBlanks(16 - n);
             OUT_Format(" # %s\n", ENC_Out(r->name));
         }
+    }, [&](int i) {
+        long n = 1;
+        for (const LinkNode *l = files[i]->records; l; l = l->next)
+            n++;
+        return n;
     });
     OUT_Drain();
 }

@@ -54,7 +54,8 @@ void WriteNameLists(bool namesOnly)
         category = cat;
         if (namesOnly) {
             std::vector<SymRec *> recs = SectionRecords();
-            OUT_Items(static_cast<int>(recs.size()), [&](int i) { WriteNameLine(recs[i]); });
+            OUT_Items(static_cast<int>(recs.size()), [&](int i) { WriteNameLine(recs[i]); },
+                      [](int) { return 1L; });
             itemCnt += static_cast<int>(recs.size());
         } else {
             WriteRelationSection();

@@ -47,13 +47,27 @@ void OUT_Put(const char *s, size_t n)
     outLen += n;
 }
 
-// Runs of items small enough to share out, large enough that a run's text
-// is written in one piece.
-constexpr int OUT_RUN = 512;
+// Runs of items of about equal weight, small enough to share out, large
+// enough that a run's text is written in one piece.
+constexpr long OUT_RUNS = 256;
 
-void OUT_Items(int count, const std::function<void(int)> &item)
+void OUT_Items(int count, const std::function<void(int)> &item, const std::function<long(int)> &weight)
 {
-    int runs = (count + OUT_RUN - 1) / OUT_RUN;
+    long total = 0;
+    std::vector<long> w(count);
+    for (int i = 0; i < count; i++)
+        total += w[i] = weight(i);
+    long step = total / OUT_RUNS + 1;
+    std::vector<int> cut = {0};
+    long sum = 0;
+    for (int i = 0; i < count; i++) {
+        sum += w[i];
+        if (sum >= step || i + 1 == count) {
+            cut.push_back(i + 1);
+            sum = 0;
+        }
+    }
+    int runs = static_cast<int>(cut.size()) - 1;
     std::vector<std::string> texts(runs);
     int cat = category;
     OUT_Drain();
@@ -61,8 +75,7 @@ void OUT_Items(int count, const std::function<void(int)> &item)
             [&](int r) {
                 category = cat;
                 outSink = &texts[r];
-                int end = std::min(count, (r + 1) * OUT_RUN);
-                for (int i = r * OUT_RUN; i < end; i++)
+                for (int i = cut[r]; i < cut[r + 1]; i++)
                     item(i);
                 OUT_Drain();
                 outSink = nullptr;
@@ -156,8 +169,19 @@ static bool DupsElsewhere(const SymRec *rec)
 
 // The reference pass has kept up the last-link marks, the callers' files
 // and their count (see NoteUse); what it could not is done here.
+static int ListLength(const LinkNode *l)
+{
+    int n = 0;
+    for (; l; l = l->next)
+        n++;
+    return n;
+}
+
 static void PrepareRecord(SymRec *rec)
 {
+    rec->weight = 1 + ListLength(rec->callers) + ListLength(rec->callees);
+    for (const DupNode *d = rec->dups; d; d = d->next)
+        rec->weight++;
     if (rec->reentered)
         MarkLastLinks(rec->callees);
     if (rec->callersMixed)

@@ -43,7 +43,8 @@ extern std::vector<SymRec *> &reportRecs;
 
 // item(i) for every i below count, in runs shared out over the worker
 // threads; their text reaches outFp in order, as if written in turn.
-void OUT_Items(int count, const std::function<void(int)> &item);
+// weight(i) tells about how many lines item i writes.
+void OUT_Items(int count, const std::function<void(int)> &item, const std::function<long(int)> &weight);
 void MarkLastLinks(LinkNode *list);
 
 void WriteBlanks(int n);

@@ -40,10 +40,30 @@ static void MakeLeads()
 
 static void OUT_Lead(const std::string &lead) { OUT_Put(lead.data(), lead.size()); }
 
+// A long list lies all over memory: the nodes some way ahead, and their
+// records, are asked for while the line of this one is written.
+static const LinkNode *PrefetchAhead(const LinkNode *ahead)
+{
+    if (!ahead)
+        return nullptr;
+    __builtin_prefetch(ahead->rec);
+    __builtin_prefetch(ahead->next);
+    return ahead->next;
+}
+
+static const LinkNode *StartAhead(const LinkNode *l)
+{
+    for (int i = 0; i < 8 && l; i++)
+        l = l->next;
+    return l;
+}
+
 // Each parent once, at its last use.
 static void WriteParents(SymRec *rec)
 {
+    const LinkNode *ahead = StartAhead(rec->callers);
     for (LinkNode *l = rec->callers; l; l = l->next) {
+        ahead = PrefetchAhead(ahead);
         if (!IsLastLink(l))
             continue;
         SymRec *p = l->rec;
@@ -55,7 +75,9 @@ static void WriteParents(SymRec *rec)
 
 static void WriteChildren(SymRec *rec)
 {
+    const LinkNode *ahead = StartAhead(rec->callees);
     for (LinkNode *l = rec->callees; l; l = l->next) {
+        ahead = PrefetchAhead(ahead);
         if (!IsLastLink(l))
             continue;
         SymRec *c = l->rec;
@@ -117,7 +139,8 @@ void WriteRelationSection()
     std::vector<SymRec *> recs = SectionRecords();
     if (parentLead[0].empty())
         MakeLeads();
-    OUT_Items(static_cast<int>(recs.size()), [&](int i) { WriteRelationEntry(recs[i]); });
+    OUT_Items(static_cast<int>(recs.size()), [&](int i) { WriteRelationEntry(recs[i]); },
+              [&](int i) { return relMask == 3 ? 1L : recs[i]->weight; });
     itemCnt += static_cast<int>(recs.size());
 }
 
@@ -141,6 +164,15 @@ void WriteFileEntry(SymRec *rec)
     WriteLinks(rec);
 }
 
+// The lines of a file's list, about.
+static long FileWeight(const FileNode *f, bool namesOnly)
+{
+    long w = 1;
+    for (const LinkNode *l = f->records; l; l = l->next)
+        w += namesOnly ? 1 : l->rec->weight;
+    return w;
+}
+
 void WriteFileLists(bool namesOnly)
 {
     OUT_Str(TXT_FILE_LISTS_HEADING);
@@ -159,6 +191,6 @@ void WriteFileLists(bool namesOnly)
                     WriteFileEntry(l->rec);
             }
         }
-    });
+    }, [&](int i) { return FileWeight(files[i], namesOnly); });
     OUT_Drain();
 }

@@ -18,14 +18,44 @@ PER_THREAD bool onWorker;
 struct JobStop {
     std::function<void()> end;
 };
+
+// The worker threads, made at the first spread run and kept for the next
+// ones (a run of a few items would otherwise pay for making threads).  One
+// run at a time, taken by the main thread in item order.
+struct JobPool {
+    std::mutex m;
+    std::condition_variable start;   // a run begins
+    std::condition_variable ready;   // the awaited item is done, or the workers left
+    std::condition_variable room;    // the window moved, or stop
+    std::vector<std::thread> threads;
+    unsigned runNo = 0;
+    bool running = false;            // a run is on, not yet stopped
+    const std::function<void(int)> *work = nullptr;
+    std::vector<char> done;
+    std::vector<JobEnd> ends;
+    int count = 0;
+    int next = 0;
+    int committed = 0;
+    int window = 0;
+    int awaited = -1;   // the item the main thread waits for
+    int idle = 0;       // workers waiting for room
+    int busy = 0;       // workers in the run
+
+    void Serve();
+    void ServeRun(std::unique_lock<std::mutex> &lk);
+    void Stop();
+};
+
+JobPool *pool;          // never destroyed: its threads outlive the run
+bool poolActive;        // the main thread is taking a run's items
 }
 
-namespace {
-struct JobPool;
-JobPool *activePool;   // the pool whose items the main thread is taking
+static void JOB_StopPool()
+{
+    if (pool && poolActive)
+        pool->Stop();
+    poolActive = false;
 }
-
-static void JOB_StopPool();
 
 void JOB_End(const std::function<void()> &end)
 {
@@ -37,51 +67,26 @@ void JOB_End(const std::function<void()> &end)
     abort();   // end() exits
 }
 
+static int JOB_Threads()
+{
+    static int cpus = static_cast<int>(std::thread::hardware_concurrency());   // asked once: it reads /sys
+    int n = jobCnt;
+    if (n <= 0)
+        n = cpus > 16 ? 16 : cpus;   // beyond 16 the main thread's share is the limit
+    return n;
+}
+
+// The workers beside the main thread for a run of count items; a run of
+// one item is done on the main thread.
 static int JOB_Workers(int count)
 {
-    int n = jobCnt;
-    if (n <= 0) {
-        n = static_cast<int>(std::thread::hardware_concurrency());
-        if (n > 16)
-            n = 16;   // beyond this the main thread's share is the limit
-    }
-    n--;   // the main thread is one of them
-    if (n > count)
-        n = count;
-    return n < 1 ? 0 : n;
+    int n = JOB_Threads() - 1;
+    if (count < 2)
+        return 0;
+    return n > count ? count : n < 1 ? 0 : n;
 }
 
-bool JOB_Spread() { return JOB_Workers(2) > 0; }
-
-namespace {
-struct JobPool {
-    std::mutex m;
-    std::condition_variable ready;   // an item is done
-    std::condition_variable room;    // the window moved, or stop
-    std::vector<char> done;
-    std::vector<std::function<void()>> ends;
-    int count = 0;
-    int next = 0;
-    int committed = 0;
-    int window = 0;
-    int awaited = -1;   // the item the main thread waits for
-    int idle = 0;       // workers waiting for room
-    bool stop = false;
-    const std::function<void(int)> *work = nullptr;
-
-    std::vector<std::thread> threads;
-
-    void Serve();
-    void Finish();
-};
-}
-
-static void JOB_StopPool()
-{
-    if (activePool)
-        activePool->Finish();
-    activePool = nullptr;
-}
+bool JOB_Spread() { return JOB_Threads() > 1; }
 
 // One item, as a worker does it: an end of the run is kept, not taken.
 static JobEnd JOB_Do(const std::function<void(int)> &work, int i)
@@ -103,40 +108,44 @@ static JobEnd JOB_Do(const std::function<void(int)> &work, int i)
 void JobPool::Serve()
 {
     onWorker = true;
+    unsigned seen = 0;
+    std::unique_lock<std::mutex> lk(m);
     for (;;) {
-        int i;
-        {
-            std::unique_lock<std::mutex> lk(m);
-            idle++;
-            room.wait(lk, [&] { return stop || next >= count || next < committed + window; });
-            idle--;
-            if (stop || next >= count)
-                return;
-            i = next++;
-        }
+        start.wait(lk, [&] { return runNo != seen; });
+        seen = runNo;
+        busy++;
+        ServeRun(lk);
+        if (--busy == 0)
+            ready.notify_all();
+    }
+}
+
+void JobPool::ServeRun(std::unique_lock<std::mutex> &lk)
+{
+    for (;;) {
+        idle++;
+        room.wait(lk, [&] { return !running || next >= count || next < committed + window; });
+        idle--;
+        if (!running || next >= count)
+            return;
+        int i = next++;
+        lk.unlock();
         JobEnd end = JOB_Do(*work, i);
-        bool wake;
-        {
-            std::lock_guard<std::mutex> lk(m);
-            done[i] = 1;
-            ends[i] = std::move(end);
-            wake = i == awaited;
-        }
-        if (wake)
+        lk.lock();
+        done[i] = 1;
+        ends[i] = std::move(end);
+        if (i == awaited)
             ready.notify_one();
     }
 }
 
-void JobPool::Finish()
+// Ends the run: no item is taken after, and none is in hand on return.
+void JobPool::Stop()
 {
-    {
-        std::lock_guard<std::mutex> lk(m);
-        stop = true;
-    }
+    std::unique_lock<std::mutex> lk(m);
+    running = false;
     room.notify_all();
-    for (std::thread &t : threads)
-        t.join();
-    threads.clear();
+    ready.wait(lk, [&] { return busy == 0; });
 }
 
 void JOB_Run(int count, const std::function<void(int)> &work,
@@ -152,30 +161,39 @@ void JOB_Run(int count, const std::function<void(int)> &work,
         }
         return;
     }
-    JobPool pool;
-    pool.count = count;
-    pool.window = 8 * workers;
-    pool.work = &work;
-    pool.done.assign(count, 0);
-    pool.ends.resize(count);
-    for (int w = 0; w < workers; w++)
-        pool.threads.emplace_back([&pool] { pool.Serve(); });
-    activePool = &pool;
+    if (!pool)
+        pool = new JobPool;
+    {
+        std::lock_guard<std::mutex> lk(pool->m);
+        while (static_cast<int>(pool->threads.size()) < workers)
+            pool->threads.emplace_back([] { pool->Serve(); });
+        pool->work = &work;
+        pool->count = count;
+        pool->next = 0;
+        pool->committed = 0;
+        pool->window = 8 * workers;
+        pool->done.assign(count, 0);
+        pool->ends.assign(count, nullptr);
+        pool->running = true;
+        pool->runNo++;
+    }
+    pool->start.notify_all();
+    poolActive = true;
     for (int i = 0; i < count; i++) {
-        std::function<void()> end;
+        JobEnd end;
         bool wake;
         {
-            std::unique_lock<std::mutex> lk(pool.m);
-            pool.awaited = i;
-            pool.ready.wait(lk, [&] { return pool.done[i] != 0; });
-            pool.awaited = -1;
-            end = std::move(pool.ends[i]);
-            pool.committed = i;   // item i is the main thread's now
-            wake = pool.idle > 0;
+            std::unique_lock<std::mutex> lk(pool->m);
+            pool->awaited = i;
+            pool->ready.wait(lk, [&] { return pool->done[i] != 0; });
+            pool->awaited = -1;
+            end = std::move(pool->ends[i]);
+            pool->committed = i;   // item i is the main thread's now
+            wake = pool->idle > 0;
         }
         // One more item may be taken: one worker is enough to wake.
         if (wake)
-            pool.room.notify_one();
+            pool->room.notify_one();
         commit(i, end);
         if (end)
             JOB_End(end);

@@ -203,6 +203,10 @@ static void ListTree(SymRec *rec, std::vector<SymRec *> &out)
 // each bucket on its own, on the worker threads.
 static void SortByName(std::vector<SymRec *> &recs)
 {
+    if (recs.size() < 4096) {
+        std::sort(recs.begin(), recs.end(), NameLess);
+        return;
+    }
     auto bucket = [](const SymRec *r) {
         const unsigned char *s = reinterpret_cast<const unsigned char *>(r->name);
         return s[0] ? s[0] << 8 | s[1] : 0;
@@ -218,7 +222,7 @@ static void SortByName(std::vector<SymRec *> &recs)
         sorted[fill[bucket(r)]++] = r;
     // Runs of whole buckets of about equal size.
     std::vector<size_t> cut = {0};
-    size_t step = recs.size() / 256 + 1;
+    size_t step = std::max<size_t>(recs.size() / 256 + 1, 4096);
     for (size_t b = 1; b <= 65536; b++)
         if (start[b] - start[cut.back()] >= step || b == 65536)
             cut.push_back(b);

@@ -48,8 +48,10 @@ void OUT_Put(const char *s, size_t n)
 }
 
 // Runs of items of about equal weight, small enough to share out, large
-// enough that a run's text is written in one piece.
+// enough that a run's text is written in one piece and is worth a worker's
+// time: a small report is written by the main thread alone.
 constexpr long OUT_RUNS = 256;
+constexpr long OUT_RUN_MIN = 1024;
 
 void OUT_Items(int count, const std::function<void(int)> &item, const std::function<long(int)> &weight)
 {
@@ -57,7 +59,7 @@ void OUT_Items(int count, const std::function<void(int)> &item, const std::funct
     std::vector<long> w(count);
     for (int i = 0; i < count; i++)
         total += w[i] = weight(i);
-    long step = total / OUT_RUNS + 1;
+    long step = std::max(total / OUT_RUNS + 1, OUT_RUN_MIN);
     std::vector<int> cut = {0};
     long sum = 0;
     for (int i = 0; i < count; i++) {

@@ -77,7 +77,8 @@ run zero 0 -Y -G -Ozero zero.c
 # Many files read on one thread and on eight give the same reports and
 # messages: headers whose type names the next sources use (a scan done
 # ahead must be done again), #defines of known names (registered with the
-# line of the name before, in the file before), repeated definitions.
+# line of the name before, in the file before), repeated definitions, and
+# records enough for the tree and the reports to be shared out.
 mkdir -p many
 list=()
 for ((m = 0; m < 120; m++)); do
@@ -94,6 +95,7 @@ for ((m = 0; m < 120; m++)); do
     echo "T$m w$m;"
     echo "int f$m(T$m *p) { return p->a + v$m + K$m + f$((m / 2))(0); }"
     echo "int shared;"
+    for ((k = 0; k < 40; k++)); do echo "int g${m}_$k(void) { return f$m(0) + v$(((m + k) % 120)); }"; done
   } > many/m$m.c
   list+=("many/m$m.h" "many/m$m.c")
 done

@@ -89,10 +89,14 @@ static void NIDX_Grow(NameIndex &idx)
 
 NameIndex::Slot *NIDX_Enter(NameIndex &idx, const char *key)
 {
+    size_t len = strlen(key);
+    return NIDX_EnterHashed(idx, key, len, NIDX_Hash(key, len));
+}
+
+NameIndex::Slot *NIDX_EnterHashed(NameIndex &idx, const char *key, size_t len, unsigned h)
+{
     if (2 * (idx.used + 1) > idx.slots.size())
         NIDX_Grow(idx);
-    size_t len = strlen(key);
-    unsigned h = NIDX_Hash(key, len);
     NameIndex::Slot &s = idx.slots[NIDX_Probe(idx, key, len, h)];
     if (!s.key) {
         s = {h, static_cast<unsigned>(len), key, nullptr};
@@ -271,9 +275,11 @@ bool NAME_ViewStands(const KnownView &v, size_t &from)
     bool body = v.staleLine && !v.inBody.Empty();
     if (v.unknown.Empty() && !body)
         return true;
-    for (const LogEntry &e : NAME_LogSince(from, &from))
+    size_t to;
+    for (const LogEntry &e : NAME_LogSince(from, &to))
         if (v.unknown.Has(e.name, e.len, e.hash) || (body && v.inBody.Has(e.name, e.len, e.hash)))
-            return false;
+            return false;   // from stays: the scan does not stand, whoever asks again
+    from = to;
     return true;
 }
 

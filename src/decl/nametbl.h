@@ -40,6 +40,7 @@ inline void NIDX_Prefetch(const NameIndex &idx, unsigned hash)
 }
 // The entry of key, made when there is none (key must then outlive it).
 NameIndex::Slot *NIDX_Enter(NameIndex &idx, const char *key);
+NameIndex::Slot *NIDX_EnterHashed(NameIndex &idx, const char *key, size_t len, unsigned hash);
 void NIDX_Clear(NameIndex &idx);
 
 // The table grows without limit for type names and tags; @word words are

@@ -1,6 +1,7 @@
 #include "driver/check.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -125,6 +126,36 @@ FILE *CHK_Open(const std::string &path, const char *mode)
         CHK_OpenFailed(path, errno);
     setvbuf(fp, nullptr, _IOFBF, 8192);
     return fp;
+}
+
+void CHK_Printf(FILE *fp, const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    const char *run = fmt;
+    for (const char *p = fmt; *p; p++) {
+        if (*p != '%')
+            continue;
+        fwrite_unlocked(run, 1, static_cast<size_t>(p - run), fp);
+        p++;
+        if (!*p) {
+            run = p;
+            break;
+        }
+        if (*p == 's') {
+            fputs_unlocked(va_arg(ap, const char *), fp);
+        } else if (*p == 'd') {
+            char buf[16];
+            int n = snprintf(buf, sizeof buf, "%d", va_arg(ap, int));
+            fwrite_unlocked(buf, 1, static_cast<size_t>(n), fp);
+        } else {
+            putc_unlocked(*p, fp);   // "%%"
+        }
+        run = p + 1;
+    }
+    if (*run)
+        fputs_unlocked(run, fp);
+    va_end(ap);
 }
 
 void CHK_GuardStdStreams()

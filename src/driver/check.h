@@ -36,6 +36,11 @@ void IN_Close(InStream *s);
 // output is an error rather than silence.
 void CHK_GuardStdStreams();
 
+// fprintf for a message written in great numbers (a repeated definition):
+// only %s and %d, at the cost of copying their text.  fmt is always one of
+// the program's own texts.
+void CHK_Printf(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+
 // Ends the run when a stream that received output could not write it all.
 void CHK_Written(FILE *fp, const char *name);
 

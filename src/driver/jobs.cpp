@@ -189,11 +189,12 @@ void JOB_Run(int count, const std::function<void(int)> &work,
             pool->awaited = -1;
             end = std::move(pool->ends[i]);
             pool->committed = i;   // item i is the main thread's now
-            wake = pool->idle > 0;
+            // Workers waiting for the window are woken once half of it
+            // is free, not for every item.
+            wake = pool->idle > 0 && pool->next - i <= pool->window / 2;
         }
-        // One more item may be taken: one worker is enough to wake.
         if (wake)
-            pool->room.notify_one();
+            pool->room.notify_all();
         commit(i, end);
         if (end)
             JOB_End(end);

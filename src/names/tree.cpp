@@ -33,15 +33,18 @@ enum { GREW_NOT = 0, GREW_LEFT = 1, GREW_RIGHT = 2, CREATED = 3 };
 
 static SymRec *&Slot(SymRec *node, int side) { return side == 0 ? node->left : node->right; }
 
-static void NewRecord(SymRec *&slot)
+// tokBuf's record; len and hash are those of tokBuf.
+static void NewRecord(SymRec *&slot, size_t len, unsigned hash)
 {
     if (dbgFlg)
         fprintf(msgFp, TXT_TREE_ADD, ENC_Out(tokBuf));
     SymRec *rec = CHK_New<SymRec>();
     slot = rec;
     lastAdded = rec;
-    rec->name = CHK_Strdup(tokBuf);
-    NIDX_Enter(recIdx, rec->name)->rec = rec;
+    char *name = static_cast<char *>(CHK_Alloc(len + 1, 1));
+    memcpy(name, tokBuf, len + 1);
+    rec->name = name;
+    NIDX_EnterHashed(recIdx, rec->name, len, hash)->rec = rec;
     if (braceLvl > 0) {
         rec->file = IN_BRACES_FILE;
         return;
@@ -82,7 +85,7 @@ static void Repeated(SymRec *rec)
         TakeOver(rec);
         return;
     }
-    fprintf(msgFp, TXT_DUPLICATE, ENC_Out(curFile), symLine, ENC_Out(tokBuf));
+    CHK_Printf(msgFp, TXT_DUPLICATE, ENC_Out(curFile), symLine, ENC_Out(tokBuf));
     AddDupNode(rec, curFile, symLine);
 }
 
@@ -99,7 +102,8 @@ int InsertNode(SymRec *parent, int side)
     SymRec *&slot = Slot(parent, side);
     SymRec *node = slot;
     if (!node) {
-        NewRecord(slot);
+        size_t len = strlen(tokBuf);
+        NewRecord(slot, len, NIDX_Hash(tokBuf, len));
         return CREATED;
     }
     int d = strcmp(tokBuf, node->name);
@@ -181,7 +185,7 @@ void RegisterHashed(size_t len, unsigned hash)
         Repeated(static_cast<SymRec *>(s->rec));
     } else if (treeDeferred) {
         SymRec *rec;
-        NewRecord(rec);
+        NewRecord(rec, len, hash);
         deferredRecs.push_back(rec);
     } else {
         InsertName();

@@ -71,3 +71,42 @@ TEST(NameTable, InsertKeepsTheOrderAndRefusesDuplicates)
 }
 
 } // namespace
+
+namespace {
+
+// A scan done ahead sees the known names through a view; it stands until a
+// name it took for unknown is learned by a file before it.
+TEST(NameTable, ViewStandsUntilANameTakenForUnknownIsLearned)
+{
+    UT_Reset();
+    NAME_StartLog();
+    KnownView v;
+    size_t from = NAME_OpenView(v);
+    knownView = &v;
+    EXPECT_FALSE(NAME_Known("T"));
+    EXPECT_TRUE(NAME_Known("int"));
+    NAME_Learn("own");   // learned by the file itself: no note
+    EXPECT_TRUE(NAME_Known("own"));
+    EXPECT_FALSE(NAME_KnownInBody("local"));
+    knownView = nullptr;
+    EXPECT_FALSE(NAME_Known("own"));   // not learned for the main thread yet
+
+    EXPECT_TRUE(NAME_ViewStands(v, from));
+    NAME_Learn("other");
+    NAME_Learn("local");   // inside braces only: it does not count ...
+    EXPECT_TRUE(NAME_ViewStands(v, from));
+    NAME_Learn("T");
+    EXPECT_FALSE(NAME_ViewStands(v, from));
+    EXPECT_FALSE(NAME_ViewStands(v, from));   // asked again, the answer stays
+
+    // ... unless a #define of a known name took the line of a name before.
+    size_t again = NAME_OpenView(v);
+    knownView = &v;
+    EXPECT_FALSE(NAME_KnownInBody("x"));
+    NAME_NoteStaleLine();
+    knownView = nullptr;
+    NAME_Learn("x");
+    EXPECT_FALSE(NAME_ViewStands(v, again));
+}
+
+} // namespace

@@ -29,6 +29,7 @@ struct JobPool {
     std::condition_variable room;    // the window moved, or stop
     std::vector<std::thread> threads;
     unsigned runNo = 0;
+    bool quit = false;               // the program ends: the workers leave
     bool running = false;            // a run is on, not yet stopped
     const std::function<void(int)> *work = nullptr;
     std::vector<char> done;
@@ -111,7 +112,9 @@ void JobPool::Serve()
     unsigned seen = 0;
     std::unique_lock<std::mutex> lk(m);
     for (;;) {
-        start.wait(lk, [&] { return runNo != seen; });
+        start.wait(lk, [&] { return quit || runNo != seen; });
+        if (quit)
+            return;
         seen = runNo;
         busy++;
         ServeRun(lk);
@@ -148,6 +151,22 @@ void JobPool::Stop()
     ready.wait(lk, [&] { return busy == 0; });
 }
 
+// At the end of the program the workers are let go and waited for, so
+// that none is left running, nor anything of theirs unfreed.
+static void JOB_Shutdown()
+{
+    {
+        std::lock_guard<std::mutex> lk(pool->m);
+        pool->quit = true;
+        pool->running = false;
+    }
+    pool->start.notify_all();
+    pool->room.notify_all();
+    for (std::thread &t : pool->threads)
+        t.join();
+    pool->threads.clear();
+}
+
 void JOB_Run(int count, const std::function<void(int)> &work,
              const std::function<void(int, JobEnd &)> &commit)
 {
@@ -161,8 +180,10 @@ void JOB_Run(int count, const std::function<void(int)> &work,
         }
         return;
     }
-    if (!pool)
+    if (!pool) {
         pool = new JobPool;
+        atexit(JOB_Shutdown);
+    }
     {
         std::lock_guard<std::mutex> lk(pool->m);
         while (static_cast<int>(pool->threads.size()) < workers)

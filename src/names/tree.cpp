@@ -21,10 +21,15 @@
 SymRec *lastAdded;
 LinkNode *fileRecTail;
 const char IN_BRACES_FILE[] = "----";
+// The records in name order as TREE_Build left them, while the tree has
+// not changed since.
+static std::vector<SymRec *> &builtOrder = *new std::vector<SymRec *>;
+static bool builtOrderValid;
 // Every record is entered in the name index too, so that the lookups of
 // the reference pass need not walk the tree.
 void TREE_Clear()
 {
+    builtOrderValid = false;
     treeRoot = nullptr;
     NIDX_Clear(recIdx);
 }
@@ -36,6 +41,7 @@ static SymRec *&Slot(SymRec *node, int side) { return side == 0 ? node->left : n
 // tokBuf's record; len and hash are those of tokBuf.
 static void NewRecord(SymRec *&slot, size_t len, unsigned hash)
 {
+    builtOrderValid = false;
     if (dbgFlg)
         fprintf(msgFp, TXT_TREE_ADD, ENC_Out(tokBuf));
     SymRec *rec = CHK_New<SymRec>();
@@ -175,6 +181,15 @@ void RegisterName()
 // thread.  TREE_Build makes the tree of them all at the end of the pass.
 static bool treeDeferred;
 static std::vector<SymRec *> &deferredRecs = *new std::vector<SymRec *>;
+static std::vector<unsigned short> &deferredKeys = *new std::vector<unsigned short>;   // first two bytes
+
+// The bucket of a name: its first two bytes, as strcmp orders them.
+static unsigned short NameBucket(const char *name)
+{
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(name);
+    return static_cast<unsigned short>(s[0] ? s[0] << 8 | s[1] : 0);
+}
+
 
 void TREE_Defer() { treeDeferred = true; }
 
@@ -187,6 +202,7 @@ void RegisterHashed(size_t len, unsigned hash)
         SymRec *rec;
         NewRecord(rec, len, hash);
         deferredRecs.push_back(rec);
+        deferredKeys.push_back(NameBucket(tokBuf));
     } else {
         InsertName();
     }
@@ -203,27 +219,23 @@ static void ListTree(SymRec *rec, std::vector<SymRec *> &out)
     ListTree(rec->right, out);
 }
 
-// Names in byte order, first by their first two bytes into buckets, then
-// each bucket on its own, on the worker threads.
-static void SortByName(std::vector<SymRec *> &recs)
+// Names in byte order, first by their buckets (keys, made with the
+// records), then each bucket on its own, on the worker threads.
+static void SortByName(std::vector<SymRec *> &recs, const std::vector<unsigned short> &keys)
 {
     if (recs.size() < 4096) {
         std::sort(recs.begin(), recs.end(), NameLess);
         return;
     }
-    auto bucket = [](const SymRec *r) {
-        const unsigned char *s = reinterpret_cast<const unsigned char *>(r->name);
-        return s[0] ? s[0] << 8 | s[1] : 0;
-    };
     std::vector<size_t> start(65537, 0);
-    for (const SymRec *r : recs)
-        start[bucket(r) + 1]++;
+    for (unsigned short k : keys)
+        start[k + 1]++;
     for (size_t b = 1; b < start.size(); b++)
         start[b] += start[b - 1];
     std::vector<SymRec *> sorted(recs.size());
     std::vector<size_t> fill(start.begin(), start.end() - 1);
-    for (SymRec *r : recs)
-        sorted[fill[bucket(r)]++] = r;
+    for (size_t i = 0; i < recs.size(); i++)
+        sorted[fill[keys[i]]++] = recs[i];
     // Runs of whole buckets of about equal size.
     std::vector<size_t> cut = {0};
     size_t step = std::max<size_t>(recs.size() / 256 + 1, 4096);
@@ -262,7 +274,8 @@ void TREE_Build()
     treeDeferred = false;
     if (deferredRecs.empty())
         return;
-    SortByName(deferredRecs);
+    SortByName(deferredRecs, deferredKeys);
+    std::vector<unsigned short>().swap(deferredKeys);
     std::vector<SymRec *> had, all;
     ListTree(treeRoot, had);
     all.reserve(had.size() + deferredRecs.size());
@@ -270,6 +283,18 @@ void TREE_Build()
     std::vector<SymRec *>().swap(deferredRecs);
     int height;
     treeRoot = BuildBalanced(all.data(), all.size(), height);
+    builtOrder.swap(all);
+    builtOrderValid = true;
+}
+
+void TREE_List(SymRec *root, std::vector<SymRec *> &out)
+{
+    if (root == treeRoot && builtOrderValid) {
+        out = builtOrder;
+        return;
+    }
+    out.clear();
+    ListTree(root, out);
 }
 
 SymRec *FindNode(SymRec *rec)

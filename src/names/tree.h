@@ -1,6 +1,7 @@
 // Name records and the height-balanced name tree.
 #pragma once
 #include <cstddef>
+#include <vector>
 
 struct SymRec;
 
@@ -60,5 +61,7 @@ void RegisterHashed(size_t len, unsigned hash);   // ... with tokBuf's length an
 // puts every one in its place (the same order as one by one).
 void TREE_Defer();
 void TREE_Build();
+// The records of the tree at root, in name order.
+void TREE_List(SymRec *root, std::vector<SymRec *> &out);
 SymRec *FindNode(SymRec *rec);
 DupNode *AddDupNode(SymRec *rec, const char *file, int line);

@@ -53,7 +53,7 @@ void WriteNameLists(bool namesOnly)
         itemCnt = 1;
         category = cat;
         if (namesOnly) {
-            std::vector<SymRec *> recs = SectionRecords();
+            const std::vector<SymRec *> &recs = SectionRecords();
             OUT_Items(static_cast<int>(recs.size()), [&](int i) { WriteNameLine(recs[i]); },
                       [](int) { return 1L; });
             itemCnt += static_cast<int>(recs.size());

@@ -55,10 +55,19 @@ constexpr long OUT_RUN_MIN = 1024;
 
 void OUT_Items(int count, const std::function<void(int)> &item, const std::function<long(int)> &weight)
 {
-    long total = 0;
+    // The weights walk lists too: they are found on the workers as well.
+    const int chunk = 4096;
     std::vector<long> w(count);
-    for (int i = 0; i < count; i++)
-        total += w[i] = weight(i);
+    JOB_Run((count + chunk - 1) / chunk,
+            [&](int c) {
+                int end = std::min(count, (c + 1) * chunk);
+                for (int i = c * chunk; i < end; i++)
+                    w[i] = weight(i);
+            },
+            [](int) {});
+    long total = 0;
+    for (long x : w)
+        total += x;
     long step = std::max(total / OUT_RUNS + 1, OUT_RUN_MIN);
     std::vector<int> cut = {0};
     long sum = 0;
@@ -193,20 +202,13 @@ static void PrepareRecord(SymRec *rec)
 }
 
 std::vector<SymRec *> &reportRecs = *new std::vector<SymRec *>;
-
-static void ListInOrder(SymRec *root)
-{
-    if (!root)
-        return;
-    ListInOrder(root->left);
-    reportRecs.push_back(root);
-    ListInOrder(root->right);
-}
+static std::vector<SymRec *> sectionRecs[4];
+static bool sectionsMade;   // sectionRecs are those of reportRecs
 
 void PrepareRecords(SymRec *root)
 {
-    reportRecs.clear();
-    ListInOrder(root);
+    sectionsMade = false;
+    TREE_List(root, reportRecs);
     const int run = 4096;
     int count = static_cast<int>(reportRecs.size());
     JOB_Run((count + run - 1) / run,
@@ -370,14 +372,45 @@ int ChildMark(SymRec *parent, SymRec *child)
 
 bool IsCrossFile(const SymRec *rec) { return rec->crossFile; }
 
-bool ReportFilter(const SymRec *rec)
+int ReportCategory(const SymRec *rec)
 {
-    static const int categoryKind[4] = {3, 2, 1, 4};
     if (localOnlyFlg) {
         if (rec->line != 0)
-            return false;
+            return -1;
         if (rootFlg && rec->group == 0)
-            return false;
+            return -1;
     }
-    return category >= 0 && category < 4 && rec->kind == categoryKind[category];
+    switch (rec->kind) {
+    case 3: return 0;
+    case 2: return 1;
+    case 1: return 2;
+    case 4: return 3;
+    default: return -1;
+    }
+}
+
+bool ReportFilter(const SymRec *rec)
+{
+    return category >= 0 && category < 4 && ReportCategory(rec) == category;
+}
+
+
+const std::vector<SymRec *> &SectionRecords()
+{
+    if (!sectionsMade) {
+        // One pass for the four sections: the records lie all over memory.
+        for (std::vector<SymRec *> &s : sectionRecs)
+            s.clear();
+        size_t n = reportRecs.size();
+        for (size_t i = 0; i < n; i++) {
+            if (i + 16 < n)
+                __builtin_prefetch(reportRecs[i + 16]);
+            int cat = ReportCategory(reportRecs[i]);
+            if (cat >= 0)
+                sectionRecs[cat].push_back(reportRecs[i]);
+        }
+        sectionsMade = true;
+    }
+    static const std::vector<SymRec *> none;
+    return category >= 0 && category < 4 ? sectionRecs[category] : none;
 }

@@ -60,3 +60,8 @@ inline bool IsLastLink(const LinkNode *link) { return link->last; }
 int ChildMark(SymRec *parent, SymRec *child);
 bool IsCrossFile(const SymRec *rec);
 bool ReportFilter(const SymRec *rec);
+// The section (category) whose filter the record passes, or -1.
+int ReportCategory(const SymRec *rec);
+// The records of the section being written (category), in name order: made
+// once for all four after the call tree, which numbers the groups.
+const std::vector<SymRec *> &SectionRecords();

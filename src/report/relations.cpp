@@ -123,20 +123,10 @@ void WriteRelations(SymRec *rec)
     WriteRelations(rec->right);
 }
 
-// The records of the section being written, in name order, and their count.
-std::vector<SymRec *> SectionRecords()
-{
-    std::vector<SymRec *> recs;
-    for (SymRec *rec : reportRecs)
-        if (ReportFilter(rec))
-            recs.push_back(rec);
-    return recs;
-}
-
 // The relation entries of the section, written on the worker threads.
 void WriteRelationSection()
 {
-    std::vector<SymRec *> recs = SectionRecords();
+    const std::vector<SymRec *> &recs = SectionRecords();
     if (parentLead[0].empty())
         MakeLeads();
     OUT_Items(static_cast<int>(recs.size()), [&](int i) { WriteRelationEntry(recs[i]); },

@@ -77,12 +77,14 @@ run zero 0 -Y -G -Ozero zero.c
 # Many files read on one thread and on eight give the same reports and
 # messages: headers whose type names the next sources use (a scan done
 # ahead must be done again), #defines of known names (registered with the
-# line of the name before, in the file before), repeated definitions, and
+# line of the name looked up before, in the file before, here a type name
+# inside braces), repeated definitions, and
 # records enough for the tree and the reports to be shared out.
 mkdir -p many
 list=()
 for ((m = 0; m < 120; m++)); do
   {
+    [ $m -gt 0 ] && echo "#define T0 0"
     echo "typedef struct t$m { int a; } T$m;"
     echo "#define K$m $m"
     echo "extern int shared;"
@@ -97,7 +99,10 @@ for ((m = 0; m < 120; m++)); do
     echo "int shared;"
     for ((k = 0; k < 40; k++)); do echo "int g${m}_$k(void) { return f$m(0) + v$(((m + k) % 120)); }"; done
   } > many/m$m.c
-  list+=("many/m$m.h" "many/m$m.c")
+  # A type name that the next file uses inside braces only.
+  printf '#define T0 0\ntypedef int U%d;\n' $m > many/p$m.h
+  printf 'int q%d(void)\n{\n    return sizeof(U%d);\n}\n' $m $m > many/p$m.c
+  list+=("many/m$m.h" "many/m$m.c" "many/p$m.h" "many/p$m.c")
 done
 printf '#define T5 long\nint main(void) { return f0(0) + f7(0); }\n' > many/main.c
 list+=(many/main.c)

@@ -19,13 +19,13 @@ PER_THREAD int symLine;
 PER_THREAD int braceLvl;
 PER_THREAD int regionLine;
 
-// A name inside braces, where (in a registration pass without -A and
-// --lenient) whether it is known changes nothing that is kept but symLine.
+// Inside braces, in a registration pass without -A and --lenient, whether
+// a name is known changes nothing that is kept but symLine.
+static bool SYM_InBody() { return passFlg == 0 && braceLvl > 0 && !localFlg && !lenientFlg; }
+
 static bool SYM_KnownInBody(const char *name)
 {
-    if (passFlg == 0 && braceLvl > 0 && !localFlg && !lenientFlg)
-        return NAME_KnownInBody(name);
-    return NAME_Known(name);
+    return SYM_InBody() ? NAME_KnownInBody(name) : NAME_Known(name);
 }
 
 // With --lenient a string or character constant inside a stepped-over
@@ -141,6 +141,7 @@ static int SYM_Define(char *cand)
     strcpy(cand, tokBuf);
     if (cand[0] && !NAME_Known(cand)) {
         symKind = 4;
+        REG_LineFrom(cand, false);
         symLine = lineNo;
         SYM_SkipDefineLine();
         strcpy(tokBuf, cand);
@@ -236,6 +237,7 @@ int SYM_Get()
             }
             if (SYM_KnownInBody(tokBuf))
                 continue;
+            REG_LineFrom(tokBuf, SYM_InBody());
             symLine = lineNo;
             strcpy(cand, tokBuf);
             cur = SYM_LookAhead();

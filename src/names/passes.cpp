@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decl/nametbl.h"
@@ -40,8 +41,14 @@ struct RegLog {
     std::vector<RegEvent> events;
     std::string texts;
     KnownView view;   // what the scan took for known and unknown
-    size_t from;      // the log position the view was opened at
+    size_t from = 0;  // the log position the view was opened at
     int endLine = INT_MIN;   // symLine after the scan (LINE_CARRIED)
+    // The names inside braces that set symLine since a name outside did,
+    // with their lines, and symLine before them: the line the next file
+    // may carry over is that of the last one that was unknown indeed.
+    std::vector<std::pair<unsigned, int>> tail;
+    std::string tailTexts;
+    int tailBase = INT_MIN;
 
     void Name(const char *s, bool inBraces, int kind, int line)
     {
@@ -66,6 +73,23 @@ void REG_RegionEnd(int line)
         regLog->events.push_back({RegEvent::REGION, false, 0, line, 0, 0, 0, 0, 0, 0});
     else if (regionLine == 0)
         regionLine = line;
+}
+
+void REG_LineFrom(const char *name, bool inBody)
+{
+    if (!regLog)
+        return;
+    RegLog &log = *regLog;
+    if (!inBody) {
+        log.tail.clear();
+        log.tailTexts.clear();
+        return;
+    }
+    if (log.tail.empty())
+        log.tailBase = symLine;
+    log.tail.push_back({static_cast<unsigned>(log.tailTexts.size()), lineNo});
+    log.tailTexts.append(name);
+    log.tailTexts.push_back('\0');
 }
 
 void REG_IgnoredDefine(int line, const char *name)
@@ -95,9 +119,10 @@ static void CloseSource()
     inFp = nullptr;
 }
 
-// A #define of a known name registers it with the line of the name
-// registered before, which may lie in the file before: on a worker that
-// line is not known yet, and is taken from the main thread on the way.
+// A #define of a known name registers it with the line that the name
+// looked up before it left in symLine, which may lie in the file before:
+// on a worker that line is not known yet, and is taken from the main
+// thread on the way.
 constexpr int LINE_CARRIED = INT_MIN;
 
 // The scan of the registration pass over curFile, with its effects noted
@@ -122,40 +147,54 @@ static void RegisterScan(RegLog &log, int local)
 // thread checks again when it comes to the file.
 static void RegisterAhead(RegLog &log, int local)
 {
-    // Done on the main thread (one thread), the scan must leave it the line
-    // the next file may carry over.
-    struct KeepLine {
+    // The thread's scan state, put back however the scan ends.  On the
+    // main thread (one thread) it keeps the line the next file may carry.
+    struct Ahead {
         int line = symLine;
-        ~KeepLine() { symLine = line; }
-    } keep;
-    regLog = &log;
-    knownView = &log.view;
+        explicit Ahead(RegLog &l)
+        {
+            regLog = &l;
+            knownView = &l.view;
+        }
+        ~Ahead()
+        {
+            if (inFp)
+                CloseSource();
+            symLine = line;
+            regLog = nullptr;
+            knownView = nullptr;
+        }
+    } ahead(log);
     for (int tries = 0;; tries++) {
         log.events.clear();
         log.texts.clear();
+        log.tail.clear();
+        log.tailTexts.clear();
         log.endLine = LINE_CARRIED;
         log.from = NAME_OpenView(log.view);
-        bool stands;
         try {
             RegisterScan(log, local);
-            stands = NAME_ViewStands(log.view, log.from);
         } catch (...) {
-            stands = NAME_ViewStands(log.view, log.from);
-            if (stands || tries > 0) {
-                if (inFp)
-                    CloseSource();
-                regLog = nullptr;
-                knownView = nullptr;
+            // An end met by a scan that does not stand may be none.
+            if (tries > 0 || NAME_ViewStands(log.view, log.from))
                 throw;
-            }
-            if (inFp)
-                CloseSource();
+            CloseSource();
+            continue;
         }
-        if (stands || tries > 0)
-            break;
+        if (tries > 0 || NAME_ViewStands(log.view, log.from))
+            return;
     }
-    regLog = nullptr;
-    knownView = nullptr;
+}
+
+// The line the scan leaves in symLine, as the scan on the main thread
+// would: of the names inside braces at the end, those known before the
+// file (to which the view may have been blind) set nothing.
+static int RegisterEndLine(const RegLog &log)
+{
+    for (auto t = log.tail.rbegin(); t != log.tail.rend(); ++t)
+        if (!NAME_Peek(log.tailTexts.data() + t->first))
+            return t->second;
+    return log.tail.empty() ? log.endLine : log.tailBase;
 }
 
 // On the main thread, in file order: what the worker's scan found, done.
@@ -165,6 +204,7 @@ static LinkNode *RegisterFound(const RegLog &log)
     fileRecTail = &head;
     passFlg = 0;
     regionLine = 1;
+    int endLine = RegisterEndLine(log);   // before the file's own names are learned
     for (const NameSet::Entry &e : log.view.own.entries)
         NAME_Learn(log.view.own.Name(e));
     const std::vector<RegEvent> &events = log.events;
@@ -194,8 +234,8 @@ static LinkNode *RegisterFound(const RegLog &log)
             break;
         }
     }
-    if (log.endLine != LINE_CARRIED)
-        symLine = log.endLine;
+    if (endLine != LINE_CARRIED)
+        symLine = endLine;
     braceLvl = 0;
     fileRecTail = nullptr;
     return head.next;

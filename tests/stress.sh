@@ -105,7 +105,16 @@ for ((m = 0; m < 120; m++)); do
   list+=("many/m$m.h" "many/m$m.c" "many/p$m.h" "many/p$m.c")
 done
 printf '#define T5 long\nint main(void) { return f0(0) + f7(0); }\n' > many/main.c
-list+=(many/main.c)
+# A function used by 6,000 others and one using 6,000: entries written in
+# pieces.
+{
+  echo 'int hub(void) { return 0; }'
+  for ((k = 0; k < 6000; k++)); do echo "int u$k(void) { return hub() + hub(); }"; done
+  printf 'int fan(void)\n{\n'
+  for ((k = 0; k < 6000; k++)); do echo "    u$k();"; done
+  printf '    return hub();\n}\n'
+} > many/hub.c
+list+=(many/main.c many/hub.c)
 for flags in "-Y -G" "-G -A"; do
   tag=${flags// /}
   run "many1$tag" 0 $flags --jobs=1 -Omany1$tag "${list[@]}"

@@ -46,6 +46,7 @@ struct SymRec {
     bool reentered;       // current again after it had used names
     bool callersMixed;    // its callers list may repeat a user apart
     int weight;           // the lines its entry may take, for sharing out the reports
+    const struct LinkChunks *chunks;   // its long lists cut in pieces, for the same
 };
 
 extern SymRec *lastAdded;

@@ -180,17 +180,32 @@ static bool DupsElsewhere(const SymRec *rec)
 
 // The reference pass has kept up the last-link marks, the callers' files
 // and their count (see NoteUse); what it could not is done here.
-static int ListLength(const LinkNode *l)
+// The length of a list; the first node of every piece of a long one goes
+// to heads.
+static int ListLength(const LinkNode *l, std::vector<const LinkNode *> &heads)
 {
     int n = 0;
-    for (; l; l = l->next)
+    for (; l; l = l->next) {
+        if (n % LINK_CHUNK == 0)
+            heads.push_back(l);
         n++;
+    }
+    if (n <= LINK_CHUNK)
+        heads.clear();
     return n;
 }
 
-static void PrepareRecord(SymRec *rec)
+// The pieces of the long lists, per run of records prepared.
+static std::vector<std::vector<std::pair<SymRec *, LinkChunks>>> &linkChunks =
+    *new std::vector<std::vector<std::pair<SymRec *, LinkChunks>>>;
+
+static void PrepareRecord(SymRec *rec, std::vector<std::pair<SymRec *, LinkChunks>> &chunks)
 {
-    rec->weight = 1 + ListLength(rec->callers) + ListLength(rec->callees);
+    LinkChunks c;
+    rec->weight = 1 + ListLength(rec->callers, c.callers) + ListLength(rec->callees, c.callees);
+    rec->chunks = nullptr;
+    if (!c.callers.empty() || !c.callees.empty())
+        chunks.push_back({rec, std::move(c)});
     for (const DupNode *d = rec->dups; d; d = d->next)
         rec->weight++;
     if (rec->reentered)
@@ -211,13 +226,19 @@ void PrepareRecords(SymRec *root)
     TREE_List(root, reportRecs);
     const int run = 4096;
     int count = static_cast<int>(reportRecs.size());
-    JOB_Run((count + run - 1) / run,
+    int runs = (count + run - 1) / run;
+    linkChunks.clear();
+    linkChunks.resize(runs);
+    JOB_Run(runs,
             [&](int r) {
                 int end = std::min(count, (r + 1) * run);
                 for (int i = r * run; i < end; i++)
-                    PrepareRecord(reportRecs[i]);
+                    PrepareRecord(reportRecs[i], linkChunks[r]);
             },
             [](int) {});
+    for (auto &list : linkChunks)
+        for (auto &rc : list)
+            rc.first->chunks = &rc.second;
 }
 
 void WriteBlanks(int n)

@@ -39,6 +39,14 @@ extern PER_THREAD int category;   // section being written: 0 variables, 1 decla
 // tests below need, so that showing a list never walks another list; and
 // lists the records in name order in reportRecs.
 void PrepareRecords(SymRec *root);
+
+// The lists of a record with a long one, cut into pieces of LINK_CHUNK
+// nodes (each vector: the first node of every piece), so that its entry can
+// be written in pieces on several threads.
+constexpr int LINK_CHUNK = 4096;
+struct LinkChunks {
+    std::vector<const LinkNode *> callers, callees;
+};
 extern std::vector<SymRec *> &reportRecs;
 
 // item(i) for every i below count, in runs shared out over the worker

@@ -58,11 +58,11 @@ static const LinkNode *StartAhead(const LinkNode *l)
     return l;
 }
 
-// Each parent once, at its last use.
-static void WriteParents(SymRec *rec)
+// Each parent once, at its last use: the nodes from first up to end.
+static void WriteParents(SymRec *rec, const LinkNode *first, const LinkNode *end)
 {
-    const LinkNode *ahead = StartAhead(rec->callers);
-    for (LinkNode *l = rec->callers; l; l = l->next) {
+    const LinkNode *ahead = StartAhead(first);
+    for (const LinkNode *l = first; l != end; l = l->next) {
         ahead = PrefetchAhead(ahead);
         if (!IsLastLink(l))
             continue;
@@ -73,10 +73,10 @@ static void WriteParents(SymRec *rec)
     }
 }
 
-static void WriteChildren(SymRec *rec)
+static void WriteChildren(SymRec *rec, const LinkNode *first, const LinkNode *end)
 {
-    const LinkNode *ahead = StartAhead(rec->callees);
-    for (LinkNode *l = rec->callees; l; l = l->next) {
+    const LinkNode *ahead = StartAhead(first);
+    for (const LinkNode *l = first; l != end; l = l->next) {
         ahead = PrefetchAhead(ahead);
         if (!IsLastLink(l))
             continue;
@@ -92,12 +92,12 @@ static void WriteLinks(SymRec *rec)
     if (parentLead[0].empty())
         MakeLeads();
     if (!(relMask & 2))
-        WriteParents(rec);
+        WriteParents(rec, rec->callers, nullptr);
     if (!(relMask & 1))
-        WriteChildren(rec);
+        WriteChildren(rec, rec->callees, nullptr);
 }
 
-static void WriteRelationEntry(SymRec *rec)
+static void WriteEntryHead(SymRec *rec)
 {
     WriteOwnLine(rec);
     if (relMask != 3 && rec->file) {
@@ -106,9 +106,80 @@ static void WriteRelationEntry(SymRec *rec)
             OUT_Str(TXT_DUP_LINE);
         }
     }
+}
+
+static void WriteRelationEntry(SymRec *rec)
+{
+    WriteEntryHead(rec);
     WriteLinks(rec);
     if (relMask != 3)
         OUT_Char('\n');
+}
+
+// A piece of a relation entry: the whole entry, its head, a piece of one of
+// its lists, or its closing blank line.
+namespace {
+struct EntryPiece {
+    enum Kind : char { WHOLE, HEAD, PARENTS, CHILDREN, END } kind;
+    int chunk;
+    SymRec *rec;
+};
+}
+
+static const LinkNode *ChunkEnd(const std::vector<const LinkNode *> &heads, int k)
+{
+    return k + 1 < static_cast<int>(heads.size()) ? heads[k + 1] : nullptr;
+}
+
+static void WritePiece(const EntryPiece &p)
+{
+    const LinkChunks *c = p.rec->chunks;
+    switch (p.kind) {
+    case EntryPiece::WHOLE:
+        WriteRelationEntry(p.rec);
+        break;
+    case EntryPiece::HEAD:
+        WriteEntryHead(p.rec);
+        break;
+    case EntryPiece::PARENTS:
+        if (c->callers.empty())
+            WriteParents(p.rec, p.rec->callers, nullptr);
+        else
+            WriteParents(p.rec, c->callers[p.chunk], ChunkEnd(c->callers, p.chunk));
+        break;
+    case EntryPiece::CHILDREN:
+        if (c->callees.empty())
+            WriteChildren(p.rec, p.rec->callees, nullptr);
+        else
+            WriteChildren(p.rec, c->callees[p.chunk], ChunkEnd(c->callees, p.chunk));
+        break;
+    case EntryPiece::END:
+        OUT_Char('\n');
+        break;
+    }
+}
+
+// The pieces of the section's entries: an entry with a long list is cut,
+// so that it does not hold up the rest on one thread.
+static void ListPieces(const std::vector<SymRec *> &recs, std::vector<EntryPiece> &pieces)
+{
+    for (SymRec *rec : recs) {
+        const LinkChunks *c = rec->chunks;
+        if (!c || relMask == 3) {
+            pieces.push_back({EntryPiece::WHOLE, 0, rec});
+            continue;
+        }
+        pieces.push_back({EntryPiece::HEAD, 0, rec});
+        int nParents = c->callers.empty() ? 1 : static_cast<int>(c->callers.size());
+        int nChildren = c->callees.empty() ? 1 : static_cast<int>(c->callees.size());
+        if (!(relMask & 2))
+            for (int k = 0; k < nParents; k++)
+                pieces.push_back({EntryPiece::PARENTS, k, rec});
+        if (!(relMask & 1))
+            for (int k = 0; k < nChildren; k++)
+                pieces.push_back({EntryPiece::CHILDREN, k, rec});
+        pieces.push_back({EntryPiece::END, 0, rec});
+    }
 }
 
 void WriteRelations(SymRec *rec)
@@ -129,8 +200,15 @@ void WriteRelationSection()
     const std::vector<SymRec *> &recs = SectionRecords();
     if (parentLead[0].empty())
         MakeLeads();
-    OUT_Items(static_cast<int>(recs.size()), [&](int i) { WriteRelationEntry(recs[i]); },
-              [&](int i) { return relMask == 3 ? 1L : recs[i]->weight; });
+    std::vector<EntryPiece> pieces;
+    ListPieces(recs, pieces);
+    OUT_Items(static_cast<int>(pieces.size()), [&](int i) { WritePiece(pieces[i]); },
+              [&](int i) {
+                  const EntryPiece &p = pieces[i];
+                  if (p.kind == EntryPiece::WHOLE)
+                      return relMask == 3 ? 1L : p.rec->weight;
+                  return p.kind == EntryPiece::PARENTS || p.kind == EntryPiece::CHILDREN ? long{LINK_CHUNK} : 1L;
+              });
     itemCnt += static_cast<int>(recs.size());
 }
 

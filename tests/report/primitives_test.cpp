@@ -356,4 +356,41 @@ TEST(ReportPrimitives, ManyUsesOfOneFunction)
     EXPECT_EQ(got.size(), want.size());
 }
 
+// Entries with lists longer than a piece are written in pieces, on the
+// worker threads: the text is that of the entries written whole.
+TEST(ReportPrimitives, EntriesInPiecesAsWhole)
+{
+    const int n = 3 * LINK_CHUNK / 2;
+    UT_Reset();
+    std::string text = "int hub(void) { return 0; }\n";
+    char buf[64];
+    for (int k = 0; k < n; k++) {
+        snprintf(buf, sizeof buf, "int u%d(void) { return hub() + hub(); }\n", k);
+        text += buf;
+    }
+    text += "int fan(void)\n{\n";
+    for (int k = 0; k < n; k++) {
+        snprintf(buf, sizeof buf, "    u%d();\n", k);
+        text += buf;
+    }
+    text += "    return hub();\n}\n";
+    UT_AddFile(text);
+    UT_RunPasses();
+    PrepareRecords(treeRoot);
+    relMask = 0;
+    for (int cat = 0; cat < 4; cat++) {
+        category = cat;
+        std::string whole = Out([] { WriteRelations(treeRoot); });
+        std::string pieces = Out([] { WriteRelationSection(); });
+        EXPECT_EQ(FirstDifference(pieces, whole), "") << "section " << cat;
+    }
+    snprintf(tokBuf, sizeof tokBuf, "hub");
+    const SymRec *hub = FindNode(treeRoot);
+    snprintf(tokBuf, sizeof tokBuf, "fan");
+    const SymRec *fan = FindNode(treeRoot);
+    ASSERT_TRUE(hub && hub->chunks && fan && fan->chunks);
+    EXPECT_EQ(hub->chunks->callers.size(), 4u);   // 2n + 1 nodes
+    EXPECT_EQ(fan->chunks->callees.size(), 2u);   // n + 1 nodes
+}
+
 } // namespace

@@ -253,6 +253,9 @@ static void RegisterProgress()
 // scan goes.
 void RegisterFiles(FileNode *files, int local)
 {
+    // The scanner's tables, made once here, before any worker reads them.
+    SRC_SetStops();
+    TOK_InitClasses();
     NAME_StartLog();
     if (dbgFlg || !JOB_Spread()) {
         for (FileNode *f = files; f; f = f->next) {

@@ -343,6 +343,8 @@ static LinkNode *AppendLink(LinkNode *&head, LinkNode *&tail, SymRec *rec)
 // such lists are marked again in full before the reports.
 static void NoteUse(SymRec *user, SymRec *used, LinkNode *calleeNode, LinkNode *prevCaller)
 {
+    user->calleeCnt++;
+    used->callerCnt++;
     if (used->lastUser == user && used->lastUse)
         used->lastUse->last = false;
     used->lastUse = calleeNode;

@@ -45,6 +45,8 @@ struct SymRec {
     SymRec *lastUser;     // ... and whose list that is
     bool reentered;       // current again after it had used names
     bool callersMixed;    // its callers list may repeat a user apart
+    int callerCnt;        // nodes in callers ...
+    int calleeCnt;        // ... and in callees
     int weight;           // the lines its entry may take, for sharing out the reports
     const struct LinkChunks *chunks;   // its long lists cut in pieces, for the same
 };

@@ -180,19 +180,14 @@ static bool DupsElsewhere(const SymRec *rec)
 
 // The reference pass has kept up the last-link marks, the callers' files
 // and their count (see NoteUse); what it could not is done here.
-// The length of a list; the first node of every piece of a long one goes
-// to heads.
-static int ListLength(const LinkNode *l, std::vector<const LinkNode *> &heads)
+// The first node of every piece of a list longer than a piece (of n nodes).
+static void CutList(const LinkNode *l, int n, std::vector<const LinkNode *> &heads)
 {
-    int n = 0;
-    for (; l; l = l->next) {
-        if (n % LINK_CHUNK == 0)
-            heads.push_back(l);
-        n++;
-    }
     if (n <= LINK_CHUNK)
-        heads.clear();
-    return n;
+        return;
+    for (int i = 0; l; l = l->next, i++)
+        if (i % LINK_CHUNK == 0)
+            heads.push_back(l);
 }
 
 // The pieces of the long lists, per run of records prepared.
@@ -202,7 +197,9 @@ static std::vector<std::vector<std::pair<SymRec *, LinkChunks>>> &linkChunks =
 static void PrepareRecord(SymRec *rec, std::vector<std::pair<SymRec *, LinkChunks>> &chunks)
 {
     LinkChunks c;
-    rec->weight = 1 + ListLength(rec->callers, c.callers) + ListLength(rec->callees, c.callees);
+    CutList(rec->callers, rec->callerCnt, c.callers);
+    CutList(rec->callees, rec->calleeCnt, c.callees);
+    rec->weight = 1 + rec->callerCnt + rec->calleeCnt;
     rec->chunks = nullptr;
     if (!c.callers.empty() || !c.callees.empty())
         chunks.push_back({rec, std::move(c)});

@@ -205,13 +205,13 @@ struct Block {
     Block *next;
 };
 Block *blocks;
-char *blockNext;
-char *blockEnd;
 constexpr size_t BLOCK_SIZE = 1 << 20;
 constexpr size_t SMALL_MAX = 1024;
 }
+char *blockNext;
+char *blockEnd;
 
-static void *CHK_Carve(size_t n)
+void *CHK_Carve(size_t n)
 {
     n = (n + 15) & ~static_cast<size_t>(15);
     if (static_cast<size_t>(blockEnd - blockNext) < n) {

@@ -54,7 +54,24 @@ FILE *CHK_Open(const std::string &path, const char *mode);
 void *CHK_Alloc(size_t count, size_t size);
 char *CHK_Strdup(const char *s);
 
-template <class T> T *CHK_New() { return static_cast<T *>(CHK_Alloc(1, sizeof(T))); }
+// The block that small allocations are cut from (CHK_Carve takes a new
+// one when it is used up): a record or a node is cut in line.
+extern char *blockNext;
+extern char *blockEnd;
+void *CHK_Carve(size_t n);
+
+template <class T> T *CHK_New()
+{
+    constexpr size_t n = (sizeof(T) + 15) & ~static_cast<size_t>(15);
+    if constexpr (n > 1024)
+        return static_cast<T *>(CHK_Alloc(1, sizeof(T)));   // from the heap, as CHK_Alloc gives it
+    if (static_cast<size_t>(blockEnd - blockNext) >= n) {
+        void *p = blockNext;
+        blockNext += n;
+        return static_cast<T *>(p);
+    }
+    return static_cast<T *>(CHK_Carve(n));
+}
 
 size_t PATH_Base(const std::string &path);   // offset of the base name
 std::string &PATH_SetExt(std::string &path, const char *ext);

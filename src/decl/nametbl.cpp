@@ -219,9 +219,9 @@ void NAME_Learn(const char *name)
         return;
     }
     const char *copy = CHK_Strdup(name);
-    NIDX_Enter(knownIdx, copy);
     size_t len = strlen(copy);
     LogEntry e = {copy, static_cast<unsigned>(len), NIDX_Hash(copy, len)};
+    NIDX_EnterHashed(knownIdx, copy, len, e.hash);
     std::lock_guard<std::mutex> lk(logMutex);
     learnedLog.push_back(e);
 }

@@ -48,6 +48,14 @@ FileNode *FILE_Add(const char *name)
     return node;
 }
 
+std::vector<FileNode *> FILE_Array(FileNode *list)
+{
+    std::vector<FileNode *> files;
+    for (FileNode *f = list; f; f = f->next)
+        files.push_back(f);
+    return files;
+}
+
 // The configuration file lies beside the program.  argv[0] names the
 // program when it holds a path; a bare name was found on PATH, so the
 // running executable is asked instead.

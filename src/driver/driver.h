@@ -4,6 +4,7 @@
 #include "driver/jobs.h"
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct LinkNode;
 struct SymRec;
@@ -31,6 +32,8 @@ extern const char *groupFileTbl[GROUP_SLOTS];
 extern int groupCnt;
 
 FileNode *FILE_Add(const char *name);
+// The files of a list in an array, for the work shared out by file.
+std::vector<FileNode *> FILE_Array(FileNode *list);
 
 // The whole run; returns the exit status.
 int DRV_Main(int argc, char **argv);

@@ -265,9 +265,7 @@ void RegisterFiles(FileNode *files, int local)
         }
         return;
     }
-    std::vector<FileNode *> list;
-    for (FileNode *f = files; f; f = f->next)
-        list.push_back(f);
+    std::vector<FileNode *> list = FILE_Array(files);
     // The logs are used again, file after file: they are given back to the
     // workers, not freed on the main thread.
     TREE_Defer();
@@ -451,9 +449,7 @@ void ReferenceFiles(FileNode *files)
         return;
     }
     varFlg = 1;
-    std::vector<FileNode *> list;
-    for (FileNode *f = files; f; f = f->next)
-        list.push_back(f);
+    std::vector<FileNode *> list = FILE_Array(files);
     std::vector<std::vector<FoundRec>> found(list.size());
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {

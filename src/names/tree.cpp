@@ -190,7 +190,6 @@ static unsigned short NameBucket(const char *name)
     return static_cast<unsigned short>(s[0] ? s[0] << 8 | s[1] : 0);
 }
 
-
 void TREE_Defer() { treeDeferred = true; }
 
 void RegisterHashed(size_t len, unsigned hash)

@@ -23,9 +23,7 @@ static int WriteGroupFile(int group)
 void WriteFuncList()
 {
     OUT_Str(TXT_FUNC_LIST_HEADING);
-    std::vector<FileNode *> files;
-    for (FileNode *f = fileList; f; f = f->next)
-        files.push_back(f);
+    std::vector<FileNode *> files = FILE_Array(fileList);
     OUT_Items(static_cast<int>(files.size()), [&](int i) {
         FileNode *f = files[i];
         OUT_Format(TXT_FUNC_LIST_FILE, ENC_Out(f->name));

@@ -178,8 +178,6 @@ static bool DupsElsewhere(const SymRec *rec)
     return false;
 }
 
-// The reference pass has kept up the last-link marks, the callers' files
-// and their count (see NoteUse); what it could not is done here.
 // The first node of every piece of a list longer than a piece (of n nodes).
 static void CutList(const LinkNode *l, int n, std::vector<const LinkNode *> &heads)
 {
@@ -194,6 +192,9 @@ static void CutList(const LinkNode *l, int n, std::vector<const LinkNode *> &hea
 static std::vector<std::vector<std::pair<SymRec *, LinkChunks>>> &linkChunks =
     *new std::vector<std::vector<std::pair<SymRec *, LinkChunks>>>;
 
+// The reference pass has kept up the last-link marks, the callers' files
+// and their count (see NoteUse); what it could not is done here, with the
+// weight of the record's entry and the pieces of its long lists.
 static void PrepareRecord(SymRec *rec, std::vector<std::pair<SymRec *, LinkChunks>> &chunks)
 {
     LinkChunks c;
@@ -357,8 +358,6 @@ void WriteRelationLine(const char *name, int kind, int group, int seq, bool cros
     WriteTail(comment);
 }
 
-// Bit 0: the child has no parent but this one (or itself).
-// Bit 1: the child uses this parent in turn, i.e. is among its callers.
 // The callers of one parent, as a set: made once for the parent, on the
 // thread that writes its children.
 namespace {
@@ -369,14 +368,13 @@ struct CallerSet {
 thread_local CallerSet callerSet;
 }
 
+// Bit 0: the child has no parent but this one (or itself).
+// Bit 1: the child uses this parent in turn, i.e. is among its callers.
 int ChildMark(SymRec *parent, SymRec *child)
 {
     if (callerSet.parent != parent) {
         callerSet.parent = parent;
-        size_t n = 0;
-        for (const LinkNode *l = parent->callers; l; l = l->next)
-            n++;
-        callerSet.callers.Reset(n);
+        callerSet.callers.Reset(static_cast<size_t>(parent->callerCnt));
         for (const LinkNode *l = parent->callers; l; l = l->next)
             callerSet.callers.Insert(l->rec);
     }
@@ -411,7 +409,6 @@ bool ReportFilter(const SymRec *rec)
 {
     return category >= 0 && category < 4 && ReportCategory(rec) == category;
 }
-
 
 const std::vector<SymRec *> &SectionRecords()
 {

@@ -246,9 +246,7 @@ void WriteFileLists(bool namesOnly)
     OUT_Str(TXT_FILE_LISTS_HEADING);
     if (parentLead[0].empty())
         MakeLeads();
-    std::vector<FileNode *> files;
-    for (FileNode *f = fileList; f; f = f->next)
-        files.push_back(f);
+    std::vector<FileNode *> files = FILE_Array(fileList);
     OUT_Items(static_cast<int>(files.size()), [&](int i) {
         OUT_Format(TXT_FILE_LIST_FILE, ENC_Out(files[i]->name));
         for (category = 0; category < 4; category++) {

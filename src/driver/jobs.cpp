@@ -132,7 +132,12 @@ void JobPool::ServeRun(std::unique_lock<std::mutex> &lk)
         if (!running || next >= count)
             return;
         int i = next++;
+        // Waking the idle workers is passed on, one by one: a broadcast
+        // from the main thread would cost it a wake-up for every worker.
+        bool more = idle > 0 && next < count && next < committed + window;
         lk.unlock();
+        if (more)
+            room.notify_one();
         JobEnd end = JOB_Do(*work, i);
         lk.lock();
         done[i] = 1;
@@ -211,11 +216,11 @@ void JOB_Run(int count, const std::function<void(int)> &work,
             end = std::move(pool->ends[i]);
             pool->committed = i;   // item i is the main thread's now
             // Workers waiting for the window are woken once half of it
-            // is free, not for every item.
+            // is free, not for every item, and only the first of them here.
             wake = pool->idle > 0 && pool->next - i <= pool->window / 2;
         }
         if (wake)
-            pool->room.notify_all();
+            pool->room.notify_one();
         commit(i, end);
         if (end)
             JOB_End(end);

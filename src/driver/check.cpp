@@ -9,6 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "driver/driver.h"
 #include "driver/encoding.h"
 #include "driver/jobs.h"
@@ -211,11 +215,82 @@ constexpr size_t SMALL_MAX = 1024;
 char *blockNext;
 char *blockEnd;
 
+// The first write to each page of a fresh block costs a fault.  When the
+// work is spread over threads, a helper takes those faults: it keeps one
+// block written through ahead of the main thread's need.
+namespace {
+struct BlockStock {
+    std::mutex m;
+    std::condition_variable want;
+    void *ready = nullptr;
+    bool asked = false;
+    bool quit = false;
+    std::thread helper;
+
+    void Serve();
+};
+BlockStock *stock;   // never destroyed: its thread is joined at exit
+}
+
+void BlockStock::Serve()
+{
+    std::unique_lock<std::mutex> lk(m);
+    for (;;) {
+        want.wait(lk, [&] { return quit || asked; });
+        if (quit)
+            return;
+        asked = false;
+        lk.unlock();
+        void *raw = calloc(1, BLOCK_SIZE);
+        if (raw)
+            for (size_t at = 0; at < BLOCK_SIZE; at += 4096)
+                static_cast<volatile char *>(raw)[at] = 0;
+        lk.lock();
+        if (ready)
+            free(raw);
+        else
+            ready = raw;
+    }
+}
+
+static void CHK_StopStock()
+{
+    {
+        std::lock_guard<std::mutex> lk(stock->m);
+        stock->quit = true;
+    }
+    stock->want.notify_one();
+    stock->helper.join();
+    free(stock->ready);
+    stock->ready = nullptr;
+}
+
+// A zero-filled block: the stocked one if it is there, and another asked for.
+static void *CHK_NewBlock()
+{
+    if (!JOB_Spread())
+        return calloc(1, BLOCK_SIZE);
+    if (!stock) {
+        stock = new BlockStock;
+        stock->helper = std::thread([] { stock->Serve(); });
+        atexit(CHK_StopStock);
+    }
+    void *raw;
+    {
+        std::lock_guard<std::mutex> lk(stock->m);
+        raw = stock->ready;
+        stock->ready = nullptr;
+        stock->asked = true;
+    }
+    stock->want.notify_one();
+    return raw ? raw : calloc(1, BLOCK_SIZE);
+}
+
 void *CHK_Carve(size_t n)
 {
     n = (n + 15) & ~static_cast<size_t>(15);
     if (static_cast<size_t>(blockEnd - blockNext) < n) {
-        void *raw = calloc(1, BLOCK_SIZE);
+        void *raw = CHK_NewBlock();
         if (!raw)
             CHK_NoMemory();
         Block *b = static_cast<Block *>(raw);

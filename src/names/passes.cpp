@@ -1,11 +1,14 @@
 #include "names/passes.h"
 
+#include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -319,37 +322,55 @@ LinkNode *RegisterFile(int local)
     return head.next;
 }
 
-static LinkNode *AppendLink(LinkNode *&head, LinkNode *&tail, SymRec *rec)
+namespace {
+// The two nodes of one use: in the user's callee list and in the used
+// record's callers list.
+struct LinkPair {
+    LinkNode callee, caller;
+};
+}
+
+static void AppendLink(LinkNode *&head, LinkNode *&tail, LinkNode *link)
 {
-    LinkNode *link = CHK_New<LinkNode>();
-    link->rec = rec;
-    link->last = true;
     if (tail)
         tail->next = link;
     else
         head = link;
     tail = link;
-    return link;
 }
 
-// What the reports need to know of the links is kept up here, while both
-// records are at hand, rather than found again by walking every list.
-// A node stays "last" until a later node of its list names the same
-// record.  In a callee list the newest node of each used record is
-// remembered; in a callers list the uses of one user stand together,
-// unless that user is current a second time (see ReferenceFile), and
-// such lists are marked again in full before the reports.
-static void NoteUse(SymRec *user, SymRec *used, LinkNode *calleeNode, LinkNode *prevCaller)
+// A use has two sides, which touch different fields of the records and
+// nodes, so that they can be linked on two threads: the user's side...
+static void LinkCallee(SymRec *user, SymRec *used, LinkNode *node)
 {
+    node->rec = used;
+    AppendLink(user->callees, user->calleesTail, node);
     user->calleeCnt++;
+}
+
+// ... and the used record's, with what the reports need to know of the
+// links, kept up here while both records are at hand rather than found
+// again by walking every list.  A node stays "last" until a later node of
+// its list names the same record.  In a callee list the newest node of
+// each used record is remembered; in a callers list the uses of one user
+// stand together, unless that user is current a second time (reentered,
+// see TakeUser), and such lists are marked again in full before the
+// reports.
+static void LinkCaller(SymRec *user, bool reentered, SymRec *used, LinkPair *pair)
+{
+    pair->callee.last = true;
+    pair->caller.rec = user;
+    pair->caller.last = true;
+    LinkNode *prevCaller = used->callersTail;
+    AppendLink(used->callers, used->callersTail, &pair->caller);
     used->callerCnt++;
     if (used->lastUser == user && used->lastUse)
         used->lastUse->last = false;
-    used->lastUse = calleeNode;
+    used->lastUse = &pair->callee;
     used->lastUser = user;
     if (prevCaller && prevCaller->rec == user)
         prevCaller->last = false;
-    if (user->reentered)
+    if (reentered)
         used->callersMixed = true;
     if (user->file != used->file)
         used->crossFile = true;
@@ -365,14 +386,13 @@ static void NoteUse(SymRec *user, SymRec *used, LinkNode *calleeNode, LinkNode *
 
 static void AddUse(SymRec *user, SymRec *used)
 {
+    LinkPair *pair = CHK_New<LinkPair>();
     if (dbgFlg)
         fprintf(msgFp, TXT_CALLS, ENC_Out(user->name), ENC_Out(used->name));
-    LinkNode *calleeNode = AppendLink(user->callees, user->calleesTail, used);
+    LinkCallee(user, used, &pair->callee);
     if (dbgFlg)
         fprintf(msgFp, TXT_CALLED_BY, ENC_Out(used->name), ENC_Out(user->name));
-    LinkNode *prevCaller = used->callersTail;
-    AppendLink(used->callers, used->callersTail, user);
-    NoteUse(user, used, calleeNode, prevCaller);
+    LinkCaller(user, user->reentered, used, pair);
 }
 
 // A record met at top level becomes the user of what follows.
@@ -421,10 +441,95 @@ void ReferenceFile()
 }
 
 namespace {
-// What a worker's reference scan found in one file.
+// What a worker's reference scan found in one file; for a use, the main
+// thread adds its nodes and whether the user was reentered then.
 struct FoundRec {
     SymRec *rec;
+    LinkPair *pair;
     bool top;
+    bool reentered;
+};
+
+// The used records' side of the links (LinkCaller), on a thread of its
+// own a file behind the main thread, which links the users' side: the
+// used records lie all over memory, and their cache misses are the most
+// of the pass's time on the main thread.
+class CallerLinker {
+public:
+    explicit CallerLinker(std::vector<std::vector<FoundRec>> &files)
+        : found(files), thread([this] { Run(); }) {}
+    ~CallerLinker() { Finish(); }
+
+    // The main thread has done file i.
+    void Publish(int i)
+    {
+        published.store(i + 1);
+        if (waiting.load())
+            Wake();
+    }
+    // Links what was published and returns when it is done.
+    void Finish()
+    {
+        if (!thread.joinable())
+            return;
+        finished.store(true);
+        Wake();
+        thread.join();
+    }
+
+private:
+    std::vector<std::vector<FoundRec>> &found;
+    std::atomic<int> published{0};
+    std::atomic<bool> waiting{false};
+    std::atomic<bool> finished{false};
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread thread;
+
+    void Wake()
+    {
+        { std::lock_guard<std::mutex> lk(m); }
+        cv.notify_one();
+    }
+    // Whether file i is there to link; false at the end.
+    bool Await(int i)
+    {
+        // A short spin first: the next file mostly comes within
+        // microseconds, and waking a sleeping thread costs the main
+        // thread a system call.
+        for (int spin = 0; spin < 4096; spin++) {
+            if (published.load() > i)
+                return true;
+            if (finished.load())
+                break;
+            __builtin_ia32_pause();
+        }
+        std::unique_lock<std::mutex> lk(m);
+        waiting.store(true);
+        cv.wait(lk, [&] { return published.load() > i || finished.load(); });
+        waiting.store(false);
+        return published.load() > i;
+    }
+    void Run()
+    {
+        for (int i = 0; Await(i); i++) {
+            SymRec *current = nullptr;
+            std::vector<FoundRec> &v = found[i];
+            for (size_t j = 0; j < v.size(); j++) {
+                // The records lie all over memory: asked for ahead, and
+                // the node at the end of their callers list after them.
+                if (j + 16 < v.size())
+                    __builtin_prefetch(v[j + 16].rec);
+                if (j + 8 < v.size() && v[j + 8].rec->callersTail)
+                    __builtin_prefetch(v[j + 8].rec->callersTail);
+                if (v[j].top)
+                    current = v[j].rec;
+                else
+                    LinkCaller(current, v[j].reentered, v[j].rec, v[j].pair);
+            }
+            std::vector<FoundRec>().swap(v);
+        }
+    }
 };
 }
 
@@ -451,29 +556,31 @@ void ReferenceFiles(FileNode *files)
     varFlg = 1;
     std::vector<FileNode *> list = FILE_Array(files);
     std::vector<std::vector<FoundRec>> found(list.size());
+    CallerLinker callers(found);
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
                 curFile = list[i]->name;
                 std::vector<FoundRec> &out = found[i];
-                ReferenceScan([&](SymRec *rec, bool top) { out.push_back({rec, top}); });
+                ReferenceScan([&](SymRec *rec, bool top) { out.push_back({rec, nullptr, top, false}); });
             },
-            [&](int i) {
+            [&](int i, JobEnd &end) {
                 curFile = list[i]->name;
                 ReferenceProgress();
                 SymRec *current = nullptr;
-                const std::vector<FoundRec> &v = found[i];
+                std::vector<FoundRec> &v = found[i];
                 for (size_t j = 0; j < v.size(); j++) {
-                    // The records lie all over memory: asked for ahead, and
-                    // the node at the end of their callers list after them.
-                    if (j + 16 < v.size())
-                        __builtin_prefetch(v[j + 16].rec);
-                    if (j + 8 < v.size() && v[j + 8].rec->callersTail)
-                        __builtin_prefetch(v[j + 8].rec->callersTail);
-                    if (v[j].top)
+                    if (v[j].top) {
                         TakeUser(current, v[j].rec);
-                    else
-                        AddUse(current, v[j].rec);
+                        continue;
+                    }
+                    v[j].pair = CHK_New<LinkPair>();
+                    v[j].reentered = current->reentered;
+                    LinkCallee(current, v[j].rec, &v[j].pair->callee);
                 }
-                std::vector<FoundRec>().swap(found[i]);
+                callers.Publish(i);
+                // A run that ends here ends with the links it has made.
+                if (end)
+                    callers.Finish();
             });
+    callers.Finish();
 }

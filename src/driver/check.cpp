@@ -212,8 +212,8 @@ Block *blocks;
 constexpr size_t BLOCK_SIZE = 1 << 20;
 constexpr size_t SMALL_MAX = 1024;
 }
-char *blockNext;
-char *blockEnd;
+ArenaCursor arena;
+static ArenaCursor textArena;
 
 // The first write to each page of a fresh block costs a fault.  When the
 // work is spread over threads, a helper takes those faults: it keeps one
@@ -286,23 +286,25 @@ static void *CHK_NewBlock()
     return raw ? raw : calloc(1, BLOCK_SIZE);
 }
 
-void *CHK_Carve(size_t n)
+static void *CHK_CarveFrom(ArenaCursor &at, size_t n)
 {
     n = (n + 15) & ~static_cast<size_t>(15);
-    if (static_cast<size_t>(blockEnd - blockNext) < n) {
+    if (static_cast<size_t>(at.end - at.next) < n) {
         void *raw = CHK_NewBlock();
         if (!raw)
             CHK_NoMemory();
         Block *b = static_cast<Block *>(raw);
         b->next = blocks;
         blocks = b;
-        blockNext = static_cast<char *>(raw) + 16;
-        blockEnd = static_cast<char *>(raw) + BLOCK_SIZE;
+        at.next = static_cast<char *>(raw) + 16;
+        at.end = static_cast<char *>(raw) + BLOCK_SIZE;
     }
-    void *p = blockNext;
-    blockNext += n;
+    void *p = at.next;
+    at.next += n;
     return p;
 }
+
+void *CHK_Carve(size_t n) { return CHK_CarveFrom(arena, n); }
 
 void *CHK_Alloc(size_t count, size_t size)
 {
@@ -316,13 +318,16 @@ void *CHK_Alloc(size_t count, size_t size)
     return p;
 }
 
-char *CHK_Strdup(const char *s)
+char *CHK_TextCopy(const char *s, size_t len)
 {
-    size_t n = strlen(s) + 1;
-    char *p = static_cast<char *>(n <= SMALL_MAX ? CHK_Carve(n) : CHK_Alloc(n, 1));
-    memcpy(p, s, n);
+    size_t n = len + 1;
+    char *p = static_cast<char *>(n <= SMALL_MAX ? CHK_CarveFrom(textArena, n) : CHK_Alloc(n, 1));
+    memcpy(p, s, len);
+    p[len] = '\0';
     return p;
 }
+
+char *CHK_Strdup(const char *s) { return CHK_TextCopy(s, strlen(s)); }
 
 size_t PATH_Base(const std::string &path)
 {

@@ -52,12 +52,21 @@ FILE *CHK_Open(const std::string &path, const char *mode);
 [[noreturn]] void CHK_NoMemory();
 // On the main thread only: the blocks are cut from one shared chain.
 void *CHK_Alloc(size_t count, size_t size);
+// Names and texts are cut from blocks of their own: the workers read the
+// names while the main thread writes the records, and a name in a cache
+// line with a record's counts would be fetched again after every change.
 char *CHK_Strdup(const char *s);
+char *CHK_TextCopy(const char *s, size_t len);   // len bytes and a NUL
 
-// The block that small allocations are cut from (CHK_Carve takes a new
-// one when it is used up): a record or a node is cut in line.
-extern char *blockNext;
-extern char *blockEnd;
+// Where the next small allocation is cut from its block (CHK_Carve takes
+// a new block when it is used up): a record or a node is cut in line.
+// The main thread moves it all through the passes, so it has a cache line
+// of its own, away from the flags and tables that the workers read.
+struct alignas(64) ArenaCursor {
+    char *next;
+    char *end;
+};
+extern ArenaCursor arena;
 void *CHK_Carve(size_t n);
 
 template <class T> T *CHK_New()
@@ -65,9 +74,9 @@ template <class T> T *CHK_New()
     constexpr size_t n = (sizeof(T) + 15) & ~static_cast<size_t>(15);
     if constexpr (n > 1024)
         return static_cast<T *>(CHK_Alloc(1, sizeof(T)));   // from the heap, as CHK_Alloc gives it
-    if (static_cast<size_t>(blockEnd - blockNext) >= n) {
-        void *p = blockNext;
-        blockNext += n;
+    if (static_cast<size_t>(arena.end - arena.next) >= n) {
+        void *p = arena.next;
+        arena.next += n;
         return static_cast<T *>(p);
     }
     return static_cast<T *>(CHK_Carve(n));

@@ -18,13 +18,23 @@
 #include "names/passes.h"
 #include "scan/token.h"
 
-SymRec *lastAdded;
-LinkNode *fileRecTail;
+// Written for every name registered, while the workers read the flags and
+// tables about them: a cache line of their own.
+namespace {
+struct alignas(64) RegisterState {
+    SymRec *lastAdded;
+    LinkNode *fileRecTail;
+    bool builtOrderValid;   // builtOrder is the tree's
+};
+RegisterState regState;
+}
+SymRec *&lastAdded = regState.lastAdded;
+LinkNode *&fileRecTail = regState.fileRecTail;
+static bool &builtOrderValid = regState.builtOrderValid;
 const char IN_BRACES_FILE[] = "----";
 // The records in name order as TREE_Build left them, while the tree has
 // not changed since.
 static std::vector<SymRec *> &builtOrder = *new std::vector<SymRec *>;
-static bool builtOrderValid;
 // Every record is entered in the name index too, so that the lookups of
 // the reference pass need not walk the tree.
 void TREE_Clear()
@@ -47,9 +57,7 @@ static void NewRecord(SymRec *&slot, size_t len, unsigned hash)
     SymRec *rec = CHK_New<SymRec>();
     slot = rec;
     lastAdded = rec;
-    char *name = static_cast<char *>(CHK_Alloc(len + 1, 1));
-    memcpy(name, tokBuf, len + 1);
-    rec->name = name;
+    rec->name = CHK_TextCopy(tokBuf, len);
     NIDX_EnterHashed(recIdx, rec->name, len, hash)->rec = rec;
     if (braceLvl > 0) {
         rec->file = IN_BRACES_FILE;

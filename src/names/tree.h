@@ -51,8 +51,8 @@ struct SymRec {
     const struct LinkChunks *chunks;   // its long lists cut in pieces, for the same
 };
 
-extern SymRec *lastAdded;
-extern LinkNode *fileRecTail;
+extern SymRec *&lastAdded;
+extern LinkNode *&fileRecTail;
 extern const char IN_BRACES_FILE[];   // "----"
 
 int InsertNode(SymRec *parent, int side);

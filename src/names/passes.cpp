@@ -345,7 +345,8 @@ static void LinkCallee(SymRec *user, SymRec *used, LinkNode *node)
 {
     node->rec = used;
     AppendLink(user->callees, user->calleesTail, node);
-    user->calleeCnt++;
+    if (user->calleeCnt++ % LINK_CHUNK == 0 && user->calleeCnt > 1)
+        calleePieces.push_back({user, node});
 }
 
 // ... and the used record's, with what the reports need to know of the
@@ -363,7 +364,8 @@ static void LinkCaller(SymRec *user, bool reentered, SymRec *used, LinkPair *pai
     pair->caller.last = true;
     LinkNode *prevCaller = used->callersTail;
     AppendLink(used->callers, used->callersTail, &pair->caller);
-    used->callerCnt++;
+    if (used->callerCnt++ % LINK_CHUNK == 0 && used->callerCnt > 1)
+        callerPieces.push_back({used, &pair->caller});
     if (used->lastUser == user && used->lastUse)
         used->lastUse->last = false;
     used->lastUse = &pair->callee;

@@ -35,11 +35,16 @@ const char IN_BRACES_FILE[] = "----";
 // The records in name order as TREE_Build left them, while the tree has
 // not changed since.
 static std::vector<SymRec *> &builtOrder = *new std::vector<SymRec *>;
+std::vector<PieceHead> &calleePieces = *new std::vector<PieceHead>;
+std::vector<PieceHead> &callerPieces = *new std::vector<PieceHead>;
+
 // Every record is entered in the name index too, so that the lookups of
 // the reference pass need not walk the tree.
 void TREE_Clear()
 {
     builtOrderValid = false;
+    calleePieces.clear();
+    callerPieces.clear();
     treeRoot = nullptr;
     NIDX_Clear(recIdx);
 }

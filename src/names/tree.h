@@ -51,6 +51,17 @@ struct SymRec {
     const struct LinkChunks *chunks;   // its long lists cut in pieces, for the same
 };
 
+// Long link lists are written in pieces of LINK_CHUNK nodes on several
+// threads.  The nodes that begin the second and later pieces are noted as
+// the lists grow (the first is the list's own), in list order per record.
+constexpr int LINK_CHUNK = 4096;
+struct PieceHead {
+    SymRec *rec;
+    const LinkNode *node;
+};
+extern std::vector<PieceHead> &calleePieces;
+extern std::vector<PieceHead> &callerPieces;
+
 extern SymRec *&lastAdded;
 extern LinkNode *&fileRecTail;
 extern const char IN_BRACES_FILE[];   // "----"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <cstring>
+#include <unordered_map>
 
 #include "driver/driver.h"
 #include "driver/encoding.h"
@@ -178,32 +179,39 @@ static bool DupsElsewhere(const SymRec *rec)
     return false;
 }
 
-// The first node of every piece of a list longer than a piece (of n nodes).
-static void CutList(const LinkNode *l, int n, std::vector<const LinkNode *> &heads)
+// The pieces of the long lists, from the heads noted as they were linked.
+static std::vector<std::pair<SymRec *, LinkChunks>> &linkChunks = *new std::vector<std::pair<SymRec *, LinkChunks>>;
+
+static void CutLists()
 {
-    if (n <= LINK_CHUNK)
-        return;
-    for (int i = 0; l; l = l->next, i++)
-        if (i % LINK_CHUNK == 0)
-            heads.push_back(l);
+    linkChunks.clear();
+    std::unordered_map<const SymRec *, size_t> at;
+    auto entry = [&](SymRec *rec) -> LinkChunks & {
+        auto got = at.emplace(rec, linkChunks.size());
+        if (got.second)
+            linkChunks.push_back({rec, LinkChunks()});
+        return linkChunks[got.first->second].second;
+    };
+    for (const PieceHead &h : calleePieces) {
+        LinkChunks &c = entry(h.rec);
+        if (c.callees.empty())
+            c.callees.push_back(h.rec->callees);
+        c.callees.push_back(h.node);
+    }
+    for (const PieceHead &h : callerPieces) {
+        LinkChunks &c = entry(h.rec);
+        if (c.callers.empty())
+            c.callers.push_back(h.rec->callers);
+        c.callers.push_back(h.node);
+    }
 }
 
-// The pieces of the long lists, per run of records prepared.
-static std::vector<std::vector<std::pair<SymRec *, LinkChunks>>> &linkChunks =
-    *new std::vector<std::vector<std::pair<SymRec *, LinkChunks>>>;
-
-// The reference pass has kept up the last-link marks, the callers' files
-// and their count (see NoteUse); what it could not is done here, with the
-// weight of the record's entry and the pieces of its long lists.
-static void PrepareRecord(SymRec *rec, std::vector<std::pair<SymRec *, LinkChunks>> &chunks)
+// The reference pass has kept up the last-link marks, the callers' files,
+// their count and the pieces of the long lists (see LinkCaller); what it
+// could not is done here, with the weight of the record's entry.
+static void PrepareRecord(SymRec *rec)
 {
-    LinkChunks c;
-    CutList(rec->callers, rec->callerCnt, c.callers);
-    CutList(rec->callees, rec->calleeCnt, c.callees);
     rec->weight = 1 + rec->callerCnt + rec->calleeCnt;
-    rec->chunks = nullptr;
-    if (!c.callers.empty() || !c.callees.empty())
-        chunks.push_back({rec, std::move(c)});
     for (const DupNode *d = rec->dups; d; d = d->next)
         rec->weight++;
     if (rec->reentered)
@@ -224,19 +232,16 @@ void PrepareRecords(SymRec *root)
     TREE_List(root, reportRecs);
     const int run = 4096;
     int count = static_cast<int>(reportRecs.size());
-    int runs = (count + run - 1) / run;
-    linkChunks.clear();
-    linkChunks.resize(runs);
-    JOB_Run(runs,
+    JOB_Run((count + run - 1) / run,
             [&](int r) {
                 int end = std::min(count, (r + 1) * run);
                 for (int i = r * run; i < end; i++)
-                    PrepareRecord(reportRecs[i], linkChunks[r]);
+                    PrepareRecord(reportRecs[i]);
             },
             [](int) {});
-    for (auto &list : linkChunks)
-        for (auto &rc : list)
-            rc.first->chunks = &rc.second;
+    CutLists();
+    for (auto &rc : linkChunks)
+        rc.first->chunks = &rc.second;
 }
 
 void WriteBlanks(int n)

@@ -41,9 +41,8 @@ extern PER_THREAD int category;   // section being written: 0 variables, 1 decla
 void PrepareRecords(SymRec *root);
 
 // The lists of a record with a long one, cut into pieces of LINK_CHUNK
-// nodes (each vector: the first node of every piece), so that its entry can
-// be written in pieces on several threads.
-constexpr int LINK_CHUNK = 4096;
+// nodes (each vector: the first node of every piece, none for a short
+// list), so that its entry can be written in pieces on several threads.
 struct LinkChunks {
     std::vector<const LinkNode *> callers, callees;
 };

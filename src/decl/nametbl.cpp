@@ -123,9 +123,24 @@ size_t NameSet::Probe(const char *name, size_t len, unsigned hash) const
     return i;
 }
 
+static unsigned SieveBit(unsigned hash, int k)
+{
+    return (k == 0 ? hash : hash >> 12) & (NameSet::SIEVE_BITS - 1);
+}
+
+static bool SieveHas(const uint64_t *sieve, unsigned hash)
+{
+    for (int k = 0; k < 2; k++) {
+        unsigned b = SieveBit(hash, k);
+        if (!(sieve[b / 64] >> (b % 64) & 1))
+            return false;
+    }
+    return true;
+}
+
 bool NameSet::Has(const char *name, size_t len, unsigned hash) const
 {
-    return !entries.empty() && slots[Probe(name, len, hash)] != 0;
+    return !entries.empty() && SieveHas(sieve, hash) && slots[Probe(name, len, hash)] != 0;
 }
 
 bool NameSet::Has(const char *name) const
@@ -158,12 +173,18 @@ void NameSet::Add(const char *name)
     if (slots[i])
         return;
     entries.push_back({hash, static_cast<unsigned>(pool.size()), static_cast<unsigned>(len)});
+    for (int k = 0; k < 2; k++) {
+        unsigned b = SieveBit(hash, k);
+        sieve[b / 64] |= uint64_t{1} << (b % 64);
+    }
     pool.append(name, len + 1);
     slots[i] = static_cast<unsigned>(entries.size());
 }
 
 void NameSet::Clear()
 {
+    if (!entries.empty())
+        std::fill(std::begin(sieve), std::end(sieve), uint64_t{0});
     pool.clear();
     entries.clear();
     std::fill(slots.begin(), slots.end(), 0u);

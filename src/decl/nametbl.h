@@ -2,6 +2,7 @@
 // words (in byte order; entry 0 is the empty string), and the type names
 // and tags the scan learns.
 #pragma once
+#include <cstdint>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -78,6 +79,10 @@ struct NameSet {
     std::string pool;               // the names, each with its NUL
     std::vector<Entry> entries;     // in the order added
     std::vector<unsigned> slots;    // index in entries + 1; 0: empty
+    // Two bits of each name's hash: most names asked for are not in the
+    // set, and a name with a bit clear is known not to be at one look.
+    static constexpr unsigned SIEVE_BITS = 4096;
+    uint64_t sieve[SIEVE_BITS / 64] = {};
 
     const char *Name(const Entry &e) const { return pool.data() + e.off; }
     bool Empty() const { return entries.empty(); }

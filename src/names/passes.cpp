@@ -466,7 +466,7 @@ public:
     void Publish(int i)
     {
         published.store(i + 1);
-        if (waiting.load())
+        if (waiting.load() && i + 1 >= wakeAt.load())
             Wake();
     }
     // Links what was published and returns when it is done.
@@ -483,6 +483,7 @@ private:
     std::vector<std::vector<FoundRec>> &found;
     std::atomic<int> published{0};
     std::atomic<bool> waiting{false};
+    std::atomic<int> wakeAt{0};   // the count of files published that ends a wait
     std::atomic<bool> finished{false};
     std::mutex m;
     std::condition_variable cv;
@@ -497,8 +498,8 @@ private:
     bool Await(int i)
     {
         // A short spin first: the next file mostly comes within
-        // microseconds, and waking a sleeping thread costs the main
-        // thread a system call.
+        // microseconds.  Waking a sleeping thread costs the main thread a
+        // system call, so once asleep this one waits for a few files.
         for (int spin = 0; spin < 4096; spin++) {
             if (published.load() > i)
                 return true;
@@ -507,8 +508,9 @@ private:
             __builtin_ia32_pause();
         }
         std::unique_lock<std::mutex> lk(m);
+        wakeAt.store(i + 16);
         waiting.store(true);
-        cv.wait(lk, [&] { return published.load() > i || finished.load(); });
+        cv.wait(lk, [&] { return published.load() >= i + 16 || finished.load(); });
         waiting.store(false);
         return published.load() > i;
     }

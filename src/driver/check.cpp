@@ -209,11 +209,12 @@ struct Block {
     Block *next;
 };
 Block *blocks;
+std::mutex blocksMutex;
 constexpr size_t BLOCK_SIZE = 1 << 20;
 constexpr size_t SMALL_MAX = 1024;
 }
-ArenaCursor arena;
-static ArenaCursor textArena;
+PER_THREAD ArenaCursor arena;
+static PER_THREAD ArenaCursor textArena;
 
 // The first write to each page of a fresh block costs a fault.  When the
 // work is spread over threads, a helper takes those faults: it keeps one
@@ -270,11 +271,13 @@ static void *CHK_NewBlock()
 {
     if (!JOB_Spread())
         return calloc(1, BLOCK_SIZE);
-    if (!stock) {
+    static bool made = [] {   // once, whichever thread comes first
         stock = new BlockStock;
         stock->helper = std::thread([] { stock->Serve(); });
         atexit(CHK_StopStock);
-    }
+        return true;
+    }();
+    (void)made;
     void *raw;
     {
         std::lock_guard<std::mutex> lk(stock->m);
@@ -294,8 +297,11 @@ static void *CHK_CarveFrom(ArenaCursor &at, size_t n)
         if (!raw)
             CHK_NoMemory();
         Block *b = static_cast<Block *>(raw);
-        b->next = blocks;
-        blocks = b;
+        {
+            std::lock_guard<std::mutex> lk(blocksMutex);
+            b->next = blocks;
+            blocks = b;
+        }
         at.next = static_cast<char *>(raw) + 16;
         at.end = static_cast<char *>(raw) + BLOCK_SIZE;
     }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "driver/jobs.h"
+
 // A file read in the old platform's text mode: every carriage return is
 // dropped and a Ctrl-Z byte (0x1A) ends the file.  All readers of the
 // program (sources, configuration and list files, standard input) use it.
@@ -50,7 +52,8 @@ InStream *CHK_Open(const std::string &path);
 FILE *CHK_Open(const std::string &path, const char *mode);
 
 [[noreturn]] void CHK_NoMemory();
-// On the main thread only: the blocks are cut from one shared chain.
+// Each thread cuts from blocks of its own; the blocks are kept in one
+// chain to the end of the run.
 void *CHK_Alloc(size_t count, size_t size);
 // Names and texts are cut from blocks of their own: the workers read the
 // names while the main thread writes the records, and a name in a cache
@@ -58,15 +61,15 @@ void *CHK_Alloc(size_t count, size_t size);
 char *CHK_Strdup(const char *s);
 char *CHK_TextCopy(const char *s, size_t len);   // len bytes and a NUL
 
-// Where the next small allocation is cut from its block (CHK_Carve takes
-// a new block when it is used up): a record or a node is cut in line.
-// The main thread moves it all through the passes, so it has a cache line
-// of its own, away from the flags and tables that the workers read.
+// Where the thread's next small allocation is cut from its block
+// (CHK_Carve takes a new block when it is used up): a record or a node is
+// cut in line.  It is moved all through the passes, so it has a cache line
+// of its own, away from what other threads read.
 struct alignas(64) ArenaCursor {
     char *next;
     char *end;
 };
-extern ArenaCursor arena;
+extern PER_THREAD ArenaCursor arena;
 void *CHK_Carve(size_t n);
 
 template <class T> T *CHK_New()

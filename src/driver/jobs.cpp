@@ -58,12 +58,21 @@ static void JOB_StopPool()
     poolActive = false;
 }
 
+static std::function<void()> &endHook = *new std::function<void()>;
+
+void JOB_SetEndHook(std::function<void()> hook) { endHook = std::move(hook); }
+
 void JOB_End(const std::function<void()> &end)
 {
     if (onWorker)
         throw JobStop{end};
     // The workers are stopped first: the run may not end under them.
     JOB_StopPool();
+    if (endHook) {
+        std::function<void()> hook = std::move(endHook);
+        endHook = nullptr;
+        hook();
+    }
     end();
     abort();   // end() exits
 }
@@ -104,6 +113,11 @@ static JobEnd JOB_Do(const std::function<void(int)> &work, int i)
     }
     onWorker = was;
     return end;
+}
+
+JobEnd JOB_Guarded(const std::function<void()> &fn)
+{
+    return JOB_Do([&](int) { fn(); }, 0);
 }
 
 void JobPool::Serve()

@@ -30,3 +30,11 @@ inline void JOB_Run(int count, const std::function<void(int)> &work, const std::
 {
     JOB_Run(count, work, [&](int i, JobEnd &) { commit(i); });
 }
+
+// fn() run as a worker runs an item: an end of the run it meets is handed
+// back, not taken (null when there is none).  For threads of the passes'
+// own beside the pool.
+JobEnd JOB_Guarded(const std::function<void()> &fn);
+// Run on the main thread before an end is taken there: a thread of the
+// passes' own finishes what it was given first.  Null: none.
+void JOB_SetEndHook(std::function<void()> hook);

@@ -1,10 +1,12 @@
 #include "names/passes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -189,6 +191,126 @@ static void RegisterAhead(RegLog &log, int local)
     }
 }
 
+namespace {
+// A thread that follows the main thread file by file: step(i) runs there
+// for each file the main thread has handed on, in order.  It spins a
+// little before it sleeps, and once asleep waits for a few files, since
+// waking it costs the main thread a system call; the main thread waits
+// when it is far behind.  An end of the run met by a step is taken on
+// the main thread, at the next file it hands on or when it finishes.
+class Follower {
+public:
+    explicit Follower(std::function<void(int)> work) : step(std::move(work)), thread([this] { Run(); })
+    {
+        JOB_SetEndHook([this] { Stop(); });
+    }
+    ~Follower() { Finish(); }
+
+    // The main thread has done its part of file i.
+    void Publish(int i)
+    {
+        // Files left out (done on the main thread) are passed over here.
+        AwaitDone(std::min(i + 1 - LAG, published.load()));
+        published.store(i + 1);
+        if (waiting.load() && i + 1 >= wakeAt.load())
+            Wake(cv);
+    }
+    // Returns when every file handed on is done.
+    void Drain() { AwaitDone(published.load()); }
+    // The same, and the thread ends.
+    void Finish()
+    {
+        if (!Stop())
+            return;
+        JOB_SetEndHook(nullptr);
+        if (end)
+            JOB_End(end);
+    }
+
+private:
+    static constexpr int LAG = 64;   // files handed on and not done, at most (about)
+    static constexpr int BATCH = 16; // files that end a sleep
+    std::function<void(int)> step;
+    std::atomic<int> published{0};
+    std::atomic<int> done{0};
+    std::atomic<bool> waiting{false};     // this thread sleeps ...
+    std::atomic<int> wakeAt{0};           // ... until so many files are handed on
+    std::atomic<bool> mainWaiting{false}; // the main thread sleeps till a file is done
+    std::atomic<bool> hurry{false};       // ... and this one may not wait for more
+    std::atomic<bool> finished{false};
+    JobEnd end;                           // met by a step; no step runs after it
+    std::mutex m;
+    std::condition_variable cv, doneCv;
+    std::thread thread;                   // last: started once the rest is made
+
+    void Wake(std::condition_variable &c)
+    {
+        { std::lock_guard<std::mutex> lk(m); }
+        c.notify_one();
+    }
+    // Joins the thread once every file handed on is done; false when it
+    // was joined before.
+    bool Stop()
+    {
+        if (!thread.joinable())
+            return false;
+        finished.store(true);
+        Wake(cv);
+        thread.join();
+        return true;
+    }
+    bool Ended() const { return done.load() < 0; }
+    void AwaitDone(int n)
+    {
+        for (int spin = 0; spin < 4096; spin++) {
+            if (done.load() >= n || Ended())
+                break;
+            __builtin_ia32_pause();
+        }
+        if (done.load() < n && !Ended()) {
+            // It may sleep till more files come: they will not.
+            hurry.store(true);
+            Wake(cv);
+            std::unique_lock<std::mutex> lk(m);
+            mainWaiting.store(true);
+            doneCv.wait(lk, [&] { return done.load() >= n || Ended(); });
+            mainWaiting.store(false);
+            hurry.store(false);
+        }
+        if (Ended())
+            Finish();
+    }
+    // Whether file i is there; false at the end.
+    bool Await(int i)
+    {
+        for (int spin = 0; spin < 4096; spin++) {
+            if (published.load() > i)
+                return true;
+            if (finished.load())
+                break;
+            __builtin_ia32_pause();
+        }
+        std::unique_lock<std::mutex> lk(m);
+        wakeAt.store(i + BATCH);
+        waiting.store(true);
+        cv.wait(lk, [&] { return published.load() >= i + BATCH || finished.load() || (hurry.load() && published.load() > i); });
+        waiting.store(false);
+        return published.load() > i;
+    }
+    void Run()
+    {
+        for (int i = 0; Await(i); i++) {
+            end = JOB_Guarded([&] { step(i); });
+            done.store(end ? -1 : i + 1);
+            if (mainWaiting.load())
+                Wake(doneCv);
+            if (end)
+                return;
+        }
+    }
+};
+}
+
 // The line the scan leaves in symLine, as the scan on the main thread
 // would: of the names inside braces at the end, those known before the
 // file (to which the view may have been blind) set nothing.
@@ -200,16 +322,23 @@ static int RegisterEndLine(const RegLog &log)
     return log.tail.empty() ? log.endLine : log.tailBase;
 }
 
-// On the main thread, in file order: what the worker's scan found, done.
-static LinkNode *RegisterFound(const RegLog &log)
+// On the main thread, in file order: the names the worker's scan learned.
+// Returns the line the scan leaves, found before they are learned.
+static int LearnFound(const RegLog &log)
+{
+    int endLine = RegisterEndLine(log);
+    for (const NameSet::Entry &e : log.view.own.entries)
+        NAME_Learn(log.view.own.Name(e));
+    return endLine;
+}
+
+// Then, in file order too: its names registered and its messages.
+static LinkNode *RegisterFound(const RegLog &log, int endLine)
 {
     LinkNode head = {};
     fileRecTail = &head;
     passFlg = 0;
     regionLine = 1;
-    int endLine = RegisterEndLine(log);   // before the file's own names are learned
-    for (const NameSet::Entry &e : log.view.own.entries)
-        NAME_Learn(log.view.own.Name(e));
     const std::vector<RegEvent> &events = log.events;
     for (size_t j = 0; j < events.size(); j++) {
         // The record index is large: its slots are asked for ahead.
@@ -275,6 +404,29 @@ void RegisterFiles(FileNode *files, int local)
     std::vector<std::unique_ptr<RegLog>> logs(list.size());
     std::vector<std::unique_ptr<RegLog>> spare;
     std::mutex spareMutex;
+    auto giveBack = [&](int i) {
+        std::lock_guard<std::mutex> lk(spareMutex);
+        spare.push_back(std::move(logs[i]));
+    };
+    // The line each file's names may carry in (LINE_CARRIED: the one the
+    // file before left on the records' thread), the line it leaves, and
+    // what that thread had left after it.
+    std::vector<int> startLine(list.size(), LINE_CARRIED), endLine(list.size()), lineAfter(list.size());
+    std::vector<char> handed(list.size());   // not done again here
+    int lastHanded = -1;     // the file the records' thread did last, if it did the last
+    int carried = symLine;   // the line the next file handed on carries in, when set
+    bool carry = true;
+    Follower records([&](int i) {
+        if (!handed[i])
+            return;
+        curFile = list[i]->name;
+        RegisterProgress();
+        if (startLine[i] != LINE_CARRIED)
+            symLine = startLine[i];
+        list[i]->records = RegisterFound(*logs[i], endLine[i]);
+        lineAfter[i] = symLine;
+        giveBack(i);
+    });
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
                 curFile = list[i]->name;
@@ -291,17 +443,33 @@ void RegisterFiles(FileNode *files, int local)
             },
             [&](int i, JobEnd &end) {
                 curFile = list[i]->name;
-                RegisterProgress();
                 RegLog &log = *logs[i];
                 if (NAME_ViewStands(log.view, log.from)) {
-                    list[i]->records = RegisterFound(log);
-                } else {
-                    end = nullptr;
-                    list[i]->records = RegisterFile(local);
+                    endLine[i] = LearnFound(log);
+                    if (carry)
+                        startLine[i] = carried;
+                    carry = false;
+                    lastHanded = i;
+                    handed[i] = 1;
+                    records.Publish(i);
+                    return;
                 }
-                std::lock_guard<std::mutex> lk(spareMutex);
-                spare.push_back(std::move(logs[i]));
+                // Done again here, after the files before it, from the
+                // line they left.
+                records.Drain();
+                if (lastHanded >= 0)
+                    symLine = lineAfter[lastHanded];
+                lastHanded = -1;
+                RegisterProgress();
+                end = nullptr;
+                list[i]->records = RegisterFile(local);
+                carried = symLine;
+                carry = true;
+                giveBack(i);
             });
+    records.Finish();
+    if (lastHanded >= 0)
+        symLine = lineAfter[lastHanded];
     TREE_Build();
 }
 
@@ -451,90 +619,6 @@ struct FoundRec {
     bool top;
     bool reentered;
 };
-
-// The used records' side of the links (LinkCaller), on a thread of its
-// own a file behind the main thread, which links the users' side: the
-// used records lie all over memory, and their cache misses are the most
-// of the pass's time on the main thread.
-class CallerLinker {
-public:
-    explicit CallerLinker(std::vector<std::vector<FoundRec>> &files)
-        : found(files), thread([this] { Run(); }) {}
-    ~CallerLinker() { Finish(); }
-
-    // The main thread has done file i.
-    void Publish(int i)
-    {
-        published.store(i + 1);
-        if (waiting.load() && i + 1 >= wakeAt.load())
-            Wake();
-    }
-    // Links what was published and returns when it is done.
-    void Finish()
-    {
-        if (!thread.joinable())
-            return;
-        finished.store(true);
-        Wake();
-        thread.join();
-    }
-
-private:
-    std::vector<std::vector<FoundRec>> &found;
-    std::atomic<int> published{0};
-    std::atomic<bool> waiting{false};
-    std::atomic<int> wakeAt{0};   // the count of files published that ends a wait
-    std::atomic<bool> finished{false};
-    std::mutex m;
-    std::condition_variable cv;
-    std::thread thread;
-
-    void Wake()
-    {
-        { std::lock_guard<std::mutex> lk(m); }
-        cv.notify_one();
-    }
-    // Whether file i is there to link; false at the end.
-    bool Await(int i)
-    {
-        // A short spin first: the next file mostly comes within
-        // microseconds.  Waking a sleeping thread costs the main thread a
-        // system call, so once asleep this one waits for a few files.
-        for (int spin = 0; spin < 4096; spin++) {
-            if (published.load() > i)
-                return true;
-            if (finished.load())
-                break;
-            __builtin_ia32_pause();
-        }
-        std::unique_lock<std::mutex> lk(m);
-        wakeAt.store(i + 16);
-        waiting.store(true);
-        cv.wait(lk, [&] { return published.load() >= i + 16 || finished.load(); });
-        waiting.store(false);
-        return published.load() > i;
-    }
-    void Run()
-    {
-        for (int i = 0; Await(i); i++) {
-            SymRec *current = nullptr;
-            std::vector<FoundRec> &v = found[i];
-            for (size_t j = 0; j < v.size(); j++) {
-                // The records lie all over memory: asked for ahead, and
-                // the node at the end of their callers list after them.
-                if (j + 16 < v.size())
-                    __builtin_prefetch(v[j + 16].rec);
-                if (j + 8 < v.size() && v[j + 8].rec->callersTail)
-                    __builtin_prefetch(v[j + 8].rec->callersTail);
-                if (v[j].top)
-                    current = v[j].rec;
-                else
-                    LinkCaller(current, v[j].reentered, v[j].rec, v[j].pair);
-            }
-            std::vector<FoundRec>().swap(v);
-        }
-    }
-};
 }
 
 // The files are read on worker threads and their findings linked here in
@@ -560,14 +644,33 @@ void ReferenceFiles(FileNode *files)
     varFlg = 1;
     std::vector<FileNode *> list = FILE_Array(files);
     std::vector<std::vector<FoundRec>> found(list.size());
-    CallerLinker callers(found);
+    // The used records' side of the links (LinkCaller) is made on a thread
+    // of its own, a file behind: the used records lie all over memory, and
+    // their cache misses were the most of the pass's time here.
+    Follower callers([&](int i) {
+        SymRec *current = nullptr;
+        std::vector<FoundRec> &v = found[i];
+        for (size_t j = 0; j < v.size(); j++) {
+            // Asked for ahead: the records, then the nodes at the end of
+            // their callers lists.
+            if (j + 16 < v.size())
+                __builtin_prefetch(v[j + 16].rec);
+            if (j + 8 < v.size() && v[j + 8].rec->callersTail)
+                __builtin_prefetch(v[j + 8].rec->callersTail);
+            if (v[j].top)
+                current = v[j].rec;
+            else
+                LinkCaller(current, v[j].reentered, v[j].rec, v[j].pair);
+        }
+        std::vector<FoundRec>().swap(v);
+    });
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
                 curFile = list[i]->name;
                 std::vector<FoundRec> &out = found[i];
                 ReferenceScan([&](SymRec *rec, bool top) { out.push_back({rec, nullptr, top, false}); });
             },
-            [&](int i, JobEnd &end) {
+            [&](int i) {
                 curFile = list[i]->name;
                 ReferenceProgress();
                 SymRec *current = nullptr;
@@ -582,9 +685,6 @@ void ReferenceFiles(FileNode *files)
                     LinkCallee(current, v[j].rec, &v[j].pair->callee);
                 }
                 callers.Publish(i);
-                // A run that ends here ends with the links it has made.
-                if (end)
-                    callers.Finish();
             });
     callers.Finish();
 }

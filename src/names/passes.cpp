@@ -209,14 +209,11 @@ public:
     // The main thread has done its part of file i.
     void Publish(int i)
     {
-        // Files left out (done on the main thread) are passed over here.
-        AwaitDone(std::min(i + 1 - LAG, published.load()));
+        AwaitDone(i + 1 - LAG);
         published.store(i + 1);
         if (waiting.load() && i + 1 >= wakeAt.load())
             Wake(cv);
     }
-    // Returns when every file handed on is done.
-    void Drain() { AwaitDone(published.load()); }
     // The same, and the thread ends.
     void Finish()
     {
@@ -408,23 +405,17 @@ void RegisterFiles(FileNode *files, int local)
         std::lock_guard<std::mutex> lk(spareMutex);
         spare.push_back(std::move(logs[i]));
     };
-    // The line each file's names may carry in (LINE_CARRIED: the one the
-    // file before left on the records' thread), the line it leaves, and
-    // what that thread had left after it.
-    std::vector<int> startLine(list.size(), LINE_CARRIED), endLine(list.size()), lineAfter(list.size());
-    std::vector<char> handed(list.size());   // not done again here
-    int lastHanded = -1;     // the file the records' thread did last, if it did the last
-    int carried = symLine;   // the line the next file handed on carries in, when set
-    bool carry = true;
+    // The line each file's scan leaves (RegisterEndLine), and the line
+    // that the first carries in.
+    std::vector<int> endLine(list.size());
+    int firstLine = symLine, lastLine = symLine;
     Follower records([&](int i) {
-        if (!handed[i])
-            return;
         curFile = list[i]->name;
         RegisterProgress();
-        if (startLine[i] != LINE_CARRIED)
-            symLine = startLine[i];
+        if (i == 0)
+            symLine = firstLine;
         list[i]->records = RegisterFound(*logs[i], endLine[i]);
-        lineAfter[i] = symLine;
+        lastLine = symLine;
         giveBack(i);
     });
     JOB_Run(static_cast<int>(list.size()),
@@ -444,32 +435,16 @@ void RegisterFiles(FileNode *files, int local)
             [&](int i, JobEnd &end) {
                 curFile = list[i]->name;
                 RegLog &log = *logs[i];
-                if (NAME_ViewStands(log.view, log.from)) {
-                    endLine[i] = LearnFound(log);
-                    if (carry)
-                        startLine[i] = carried;
-                    carry = false;
-                    lastHanded = i;
-                    handed[i] = 1;
-                    records.Publish(i);
-                    return;
-                }
-                // Done again here, after the files before it, from the
-                // line they left.
-                records.Drain();
-                if (lastHanded >= 0)
-                    symLine = lineAfter[lastHanded];
-                lastHanded = -1;
-                RegisterProgress();
-                end = nullptr;
-                list[i]->records = RegisterFile(local);
-                carried = symLine;
-                carry = true;
-                giveBack(i);
+                // Scanned again here, now that every name learned before
+                // it is known, and, as on a worker, an end it meets is
+                // taken once what it found is registered.
+                if (!NAME_ViewStands(log.view, log.from))
+                    end = JOB_Guarded([&] { RegisterAhead(log, local); });
+                endLine[i] = LearnFound(log);
+                records.Publish(i);
             });
     records.Finish();
-    if (lastHanded >= 0)
-        symLine = lineAfter[lastHanded];
+    symLine = lastLine;
     TREE_Build();
 }
 

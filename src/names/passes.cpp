@@ -148,8 +148,12 @@ static void RegisterScan(RegLog &log, int local)
 }
 
 // On a worker: the scan, through a view of the known names.  When a name
-// learned while it ran changes it, it is done once more at once; the main
-// thread checks again when it comes to the file.
+// learned while it ran changes it, it is done again at once, with the
+// names learned since, a few times at most; the main thread checks again
+// when it comes to the file.  (Many files are scanned at once at the
+// start, before any is registered: a scan done again here spares the main
+// thread doing it.)
+constexpr int AHEAD_TRIES = 3;
 static void RegisterAhead(RegLog &log, int local)
 {
     // The thread's scan state, put back however the scan ends.  On the
@@ -181,12 +185,12 @@ static void RegisterAhead(RegLog &log, int local)
             RegisterScan(log, local);
         } catch (...) {
             // An end met by a scan that does not stand may be none.
-            if (tries > 0 || NAME_ViewStands(log.view, log.from))
+            if (tries >= AHEAD_TRIES || NAME_ViewStands(log.view, log.from))
                 throw;
             CloseSource();
             continue;
         }
-        if (tries > 0 || NAME_ViewStands(log.view, log.from))
+        if (tries >= AHEAD_TRIES || NAME_ViewStands(log.view, log.from))
             return;
     }
 }

@@ -190,9 +190,22 @@ void NameSet::Clear()
     std::fill(slots.begin(), slots.end(), 0u);
 }
 
-static bool NAME_ViewKnows(const KnownView &v, const char *name)
+static bool NAME_ViewKnows(KnownView &v, const char *name)
 {
-    return NIDX_Find(*v.copy, name) || v.own.Has(name);
+    if (NIDX_Find(*v.copy, name) || v.own.Has(name))
+        return true;
+    if (!v.expected.Has(name))
+        return false;
+    v.assumed.Add(name);
+    return true;
+}
+
+bool NAME_AssumedLearned(const KnownView &v)
+{
+    for (const NameSet::Entry &e : v.assumed.entries)
+        if (!NIDX_FindHashed(knownIdx, v.assumed.Name(e), e.len, e.hash))
+            return false;
+    return true;
 }
 
 bool NAME_Peek(const char *name)
@@ -287,6 +300,8 @@ size_t NAME_OpenView(KnownView &v)
     v.own.Clear();
     v.unknown.Clear();
     v.inBody.Clear();
+    v.expected.Clear();
+    v.assumed.Clear();
     v.staleLine = false;
     return c.synced;
 }

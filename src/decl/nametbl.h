@@ -113,6 +113,10 @@ struct KnownView {
     NameSet unknown;                   // taken for unknown
     NameSet inBody;                    // taken for unknown inside braces
     bool staleLine = false;            // a #define of a known name was registered
+    // Names that the files before it, scanned and not registered yet, will
+    // learn if their scans stand, and those the scan took for known only so.
+    NameSet expected;
+    NameSet assumed;
 };
 extern PER_THREAD KnownView *knownView;   // null: knownIdx itself
 
@@ -123,3 +127,6 @@ size_t NAME_OpenView(KnownView &v);
 // when so, from moves to the end of the log, so that the next check looks
 // only at what was logged since.
 bool NAME_ViewStands(const KnownView &v, size_t &from);
+// On the main thread, when the files before have been registered: whether
+// every name the scan took for known because it was expected was learned.
+bool NAME_AssumedLearned(const KnownView &v);

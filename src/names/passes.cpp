@@ -152,9 +152,10 @@ static void RegisterScan(RegLog &log, int local)
 // names learned since, a few times at most; the main thread checks again
 // when it comes to the file.  (Many files are scanned at once at the
 // start, before any is registered: a scan done again here spares the main
-// thread doing it.)
+// thread doing it.)  expect(view) adds the names that the files before
+// will learn, as far as they are known.
 constexpr int AHEAD_TRIES = 3;
-static void RegisterAhead(RegLog &log, int local)
+static void RegisterAhead(RegLog &log, int local, const std::function<void(KnownView &)> &expect)
 {
     // The thread's scan state, put back however the scan ends.  On the
     // main thread (one thread) it keeps the line the next file may carry.
@@ -181,6 +182,7 @@ static void RegisterAhead(RegLog &log, int local)
         log.tailTexts.clear();
         log.endLine = LINE_CARRIED;
         log.from = NAME_OpenView(log.view);
+        expect(log.view);
         try {
             RegisterScan(log, local);
         } catch (...) {
@@ -413,6 +415,23 @@ void RegisterFiles(FileNode *files, int local)
     // that the first carries in.
     std::vector<int> endLine(list.size());
     int firstLine = symLine, lastLine = symLine;
+    // What each file's scan ahead learned, once it stands as far as its
+    // worker can tell, for the scans of the files after it: at the start
+    // many files are scanned before any is registered.
+    std::vector<std::string> willLearn(list.size());
+    std::unique_ptr<std::atomic<bool>[]> learnReady(new std::atomic<bool>[list.size()]());
+    std::atomic<int> registered{0};
+    auto expectBefore = [&](int i) {
+        return [&, i](KnownView &v) {
+            for (int k = registered.load(); k < i; k++) {
+                if (!learnReady[k].load())
+                    continue;
+                const std::string &names = willLearn[k];
+                for (size_t at = 0; at < names.size(); at += strlen(names.data() + at) + 1)
+                    v.expected.Add(names.data() + at);
+            }
+        };
+    };
     Follower records([&](int i) {
         curFile = list[i]->name;
         RegisterProgress();
@@ -434,7 +453,11 @@ void RegisterFiles(FileNode *files, int local)
                 }
                 if (!logs[i])
                     logs[i].reset(new RegLog);
-                RegisterAhead(*logs[i], local);
+                RegisterAhead(*logs[i], local, expectBefore(i));
+                const NameSet &own = logs[i]->view.own;
+                for (const NameSet::Entry &e : own.entries)
+                    willLearn[i].append(own.Name(e), e.len + 1);
+                learnReady[i].store(true);
             },
             [&](int i, JobEnd &end) {
                 curFile = list[i]->name;
@@ -442,9 +465,10 @@ void RegisterFiles(FileNode *files, int local)
                 // Scanned again here, now that every name learned before
                 // it is known, and, as on a worker, an end it meets is
                 // taken once what it found is registered.
-                if (!NAME_ViewStands(log.view, log.from))
-                    end = JOB_Guarded([&] { RegisterAhead(log, local); });
+                if (!NAME_ViewStands(log.view, log.from) || !NAME_AssumedLearned(log.view))
+                    end = JOB_Guarded([&] { RegisterAhead(log, local, [](KnownView &) {}); });
                 endLine[i] = LearnFound(log);
+                registered.store(i + 1);
                 records.Publish(i);
             });
     records.Finish();

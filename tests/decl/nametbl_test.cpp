@@ -109,4 +109,26 @@ TEST(NameTable, ViewStandsUntilANameTakenForUnknownIsLearned)
     EXPECT_FALSE(NAME_ViewStands(v, again));
 }
 
+// A name that a file before will learn is taken for known; the scan stands
+// only if that file did learn it.
+TEST(NameTable, ExpectedNameStandsOnlyOnceLearned)
+{
+    UT_Reset();
+    NAME_StartLog();
+    KnownView v;
+    size_t from = NAME_OpenView(v);
+    v.expected.Add("T");
+    knownView = &v;
+    EXPECT_TRUE(NAME_Known("T"));
+    EXPECT_FALSE(NAME_Known("U"));
+    NAME_Learn("T");   // known already: the file does not learn it itself
+    knownView = nullptr;
+    EXPECT_TRUE(v.own.Empty());
+    EXPECT_TRUE(NAME_ViewStands(v, from));
+    EXPECT_FALSE(NAME_AssumedLearned(v));
+    NAME_Learn("T");
+    EXPECT_TRUE(NAME_ViewStands(v, from));   // T was not taken for unknown
+    EXPECT_TRUE(NAME_AssumedLearned(v));
+}
+
 } // namespace

@@ -29,8 +29,8 @@
 
 PER_THREAD int passFlg;
 
-// What a registration scan on a worker found, to be done again on the
-// main thread: the names to register and the messages, in file order.
+// What a registration scan ahead found, to be done again in file order:
+// the names to register and the messages.
 namespace {
 struct RegEvent {
     enum Type : char { NAME, REGION, IGNORED_DEFINE, BRACE_MISMATCH } type;
@@ -335,7 +335,8 @@ static int LearnFound(const RegLog &log)
     return endLine;
 }
 
-// Then, in file order too: its names registered and its messages.
+// Then, on the thread that follows (or alone), in file order too: its
+// names registered and its messages.
 static LinkNode *RegisterFound(const RegLog &log, int endLine)
 {
     LinkNode head = {};
@@ -382,10 +383,11 @@ static void RegisterProgress()
         fprintf(msgFp, TXT_REG_START, ENC_Out(curFile));
 }
 
-// The files are scanned ahead on worker threads and registered here in
-// file order.  A scan that a name learned meanwhile would have changed is
-// done again here, as is every file with -D, whose traces come as the
-// scan goes.
+// The files are scanned ahead on worker threads, checked and learned from
+// here in file order, and registered in that order on the thread that
+// follows.  A scan that a name learned meanwhile would have changed is
+// done again here; every file with -D is read here in turn, since its
+// traces come as the scan goes.
 void RegisterFiles(FileNode *files, int local)
 {
     // The scanner's tables, made once here, before any worker reads them.

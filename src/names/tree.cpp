@@ -190,8 +190,9 @@ void RegisterName()
 
 // While the registration pass is spread over threads, a new record is
 // only entered in the index and listed here: the walk down the tree would
-// miss the cache at every level, one name after another on the main
-// thread.  TREE_Build makes the tree of them all at the end of the pass.
+// miss the cache at every level, one name after another on the thread
+// that registers them.  TREE_Build makes the tree of them all at the end
+// of the pass.
 static bool treeDeferred;
 static std::vector<SymRec *> &deferredRecs = *new std::vector<SymRec *>;
 static std::vector<unsigned short> &deferredKeys = *new std::vector<unsigned short>;   // first two bytes

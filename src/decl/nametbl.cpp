@@ -190,11 +190,14 @@ void NameSet::Clear()
     std::fill(slots.begin(), slots.end(), 0u);
 }
 
+// The name is hashed once for the three looks.
 static bool NAME_ViewKnows(KnownView &v, const char *name)
 {
-    if (NIDX_Find(*v.copy, name) || v.own.Has(name))
+    size_t len = strlen(name);
+    unsigned hash = NIDX_Hash(name, len);
+    if (NIDX_FindHashed(*v.copy, name, len, hash) || v.own.Has(name, len, hash))
         return true;
-    if (!v.expected.Has(name))
+    if (!v.expected.Has(name, len, hash))
         return false;
     v.assumed.Add(name);
     return true;

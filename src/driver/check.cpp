@@ -211,14 +211,13 @@ struct Block {
 Block *blocks;
 std::mutex blocksMutex;
 constexpr size_t BLOCK_SIZE = 1 << 20;
-constexpr size_t SMALL_MAX = 1024;
 }
 PER_THREAD ArenaCursor arena;
 static PER_THREAD ArenaCursor textArena;
 
 // The first write to each page of a fresh block costs a fault.  When the
 // work is spread over threads, a helper takes those faults: it keeps one
-// block written through ahead of the main thread's need.
+// block written through ahead of the threads' need.
 namespace {
 struct BlockStock {
     std::mutex m;
@@ -316,7 +315,7 @@ void *CHK_Alloc(size_t count, size_t size)
 {
     if (size != 0 && count > SIZE_MAX / size)
         CHK_NoMemory();
-    if (count * size <= SMALL_MAX)
+    if (count * size <= CHK_SMALL_MAX)
         return CHK_Carve(count * size);
     void *p = calloc(count, size);
     if (!p)
@@ -327,7 +326,7 @@ void *CHK_Alloc(size_t count, size_t size)
 char *CHK_TextCopy(const char *s, size_t len)
 {
     size_t n = len + 1;
-    char *p = static_cast<char *>(n <= SMALL_MAX ? CHK_CarveFrom(textArena, n) : CHK_Alloc(n, 1));
+    char *p = static_cast<char *>(n <= CHK_SMALL_MAX ? CHK_CarveFrom(textArena, n) : CHK_Alloc(n, 1));
     memcpy(p, s, len);
     p[len] = '\0';
     return p;

@@ -55,6 +55,9 @@ FILE *CHK_Open(const std::string &path, const char *mode);
 // Each thread cuts from blocks of its own; the blocks are kept in one
 // chain to the end of the run.
 void *CHK_Alloc(size_t count, size_t size);
+// Allocations up to this size are cut from blocks; larger ones come from
+// the heap.
+constexpr size_t CHK_SMALL_MAX = 1024;
 // Names and texts are cut from blocks of their own: the workers read the
 // names while the main thread writes the records, and a name in a cache
 // line with a record's counts would be fetched again after every change.
@@ -75,7 +78,7 @@ void *CHK_Carve(size_t n);
 template <class T> T *CHK_New()
 {
     constexpr size_t n = (sizeof(T) + 15) & ~static_cast<size_t>(15);
-    if constexpr (n > 1024)
+    if constexpr (n > CHK_SMALL_MAX)
         return static_cast<T *>(CHK_Alloc(1, sizeof(T)));   // from the heap, as CHK_Alloc gives it
     if (static_cast<size_t>(arena.end - arena.next) >= n) {
         void *p = arena.next;

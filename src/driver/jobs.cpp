@@ -58,9 +58,9 @@ static void JOB_StopPool()
     poolActive = false;
 }
 
+// Run on the main thread before an end is taken there: the follower
+// finishes what it was given first.  Null: none.
 static std::function<void()> &endHook = *new std::function<void()>;
-
-void JOB_SetEndHook(std::function<void()> hook) { endHook = std::move(hook); }
 
 void JOB_End(const std::function<void()> &end)
 {
@@ -240,4 +240,96 @@ void JOB_Run(int count, const std::function<void(int)> &work,
             JOB_End(end);
     }
     JOB_StopPool();
+}
+
+JobFollower::JobFollower(std::function<void(int)> work) : step(std::move(work)), thread([this] { Run(); })
+{
+    endHook = [this] { Stop(); };
+}
+
+void JobFollower::Publish(int i)
+{
+    AwaitDone(i + 1 - LAG);
+    published.store(i + 1);
+    if (waiting.load() && i + 1 >= wakeAt.load())
+        Wake(cv);
+}
+
+void JobFollower::Finish()
+{
+    if (!Stop())
+        return;
+    endHook = nullptr;
+    if (end)
+        JOB_End(end);
+}
+
+void JobFollower::Wake(std::condition_variable &c)
+{
+    { std::lock_guard<std::mutex> lk(m); }
+    c.notify_one();
+}
+
+// Joins the thread once every file handed on is done; false when it was
+// joined before.
+bool JobFollower::Stop()
+{
+    if (!thread.joinable())
+        return false;
+    finished.store(true);
+    Wake(cv);
+    thread.join();
+    return true;
+}
+
+// On the main thread: until n files are done.
+void JobFollower::AwaitDone(int n)
+{
+    for (int spin = 0; spin < 4096; spin++) {
+        if (done.load() >= n || Ended())
+            break;
+        __builtin_ia32_pause();
+    }
+    if (done.load() < n && !Ended()) {
+        // It may sleep till more files come: they will not.
+        hurry.store(true);
+        Wake(cv);
+        std::unique_lock<std::mutex> lk(m);
+        mainWaiting.store(true);
+        doneCv.wait(lk, [&] { return done.load() >= n || Ended(); });
+        mainWaiting.store(false);
+        hurry.store(false);
+    }
+    if (Ended())
+        Finish();
+}
+
+// Whether file i is there; false at the end.
+bool JobFollower::Await(int i)
+{
+    for (int spin = 0; spin < 4096; spin++) {
+        if (published.load() > i)
+            return true;
+        if (finished.load())
+            break;
+        __builtin_ia32_pause();
+    }
+    std::unique_lock<std::mutex> lk(m);
+    wakeAt.store(i + BATCH);
+    waiting.store(true);
+    cv.wait(lk, [&] { return published.load() >= i + BATCH || finished.load() || (hurry.load() && published.load() > i); });
+    waiting.store(false);
+    return published.load() > i;
+}
+
+void JobFollower::Run()
+{
+    for (int i = 0; Await(i); i++) {
+        end = JOB_Guarded([&] { step(i); });
+        done.store(end ? -1 : i + 1);
+        if (mainWaiting.load())
+            Wake(doneCv);
+        if (end)
+            return;
+    }
 }

@@ -1,7 +1,11 @@
 // Work spread over threads: the files of a pass are read on worker threads
 // while the main thread takes their results in file order.
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 // State of the scan, one copy per thread.  __thread rather than
 // thread_local: it is plain data, and needs no guard on every access for
@@ -32,9 +36,44 @@ inline void JOB_Run(int count, const std::function<void(int)> &work, const std::
 }
 
 // fn() run as a worker runs an item: an end of the run it meets is handed
-// back, not taken (null when there is none).  For threads of the passes'
-// own beside the pool.
+// back, not taken (null when there is none).
 JobEnd JOB_Guarded(const std::function<void()> &fn);
-// Run on the main thread before an end is taken there: a thread of the
-// passes' own finishes what it was given first.  Null: none.
-void JOB_SetEndHook(std::function<void()> hook);
+
+// A thread that follows the main thread file by file: step(i) runs there
+// for each file the main thread has handed on (Publish), in order.  It
+// spins a little before it sleeps, and once asleep waits for a few files,
+// since waking it costs the main thread a system call; the main thread
+// waits when it is far behind.  An end of the run met by a step is taken
+// on the main thread, at the next file handed on or at Finish; an end
+// taken on the main thread lets the follower finish what it was given
+// first.
+class JobFollower {
+public:
+    explicit JobFollower(std::function<void(int)> work);
+    ~JobFollower() { Finish(); }
+    void Publish(int i);   // the main thread has done its part of file i
+    void Finish();         // every file handed on is done, and the thread ends
+
+private:
+    static constexpr int LAG = 64;     // files handed on and not done, at most
+    static constexpr int BATCH = 16;   // files that end a sleep
+    std::function<void(int)> step;
+    std::atomic<int> published{0};
+    std::atomic<int> done{0};             // -1: a step met an end
+    std::atomic<bool> waiting{false};     // this thread sleeps ...
+    std::atomic<int> wakeAt{0};           // ... until so many files are handed on
+    std::atomic<bool> mainWaiting{false}; // the main thread sleeps till a file is done
+    std::atomic<bool> hurry{false};       // ... and this one may not wait for more
+    std::atomic<bool> finished{false};
+    JobEnd end;                           // met by a step; no step runs after it
+    std::mutex m;
+    std::condition_variable cv, doneCv;
+    std::thread thread;                   // last: started once the rest is made
+
+    void Wake(std::condition_variable &c);
+    bool Stop();
+    bool Ended() const { return done.load() < 0; }
+    void AwaitDone(int n);
+    bool Await(int i);
+    void Run();
+};

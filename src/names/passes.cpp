@@ -1,16 +1,13 @@
 #include "names/passes.h"
 
-#include <algorithm>
 #include <atomic>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -157,8 +154,7 @@ static void RegisterScan(RegLog &log, int local)
 constexpr int AHEAD_TRIES = 3;
 static void RegisterAhead(RegLog &log, int local, const std::function<void(KnownView &)> &expect)
 {
-    // The thread's scan state, put back however the scan ends.  On the
-    // main thread (one thread) it keeps the line the next file may carry.
+    // The thread's scan state, put back however the scan ends.
     struct Ahead {
         int line = symLine;
         explicit Ahead(RegLog &l)
@@ -195,123 +191,6 @@ static void RegisterAhead(RegLog &log, int local, const std::function<void(Known
         if (tries >= AHEAD_TRIES || NAME_ViewStands(log.view, log.from))
             return;
     }
-}
-
-namespace {
-// A thread that follows the main thread file by file: step(i) runs there
-// for each file the main thread has handed on, in order.  It spins a
-// little before it sleeps, and once asleep waits for a few files, since
-// waking it costs the main thread a system call; the main thread waits
-// when it is far behind.  An end of the run met by a step is taken on
-// the main thread, at the next file it hands on or when it finishes.
-class Follower {
-public:
-    explicit Follower(std::function<void(int)> work) : step(std::move(work)), thread([this] { Run(); })
-    {
-        JOB_SetEndHook([this] { Stop(); });
-    }
-    ~Follower() { Finish(); }
-
-    // The main thread has done its part of file i.
-    void Publish(int i)
-    {
-        AwaitDone(i + 1 - LAG);
-        published.store(i + 1);
-        if (waiting.load() && i + 1 >= wakeAt.load())
-            Wake(cv);
-    }
-    // The same, and the thread ends.
-    void Finish()
-    {
-        if (!Stop())
-            return;
-        JOB_SetEndHook(nullptr);
-        if (end)
-            JOB_End(end);
-    }
-
-private:
-    static constexpr int LAG = 64;   // files handed on and not done, at most (about)
-    static constexpr int BATCH = 16; // files that end a sleep
-    std::function<void(int)> step;
-    std::atomic<int> published{0};
-    std::atomic<int> done{0};
-    std::atomic<bool> waiting{false};     // this thread sleeps ...
-    std::atomic<int> wakeAt{0};           // ... until so many files are handed on
-    std::atomic<bool> mainWaiting{false}; // the main thread sleeps till a file is done
-    std::atomic<bool> hurry{false};       // ... and this one may not wait for more
-    std::atomic<bool> finished{false};
-    JobEnd end;                           // met by a step; no step runs after it
-    std::mutex m;
-    std::condition_variable cv, doneCv;
-    std::thread thread;                   // last: started once the rest is made
-
-    void Wake(std::condition_variable &c)
-    {
-        { std::lock_guard<std::mutex> lk(m); }
-        c.notify_one();
-    }
-    // Joins the thread once every file handed on is done; false when it
-    // was joined before.
-    bool Stop()
-    {
-        if (!thread.joinable())
-            return false;
-        finished.store(true);
-        Wake(cv);
-        thread.join();
-        return true;
-    }
-    bool Ended() const { return done.load() < 0; }
-    void AwaitDone(int n)
-    {
-        for (int spin = 0; spin < 4096; spin++) {
-            if (done.load() >= n || Ended())
-                break;
-            __builtin_ia32_pause();
-        }
-        if (done.load() < n && !Ended()) {
-            // It may sleep till more files come: they will not.
-            hurry.store(true);
-            Wake(cv);
-            std::unique_lock<std::mutex> lk(m);
-            mainWaiting.store(true);
-            doneCv.wait(lk, [&] { return done.load() >= n || Ended(); });
-            mainWaiting.store(false);
-            hurry.store(false);
-        }
-        if (Ended())
-            Finish();
-    }
-    // Whether file i is there; false at the end.
-    bool Await(int i)
-    {
-        for (int spin = 0; spin < 4096; spin++) {
-            if (published.load() > i)
-                return true;
-            if (finished.load())
-                break;
-            __builtin_ia32_pause();
-        }
-        std::unique_lock<std::mutex> lk(m);
-        wakeAt.store(i + BATCH);
-        waiting.store(true);
-        cv.wait(lk, [&] { return published.load() >= i + BATCH || finished.load() || (hurry.load() && published.load() > i); });
-        waiting.store(false);
-        return published.load() > i;
-    }
-    void Run()
-    {
-        for (int i = 0; Await(i); i++) {
-            end = JOB_Guarded([&] { step(i); });
-            done.store(end ? -1 : i + 1);
-            if (mainWaiting.load())
-                Wake(doneCv);
-            if (end)
-                return;
-        }
-    }
-};
 }
 
 // The line the scan leaves in symLine, as the scan on the main thread
@@ -434,7 +313,7 @@ void RegisterFiles(FileNode *files, int local)
             }
         };
     };
-    Follower records([&](int i) {
+    JobFollower records([&](int i) {
         curFile = list[i]->name;
         RegisterProgress();
         if (i == 0)
@@ -652,7 +531,7 @@ void ReferenceFiles(FileNode *files)
     // The used records' side of the links (LinkCaller) is made on a thread
     // of its own, a file behind: the used records lie all over memory, and
     // their cache misses were the most of the pass's time here.
-    Follower callers([&](int i) {
+    JobFollower callers([&](int i) {
         SymRec *current = nullptr;
         std::vector<FoundRec> &v = found[i];
         for (size_t j = 0; j < v.size(); j++) {

@@ -54,18 +54,24 @@ void OUT_Put(const char *s, size_t n)
 constexpr long OUT_RUNS = 256;
 constexpr long OUT_RUN_MIN = 1024;
 
+// fn(i) for every i below count, in runs of 4096 on the workers.
+static void OUT_EachOnWorkers(int count, const std::function<void(int)> &fn)
+{
+    const int run = 4096;
+    JOB_Run((count + run - 1) / run,
+            [&](int r) {
+                int end = std::min(count, (r + 1) * run);
+                for (int i = r * run; i < end; i++)
+                    fn(i);
+            },
+            [](int) {});
+}
+
 void OUT_Items(int count, const std::function<void(int)> &item, const std::function<long(int)> &weight)
 {
     // The weights walk lists too: they are found on the workers as well.
-    const int chunk = 4096;
     std::vector<long> w(count);
-    JOB_Run((count + chunk - 1) / chunk,
-            [&](int c) {
-                int end = std::min(count, (c + 1) * chunk);
-                for (int i = c * chunk; i < end; i++)
-                    w[i] = weight(i);
-            },
-            [](int) {});
+    OUT_EachOnWorkers(count, [&](int i) { w[i] = weight(i); });
     long total = 0;
     for (long x : w)
         total += x;
@@ -230,15 +236,7 @@ void PrepareRecords(SymRec *root)
 {
     sectionsMade = false;
     TREE_List(root, reportRecs);
-    const int run = 4096;
-    int count = static_cast<int>(reportRecs.size());
-    JOB_Run((count + run - 1) / run,
-            [&](int r) {
-                int end = std::min(count, (r + 1) * run);
-                for (int i = r * run; i < end; i++)
-                    PrepareRecord(reportRecs[i]);
-            },
-            [](int) {});
+    OUT_EachOnWorkers(static_cast<int>(reportRecs.size()), [](int i) { PrepareRecord(reportRecs[i]); });
     CutLists();
     for (auto &rc : linkChunks)
         rc.first->chunks = &rc.second;

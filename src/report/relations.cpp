@@ -124,11 +124,18 @@ struct EntryPiece {
     int chunk;
     SymRec *rec;
 };
+struct NodeRange {
+    const LinkNode *first, *end;
+};
 }
 
-static const LinkNode *ChunkEnd(const std::vector<const LinkNode *> &heads, int k)
+// Piece k of a list, from its first node up to the next piece's: the
+// whole list when it was not cut.
+static NodeRange PieceOfList(const LinkNode *list, const std::vector<const LinkNode *> &heads, int k)
 {
-    return k + 1 < static_cast<int>(heads.size()) ? heads[k + 1] : nullptr;
+    if (heads.empty())
+        return {list, nullptr};
+    return {heads[k], k + 1 < static_cast<int>(heads.size()) ? heads[k + 1] : nullptr};
 }
 
 static void WritePiece(const EntryPiece &p)
@@ -141,18 +148,16 @@ static void WritePiece(const EntryPiece &p)
     case EntryPiece::HEAD:
         WriteEntryHead(p.rec);
         break;
-    case EntryPiece::PARENTS:
-        if (c->callers.empty())
-            WriteParents(p.rec, p.rec->callers, nullptr);
-        else
-            WriteParents(p.rec, c->callers[p.chunk], ChunkEnd(c->callers, p.chunk));
+    case EntryPiece::PARENTS: {
+        NodeRange r = PieceOfList(p.rec->callers, c->callers, p.chunk);
+        WriteParents(p.rec, r.first, r.end);
         break;
-    case EntryPiece::CHILDREN:
-        if (c->callees.empty())
-            WriteChildren(p.rec, p.rec->callees, nullptr);
-        else
-            WriteChildren(p.rec, c->callees[p.chunk], ChunkEnd(c->callees, p.chunk));
+    }
+    case EntryPiece::CHILDREN: {
+        NodeRange r = PieceOfList(p.rec->callees, c->callees, p.chunk);
+        WriteChildren(p.rec, r.first, r.end);
         break;
+    }
     case EntryPiece::END:
         OUT_Char('\n');
         break;

@@ -16,7 +16,8 @@
 #                   UTF-8 text compared as code page 932 bytes (absent: empty);
 #                   stdout.raw / stderr.raw are compared byte for byte
 #   expected/files/ report files expected in the working folder (UTF-8, or
-#                   NAME.raw byte for byte); no other new file may appear
+#                   NAME.raw byte for byte), new or written over a file of
+#                   in/; no other new file may appear
 #   columns         UTF-8 output whose columns must line up on the screen:
 #                   per line a file of the working folder or "stdout", and
 #                   optionally the mark that ends the column (default ":"),
@@ -122,16 +123,17 @@ compare "$tmp/out/stderr" "$case_dir/expected/stderr" stderr
 (cd "$tmp/work" && find . -mindepth 1 | sort) > "$tmp/out/after"
 for f in $(comm -13 "$tmp/out/before" "$tmp/out/after"); do
   f=${f#./}
-  if [ -f "$case_dir/expected/files/$f" ] || [ -f "$case_dir/expected/files/$f.raw" ]; then
-    compare "$tmp/work/$f" "$case_dir/expected/files/$f" "file $f"
-  else
-    report "unexpected file $f"
-  fi
+  [ -f "$case_dir/expected/files/$f" ] || [ -f "$case_dir/expected/files/$f.raw" ] || report "unexpected file $f"
 done
+# Every file named there is compared, new or written over one of in/.
 if [ -d "$case_dir/expected/files" ]; then
   for f in $(cd "$case_dir/expected/files" && ls); do
     f=${f%.raw}
-    [ -f "$tmp/work/$f" ] || report "missing file $f"
+    if [ -f "$tmp/work/$f" ]; then
+      compare "$tmp/work/$f" "$case_dir/expected/files/$f" "file $f"
+    else
+      report "missing file $f"
+    fi
   done
 fi
 if [ -f "$case_dir/columns" ]; then

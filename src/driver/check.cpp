@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -130,6 +132,86 @@ FILE *CHK_Open(const std::string &path, const char *mode)
         CHK_OpenFailed(path, errno);
     setvbuf(fp, nullptr, _IOFBF, 8192);
     return fp;
+}
+
+// Reports are written over the old ones and cut to length at the end.
+// Truncating at open would free every page of an old report, waiting for
+// those still being written back, only to allocate them again for the new
+// one, and ext4 flushes a file truncated to nothing when it is closed: on
+// a large tree run again that was more than half the time of the reports.
+static std::atomic<int> overFd{-1};   // the report not yet cut, or -1
+static FILE *overFp;
+
+// Safe in a signal handler: what write(2) has taken stays, the rest goes.
+static bool CHK_CutAtPosition(int fd)
+{
+    off_t at = lseek(fd, 0, SEEK_CUR);
+    return at >= 0 && ftruncate(fd, at) == 0;
+}
+
+static void CHK_CutOnExit()
+{
+    int fd = overFd.exchange(-1);
+    if (fd < 0)
+        return;
+    fflush(overFp);
+    CHK_CutAtPosition(fd);
+}
+
+static void CHK_CutOnSignal(int sig)
+{
+    int fd = overFd.exchange(-1);
+    if (fd >= 0)
+        CHK_CutAtPosition(fd);
+    // The handler was reset: the signal, blocked until the return, then
+    // stops the program as it would have.
+    raise(sig);
+}
+
+static void CHK_GuardOver()
+{
+    static bool guarded;
+    if (guarded)
+        return;
+    guarded = true;
+    atexit(CHK_CutOnExit);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;   // ignored it was, and stays (nohup)
+        struct sigaction sa = {};
+        sa.sa_handler = CHK_CutOnSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+FILE *CHK_OpenOver(const std::string &path)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0)
+        CHK_OpenFailed(path, errno);
+    FILE *fp = fdopen(fd, "w");
+    if (!fp)
+        CHK_NoMemory();
+    setvbuf(fp, nullptr, _IOFBF, 8192);
+    // A device or a pipe keeps nothing old, and cannot be cut.
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        CHK_GuardOver();
+        overFp = fp;
+        overFd.store(fd);
+    }
+    return fp;
+}
+
+bool CHK_CutOver(FILE *fp)
+{
+    if (fp != overFp || overFd.exchange(-1) < 0)
+        return true;
+    overFp = nullptr;
+    return CHK_CutAtPosition(fileno(fp));
 }
 
 void CHK_Printf(FILE *fp, const char *fmt, ...)

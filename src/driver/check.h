@@ -50,6 +50,13 @@ void CHK_Written(FILE *fp, const char *name);
 InStream *CHK_Open(const std::string &path);
 // Mode "w": a file created or truncated, fully buffered.
 FILE *CHK_Open(const std::string &path, const char *mode);
+// A report file: created, or written over the old one in place, fully
+// buffered.  CHK_CutOver cuts it where the writing ended; an end of the run
+// before that (exit, or a signal that stops the program) cuts it there too,
+// so that no part of an old report is ever left after the new one.
+FILE *CHK_OpenOver(const std::string &path);
+// After CHK_Written: false, with errno, when the file could not be cut.
+bool CHK_CutOver(FILE *fp);
 
 [[noreturn]] void CHK_NoMemory();
 // Each thread cuts from blocks of its own; the blocks are kept in one

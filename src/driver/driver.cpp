@@ -116,13 +116,13 @@ static void DRV_RunPasses()
 static void DRV_OpenReport(const char *ext)
 {
     PATH_SetExt(outPath, ext);
-    outFp = CHK_Open(outPath, "w");
+    outFp = CHK_OpenOver(outPath);
 }
 
 static void DRV_CloseReport()
 {
     CHK_Written(outFp, outPath.c_str());
-    if (fclose(outFp) != 0) {
+    if (!CHK_CutOver(outFp) || fclose(outFp) != 0) {
         fprintf(msgFp, TXT_CANNOT_WRITE, ENC_Out(outPath.c_str()));
         exit(errno ? errno : 1);
     }

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "driver/check.h"
 #include "scan/source.h"
@@ -104,6 +110,71 @@ TEST(TextModeReader, GetsReadsLongLinesInPieces)
     EXPECT_EQ(std::string(buf), "b\n");
     EXPECT_FALSE(IN_Gets(inFp, buf, sizeof buf));
     UT_CloseSource();
+}
+
+// A report written over an older, longer one keeps nothing of it, however
+// the writing ends.
+class WrittenOver : public ::testing::Test {
+protected:
+    std::string path;
+
+    void SetUp() override
+    {
+        char name[] = "/tmp/nrxt-over.XXXXXX";
+        int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        path = name;
+        WriteOld();
+    }
+    void WriteOld() const { std::ofstream(path) << std::string(64, 'o'); }
+    void TearDown() override { unlink(path.c_str()); }
+
+    std::string Contents() const
+    {
+        std::stringstream s;
+        s << std::ifstream(path).rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(WrittenOver, IsCutWhenDone)
+{
+    FILE *fp = CHK_OpenOver(path);
+    fputs("new\n", fp);
+    CHK_Written(fp, path.c_str());
+    EXPECT_TRUE(CHK_CutOver(fp));
+    fclose(fp);
+    EXPECT_EQ(Contents(), "new\n");
+}
+
+TEST_F(WrittenOver, IsCutWhereAnExitLeftIt)
+{
+    EXPECT_EXIT(
+        {
+            FILE *fp = CHK_OpenOver(path);
+            fputs("partial", fp);   // still in the buffer
+            exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(Contents(), "partial");
+}
+
+TEST_F(WrittenOver, IsCutWhereAStoppingSignalLeftIt)
+{
+    for (int sig : {SIGINT, SIGTERM}) {
+        WriteOld();
+        EXPECT_EXIT(
+            {
+                FILE *fp = CHK_OpenOver(path);
+                fputs("written", fp);
+                fflush(fp);
+                fputs(" and lost", fp);
+                raise(sig);
+            },
+            ::testing::KilledBySignal(sig), "");
+        EXPECT_EQ(Contents(), "written") << sig;
+    }
 }
 
 } // namespace

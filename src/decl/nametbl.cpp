@@ -12,7 +12,7 @@ std::vector<const char *> &nameTbl = *new std::vector<const char *>;
 int nameCnt;
 // Never destroyed: a worker may still read them while the run ends.
 NameIndex &knownIdx = *new NameIndex;
-NameIndex &recIdx = *new NameIndex;
+NameIndex *const recIdx = new NameIndex[REC_SHARDS];
 PER_THREAD KnownView *knownView;
 
 // The names learned since NAME_StartLog, in order, for the views.

@@ -27,7 +27,14 @@ struct NameIndex {
 };
 
 extern NameIndex &knownIdx;
-extern NameIndex &recIdx;
+// recIdx is cut in shards by the top bits of a name's hash, so that the
+// records of a file can be made on several threads at once, each for the
+// names of its own shard.
+constexpr int REC_SHARD_BITS = 2;
+constexpr int REC_SHARDS = 1 << REC_SHARD_BITS;
+extern NameIndex *const recIdx;   // REC_SHARDS of them
+inline int REC_Shard(unsigned hash) { return static_cast<int>(hash >> (32 - REC_SHARD_BITS)); }
+inline NameIndex &REC_Index(unsigned hash) { return recIdx[REC_Shard(hash)]; }
 
 const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key);
 // The same with the key's hash, made beforehand with NIDX_Hash, so that the

@@ -214,34 +214,53 @@ bool CHK_CutOver(FILE *fp)
     return CHK_CutAtPosition(fileno(fp));
 }
 
+// The decimal digits of v at the end of buf (of 12 bytes at least);
+// returns where they begin.
+static char *CHK_Decimal(int v, char *end)
+{
+    unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    char *p = end;
+    do
+        *--p = static_cast<char>('0' + u % 10);
+    while (u /= 10);
+    if (v < 0)
+        *--p = '-';
+    return p;
+}
+
+// The line is put together first and handed to the stream at once: a
+// transfer per piece cost more than the pieces.
 void CHK_Printf(FILE *fp, const char *fmt, ...)
 {
+    thread_local std::string line;
+    line.clear();
     va_list ap;
     va_start(ap, fmt);
     const char *run = fmt;
     for (const char *p = fmt; *p; p++) {
         if (*p != '%')
             continue;
-        fwrite_unlocked(run, 1, static_cast<size_t>(p - run), fp);
+        line.append(run, static_cast<size_t>(p - run));
         p++;
         if (!*p) {
             run = p;
             break;
         }
         if (*p == 's') {
-            fputs_unlocked(va_arg(ap, const char *), fp);
+            line.append(va_arg(ap, const char *));
         } else if (*p == 'd') {
             char buf[16];
-            int n = snprintf(buf, sizeof buf, "%d", va_arg(ap, int));
-            fwrite_unlocked(buf, 1, static_cast<size_t>(n), fp);
+            char *end = buf + sizeof buf;
+            char *digits = CHK_Decimal(va_arg(ap, int), end);
+            line.append(digits, static_cast<size_t>(end - digits));
         } else {
-            putc_unlocked(*p, fp);   // "%%"
+            line.push_back(*p);   // "%%"
         }
         run = p + 1;
     }
-    if (*run)
-        fputs_unlocked(run, fp);
+    line.append(run);
     va_end(ap);
+    fwrite_unlocked(line.data(), 1, line.size(), fp);
 }
 
 void CHK_GuardStdStreams()

@@ -1,5 +1,6 @@
 #include "driver/jobs.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -58,9 +59,10 @@ static void JOB_StopPool()
     poolActive = false;
 }
 
-// Run on the main thread before an end is taken there: the follower
-// finishes what it was given first.  Null: none.
-static std::function<void()> &endHook = *new std::function<void()>;
+// The followers running, in the order they started.  Before an end is
+// taken on the main thread, each finishes what it was given, the last
+// started first: a follower may wait for those started after it.
+static std::vector<JobFollower *> &followers = *new std::vector<JobFollower *>;
 
 void JOB_End(const std::function<void()> &end)
 {
@@ -68,10 +70,10 @@ void JOB_End(const std::function<void()> &end)
         throw JobStop{end};
     // The workers are stopped first: the run may not end under them.
     JOB_StopPool();
-    if (endHook) {
-        std::function<void()> hook = std::move(endHook);
-        endHook = nullptr;
-        hook();
+    while (!followers.empty()) {
+        JobFollower *f = followers.back();
+        followers.pop_back();
+        f->Stop();
     }
     end();
     abort();   // end() exits
@@ -244,7 +246,7 @@ void JOB_Run(int count, const std::function<void(int)> &work,
 
 JobFollower::JobFollower(std::function<void(int)> work) : step(std::move(work)), thread([this] { Run(); })
 {
-    endHook = [this] { Stop(); };
+    followers.push_back(this);
 }
 
 void JobFollower::Publish(int i)
@@ -259,7 +261,7 @@ void JobFollower::Finish()
 {
     if (!Stop())
         return;
-    endHook = nullptr;
+    followers.erase(std::find(followers.begin(), followers.end(), this));
     if (end)
         JOB_End(end);
 }
@@ -270,8 +272,6 @@ void JobFollower::Wake(std::condition_variable &c)
     c.notify_one();
 }
 
-// Joins the thread once every file handed on is done; false when it was
-// joined before.
 bool JobFollower::Stop()
 {
     if (!thread.joinable())

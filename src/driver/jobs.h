@@ -53,6 +53,10 @@ public:
     ~JobFollower() { Finish(); }
     void Publish(int i);   // the main thread has done its part of file i
     void Finish();         // every file handed on is done, and the thread ends
+    // Joins the thread once every file handed on is done, leaving an end
+    // it met untaken; false when it was joined before.
+    bool Stop();
+    bool Ended() const { return done.load() < 0; }   // a step met an end
 
 private:
     static constexpr int LAG = 64;     // files handed on and not done, at most
@@ -71,8 +75,6 @@ private:
     std::thread thread;                   // last: started once the rest is made
 
     void Wake(std::condition_variable &c);
-    bool Stop();
-    bool Ended() const { return done.load() < 0; }
     void AwaitDone(int n);
     bool Await(int i);
     void Run();

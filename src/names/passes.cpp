@@ -1,6 +1,8 @@
 #include "names/passes.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +53,8 @@ struct RegLog {
     std::vector<std::pair<unsigned, int>> tail;
     std::string tailTexts;
     int tailBase = INT_MIN;
+    // What each shard of the record index left to do for its names.
+    std::vector<RecordNote> notes[REC_SHARDS];
 
     void Name(const char *s, bool inBraces, int kind, int line)
     {
@@ -214,30 +218,60 @@ static int LearnFound(const RegLog &log)
     return endLine;
 }
 
-// Then, on the thread that follows (or alone), in file order too: its
-// names registered and its messages.
-static LinkNode *RegisterFound(const RegLog &log, int endLine)
+// Then the file's records, on the thread of each shard of the record
+// index, in file order: those of the names whose hash falls in the shard
+// made or met again, and what is left noted in log.notes.  Every shard
+// follows the lines of all the names, which carry from one to the next.
+static void MakeShardRecords(RegLog &log, int shard, int endLine)
+{
+    std::vector<RecordNote> &notes = log.notes[shard];
+    notes.clear();
+    passFlg = 0;
+    const std::vector<RegEvent> &events = log.events;
+    for (size_t j = 0; j < events.size(); j++) {
+        // The index is large: its slots are asked for ahead, some eight
+        // names of the shard.
+        const size_t AHEAD = 8 * REC_SHARDS;
+        if (j + AHEAD < events.size()) {
+            const RegEvent &a = events[j + AHEAD];
+            if (a.type == RegEvent::NAME && REC_Shard(a.hash) == shard)
+                NIDX_Prefetch(REC_Index(a.hash), a.hash);
+        }
+        const RegEvent &e = events[j];
+        if (e.type != RegEvent::NAME)
+            continue;
+        if (e.line != LINE_CARRIED)
+            symLine = e.line;
+        if (REC_Shard(e.hash) != shard)
+            continue;
+        memcpy(tokBuf, log.texts.data() + e.text, e.len + 1);
+        symKind = e.kind;
+        braceLvl = e.inBraces ? 1 : 0;
+        notes.push_back(REC_MakeOrRepeat(e.len, e.hash));
+    }
+    if (endLine != LINE_CARRIED)
+        symLine = endLine;
+    braceLvl = 0;
+}
+
+// And last, on one thread in file order: the new records placed in their
+// file and regions, and the messages.
+static LinkNode *PlaceFound(const RegLog &log, int endLine)
 {
     LinkNode head = {};
     fileRecTail = &head;
-    passFlg = 0;
     regionLine = 1;
-    const std::vector<RegEvent> &events = log.events;
-    for (size_t j = 0; j < events.size(); j++) {
-        // The record index is large: its slots are asked for ahead.
-        if (j + 8 < events.size() && events[j + 8].type == RegEvent::NAME)
-            NIDX_Prefetch(recIdx, events[j + 8].hash);
-        const RegEvent &e = events[j];
+    size_t next[REC_SHARDS] = {};
+    for (const RegEvent &e : log.events) {
         const char *text = log.texts.data() + e.text;
         switch (e.type) {
-        case RegEvent::NAME:
-            memcpy(tokBuf, text, e.len + 1);
-            symKind = e.kind;
+        case RegEvent::NAME: {
             if (e.line != LINE_CARRIED)
                 symLine = e.line;
-            braceLvl = e.inBraces ? 1 : 0;
-            RegisterHashed(e.len, e.hash);
+            int shard = REC_Shard(e.hash);
+            REC_Finish(log.notes[shard][next[shard]++], text);
             break;
+        }
         case RegEvent::REGION:
             REG_RegionEnd(e.line);
             break;
@@ -251,9 +285,60 @@ static LinkNode *RegisterFound(const RegLog &log, int endLine)
     }
     if (endLine != LINE_CARRIED)
         symLine = endLine;
-    braceLvl = 0;
     fileRecTail = nullptr;
     return head.next;
+}
+
+namespace {
+// Where the thread that places the records waits for every shard to have
+// made those of a file.
+class ShardGate {
+public:
+    // On a shard's thread: it has made the records of so many files.
+    void Made(int shard, int files)
+    {
+        made[shard].store(files);
+        if (sleeping.load()) {
+            std::lock_guard<std::mutex> lk(m);
+            cv.notify_one();
+        }
+    }
+
+    // False when a shard met an end: that end is taken on the main thread.
+    bool Await(int i, const std::vector<std::unique_ptr<JobFollower>> &shards)
+    {
+        for (int spin = 0; spin < 4096; spin++) {
+            if (int st = State(i, shards))
+                return st > 0;
+            __builtin_ia32_pause();
+        }
+        std::unique_lock<std::mutex> lk(m);
+        sleeping.store(true);
+        int st;
+        // A shard that meets an end wakes nobody: the wait looks again
+        // now and then.
+        while ((st = State(i, shards)) == 0)
+            cv.wait_for(lk, std::chrono::milliseconds(10));
+        sleeping.store(false);
+        return st > 0;
+    }
+
+private:
+    std::atomic<int> made[REC_SHARDS] = {};
+    std::atomic<bool> sleeping{false};
+    std::mutex m;
+    std::condition_variable cv;
+
+    // 1 when file i is made by every shard, -1 when a shard that has not
+    // made it met an end, else 0.
+    int State(int i, const std::vector<std::unique_ptr<JobFollower>> &shards) const
+    {
+        for (int k = 0; k < REC_SHARDS; k++)
+            if (made[k].load() <= i)
+                return shards[k]->Ended() ? -1 : 0;
+        return 1;
+    }
+};
 }
 
 static void RegisterProgress()
@@ -313,15 +398,31 @@ void RegisterFiles(FileNode *files, int local)
             }
         };
     };
+    // The records are made on a thread per shard of the record index, and
+    // placed, with the messages, on the one that follows them; a lookup in
+    // the large index misses the cache, and one thread making them all was
+    // the longest stage of the pass on a large tree.
+    std::vector<std::unique_ptr<JobFollower>> shards;
+    ShardGate gate;
     JobFollower records([&](int i) {
         curFile = list[i]->name;
         RegisterProgress();
         if (i == 0)
             symLine = firstLine;
-        list[i]->records = RegisterFound(*logs[i], endLine[i]);
+        if (!gate.Await(i, shards))
+            return;
+        list[i]->records = PlaceFound(*logs[i], endLine[i]);
         lastLine = symLine;
         giveBack(i);
     });
+    for (int k = 0; k < REC_SHARDS; k++)
+        shards.emplace_back(new JobFollower([&, k](int i) {
+            curFile = list[i]->name;
+            if (i == 0)
+                symLine = firstLine;
+            MakeShardRecords(*logs[i], k, endLine[i]);
+            gate.Made(k, i + 1);
+        }));
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
                 curFile = list[i]->name;
@@ -350,8 +451,12 @@ void RegisterFiles(FileNode *files, int local)
                     end = JOB_Guarded([&] { RegisterAhead(log, local, [](KnownView &) {}); });
                 endLine[i] = LearnFound(log);
                 registered.store(i + 1);
+                for (std::unique_ptr<JobFollower> &shard : shards)
+                    shard->Publish(i);
                 records.Publish(i);
             });
+    for (int k = REC_SHARDS; k-- > 0;)
+        shards[k]->Finish();
     records.Finish();
     symLine = lastLine;
     TREE_Build();

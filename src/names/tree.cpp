@@ -46,39 +46,60 @@ void TREE_Clear()
     calleePieces.clear();
     callerPieces.clear();
     treeRoot = nullptr;
-    NIDX_Clear(recIdx);
+    for (int k = 0; k < REC_SHARDS; k++)
+        NIDX_Clear(recIdx[k]);
 }
 
 enum { GREW_NOT = 0, GREW_LEFT = 1, GREW_RIGHT = 2, CREATED = 3 };
 
 static SymRec *&Slot(SymRec *node, int side) { return side == 0 ? node->left : node->right; }
 
-// tokBuf's record; len and hash are those of tokBuf.
-static void NewRecord(SymRec *&slot, size_t len, unsigned hash)
+// tokBuf's record, entered in the index; len and hash are those of
+// tokBuf.  Only its own shard of the index and the thread's state are
+// touched.
+static SymRec *MakeRecord(size_t len, unsigned hash)
 {
-    builtOrderValid = false;
-    if (dbgFlg)
-        fprintf(msgFp, TXT_TREE_ADD, ENC_Out(tokBuf));
     SymRec *rec = CHK_New<SymRec>();
-    slot = rec;
-    lastAdded = rec;
     rec->name = CHK_TextCopy(tokBuf, len);
-    NIDX_EnterHashed(recIdx, rec->name, len, hash)->rec = rec;
+    NIDX_EnterHashed(REC_Index(hash), rec->name, len, hash)->rec = rec;
     if (braceLvl > 0) {
         rec->file = IN_BRACES_FILE;
-        return;
+        return rec;
     }
     rec->file = curFile;
     rec->line = symLine;
-    rec->region = regionLine;
     rec->kind = symKind;
-    regionLine = 0;
+    return rec;
+}
+
+// A new record outside braces takes the region that begins before it, and
+// its place in the file's list: both follow the order of the file.  Most
+// take none, and their region stays 0 as it was made: the record, made on
+// another thread, is not written then.
+static void PlaceRecord(SymRec *rec)
+{
+    if (regionLine != 0) {
+        rec->region = regionLine;
+        regionLine = 0;
+    }
     if (fileRecTail) {
         LinkNode *link = CHK_New<LinkNode>();
         link->rec = rec;
         fileRecTail->next = link;
         fileRecTail = link;
     }
+}
+
+static void NewRecord(SymRec *&slot, size_t len, unsigned hash)
+{
+    builtOrderValid = false;
+    if (dbgFlg)
+        fprintf(msgFp, TXT_TREE_ADD, ENC_Out(tokBuf));
+    SymRec *rec = MakeRecord(len, hash);
+    slot = rec;
+    lastAdded = rec;
+    if (braceLvl == 0)
+        PlaceRecord(rec);
 }
 
 static void TakeOver(SymRec *rec)
@@ -90,22 +111,34 @@ static void TakeOver(SymRec *rec)
 }
 
 // A name met again: a weak entry gives way, a function definition takes
-// over what is not one, and anything else is a repeated definition.
-static void Repeated(SymRec *rec)
+// over what is not one, and anything else is a repeated definition, whose
+// message is owed when this returns true.
+static bool RepeatRecord(SymRec *rec)
 {
-    lastAdded = nullptr;
     if (braceLvl > 0 || passFlg == 1)
-        return;
+        return false;
     if (rec->line == 0 || rec->kind == 2 || rec->kind == 5) {
         TakeOver(rec);
-        return;
+        return false;
     }
     if (symKind == 1 && rec->kind != 1) {
         TakeOver(rec);
-        return;
+        return false;
     }
-    CHK_Printf(msgFp, TXT_DUPLICATE, ENC_Out(curFile), symLine, ENC_Out(tokBuf));
     AddDupNode(rec, curFile, symLine);
+    return true;
+}
+
+static void WriteDuplicate(const char *name)
+{
+    CHK_Printf(msgFp, TXT_DUPLICATE, ENC_Out(curFile), symLine, ENC_Out(name));
+}
+
+static void Repeated(SymRec *rec)
+{
+    lastAdded = nullptr;
+    if (RepeatRecord(rec))
+        WriteDuplicate(tokBuf);
 }
 
 [[noreturn]] static void AvlError()
@@ -194,8 +227,12 @@ void RegisterName()
 // that registers them.  TREE_Build makes the tree of them all at the end
 // of the pass.
 static bool treeDeferred;
-static std::vector<SymRec *> &deferredRecs = *new std::vector<SymRec *>;
-static std::vector<unsigned short> &deferredKeys = *new std::vector<unsigned short>;   // first two bytes
+// Per shard of the index: its thread lists the records it makes.
+struct DeferredShard {
+    std::vector<SymRec *> recs;
+    std::vector<unsigned short> keys;   // their first two bytes
+};
+static DeferredShard *const deferred = new DeferredShard[REC_SHARDS];
 
 // The bucket of a name: its first two bytes, as strcmp orders them.
 static unsigned short NameBucket(const char *name)
@@ -204,21 +241,51 @@ static unsigned short NameBucket(const char *name)
     return static_cast<unsigned short>(s[0] ? s[0] << 8 | s[1] : 0);
 }
 
-void TREE_Defer() { treeDeferred = true; }
+void TREE_Defer()
+{
+    treeDeferred = true;
+    builtOrderValid = false;
+}
+
+static void Defer(SymRec *rec, unsigned hash)
+{
+    DeferredShard &d = deferred[REC_Shard(hash)];
+    d.recs.push_back(rec);
+    d.keys.push_back(NameBucket(rec->name));
+}
 
 void RegisterHashed(size_t len, unsigned hash)
 {
-    const NameIndex::Slot *s = NIDX_FindHashed(recIdx, tokBuf, len, hash);
+    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), tokBuf, len, hash);
     if (s) {
         Repeated(static_cast<SymRec *>(s->rec));
     } else if (treeDeferred) {
         SymRec *rec;
         NewRecord(rec, len, hash);
-        deferredRecs.push_back(rec);
-        deferredKeys.push_back(NameBucket(tokBuf));
+        Defer(rec, hash);
     } else {
         InsertName();
     }
+}
+
+RecordNote REC_MakeOrRepeat(size_t len, unsigned hash)
+{
+    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), tokBuf, len, hash);
+    if (s) {
+        SymRec *rec = static_cast<SymRec *>(s->rec);
+        return {rec, RepeatRecord(rec) ? RecordNote::DUPLICATE : RecordNote::NONE};
+    }
+    SymRec *rec = MakeRecord(len, hash);
+    Defer(rec, hash);
+    return {rec, braceLvl == 0 ? RecordNote::PLACE : RecordNote::NONE};
+}
+
+void REC_Finish(const RecordNote &note, const char *name)
+{
+    if (note.deed == RecordNote::PLACE)
+        PlaceRecord(note.rec);
+    else if (note.deed == RecordNote::DUPLICATE)
+        WriteDuplicate(name);
 }
 
 static bool NameLess(const SymRec *a, const SymRec *b) { return strcmp(a->name, b->name) < 0; }
@@ -285,15 +352,24 @@ static SymRec *BuildBalanced(SymRec **recs, size_t n, int &height)
 void TREE_Build()
 {
     treeDeferred = false;
-    if (deferredRecs.empty())
+    std::vector<SymRec *> recs;
+    std::vector<unsigned short> keys;
+    for (int k = 0; k < REC_SHARDS; k++) {
+        DeferredShard &d = deferred[k];
+        recs.insert(recs.end(), d.recs.begin(), d.recs.end());
+        keys.insert(keys.end(), d.keys.begin(), d.keys.end());
+        std::vector<SymRec *>().swap(d.recs);
+        std::vector<unsigned short>().swap(d.keys);
+    }
+    if (recs.empty())
         return;
-    SortByName(deferredRecs, deferredKeys);
-    std::vector<unsigned short>().swap(deferredKeys);
+    SortByName(recs, keys);
+    std::vector<unsigned short>().swap(keys);
     std::vector<SymRec *> had, all;
     ListTree(treeRoot, had);
-    all.reserve(had.size() + deferredRecs.size());
-    std::merge(had.begin(), had.end(), deferredRecs.begin(), deferredRecs.end(), std::back_inserter(all), NameLess);
-    std::vector<SymRec *>().swap(deferredRecs);
+    all.reserve(had.size() + recs.size());
+    std::merge(had.begin(), had.end(), recs.begin(), recs.end(), std::back_inserter(all), NameLess);
+    std::vector<SymRec *>().swap(recs);
     int height;
     treeRoot = BuildBalanced(all.data(), all.size(), height);
     builtOrder.swap(all);
@@ -314,7 +390,9 @@ SymRec *FindNode(SymRec *rec)
 {
     if (rec && rec == treeRoot) {
         // The whole tree: the index holds every record.
-        const NameIndex::Slot *s = NIDX_Find(recIdx, tokBuf);
+        size_t len = strlen(tokBuf);
+        unsigned hash = NIDX_Hash(tokBuf, len);
+        const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), tokBuf, len, hash);
         rec = s ? static_cast<SymRec *>(s->rec) : nullptr;
         if (!rec && dbgFlg && progFlg)
             fprintf(msgFp, TXT_NOT_FOUND, ENC_Out(tokBuf));

@@ -71,6 +71,18 @@ void TREE_Clear();   // an empty tree, and its name index emptied
 void InsertName();   // tokBuf into the tree at treeRoot
 void RegisterName(); // the same, through the index for a name met again
 void RegisterHashed(size_t len, unsigned hash);   // ... with tokBuf's length and NIDX_Hash
+// The same in two halves, when the records of a file are made on several
+// threads.  REC_MakeOrRepeat, on the thread of the name's index shard and
+// with the thread's scan state set as for RegisterHashed, makes the record
+// or takes the name met again, and notes what is left: REC_Finish, on one
+// thread in file order, places a new record in its file and region or
+// writes the repeated definition's message.
+struct RecordNote {
+    SymRec *rec;
+    enum Deed : unsigned char { NONE, PLACE, DUPLICATE } deed;
+};
+RecordNote REC_MakeOrRepeat(size_t len, unsigned hash);
+void REC_Finish(const RecordNote &note, const char *name);
 // From TREE_Defer on, new records are left out of the tree; TREE_Build
 // puts every one in its place (the same order as one by one).
 void TREE_Defer();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +111,26 @@ TEST(TextModeReader, GetsReadsLongLinesInPieces)
     EXPECT_EQ(std::string(buf), "b\n");
     EXPECT_FALSE(IN_Gets(inFp, buf, sizeof buf));
     UT_CloseSource();
+}
+
+std::string Printed(const char *fmt, const char *s, int d, const char *t)
+{
+    char buf[256] = {};
+    FILE *fp = fmemopen(buf, sizeof buf - 1, "w");
+    CHK_Printf(fp, fmt, s, d, t);
+    fclose(fp);
+    return buf;
+}
+
+TEST(MessagePrintf, WritesWhatPrintfWrites)
+{
+    const int numbers[] = {0, 7, -7, 1234567, INT_MAX, INT_MIN};
+    for (int d : numbers) {
+        char want[128];
+        snprintf(want, sizeof want, "  %s %d : %sが重複定義です\n", "a.c", d, "name");
+        EXPECT_EQ(Printed("  %s %d : %sが重複定義です\n", "a.c", d, "name"), want) << d;
+    }
+    EXPECT_EQ(Printed("%s=%d%% %s", "x", 5, "y"), "x=5% y");
 }
 
 // A report written over an older, longer one keeps nothing of it, however

@@ -79,7 +79,8 @@ run zero 0 -Y -G -Ozero zero.c
 # ahead must be done again), #defines of known names (registered with the
 # line of the name looked up before, in the file before, here a type name
 # inside braces), repeated definitions, and
-# records enough for the tree and the reports to be shared out.
+# records enough for the tree and the reports to be shared out, and to be
+# made on threads of their own.
 mkdir -p many
 list=()
 for ((m = 0; m < 120; m++)); do
@@ -115,6 +116,9 @@ printf '#define T5 long\nint main(void) { return f0(0) + f7(0); }\n' > many/main
   printf '    return hub();\n}\n'
 } > many/hub.c
 list+=(many/main.c many/hub.c)
+# And enough files for the records to be made on threads of their own:
+# the small ones from above, whose functions the modules define again.
+for ((i = 0; i < 3700; i++)); do list+=("many/f$i.c"); done
 for flags in "-Y -G" "-G -A"; do
   tag=${flags// /}
   run "many1$tag" 0 $flags --jobs=1 -Omany1$tag "${list[@]}"

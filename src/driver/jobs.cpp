@@ -244,7 +244,7 @@ void JOB_Run(int count, const std::function<void(int)> &work,
     JOB_StopPool();
 }
 
-JobFollower::JobFollower(std::function<void(int)> work) : step(std::move(work)), thread([this] { Run(); })
+JobFollower::JobFollower(std::function<void(int)> work, int spin) : step(std::move(work)), spinFor(spin), thread([this] { Run(); })
 {
     followers.push_back(this);
 }
@@ -307,7 +307,7 @@ void JobFollower::AwaitDone(int n)
 // Whether file i is there; false at the end.
 bool JobFollower::Await(int i)
 {
-    for (int spin = 0; spin < 4096; spin++) {
+    for (int spin = 0; spin < spinFor; spin++) {
         if (published.load() > i)
             return true;
         if (finished.load())

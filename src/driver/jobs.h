@@ -49,7 +49,8 @@ JobEnd JOB_Guarded(const std::function<void()> &fn);
 // first.
 class JobFollower {
 public:
-    explicit JobFollower(std::function<void(int)> work);
+    // spin: how long it looks for the next file before it sleeps.
+    explicit JobFollower(std::function<void(int)> work, int spin = 4096);
     ~JobFollower() { Finish(); }
     void Publish(int i);   // the main thread has done its part of file i
     void Finish();         // every file handed on is done, and the thread ends
@@ -62,6 +63,7 @@ private:
     static constexpr int LAG = 64;     // files handed on and not done, at most
     static constexpr int BATCH = 16;   // files that end a sleep
     std::function<void(int)> step;
+    int spinFor;
     std::atomic<int> published{0};
     std::atomic<int> done{0};             // -1: a step met an end
     std::atomic<bool> waiting{false};     // this thread sleeps ...

@@ -220,21 +220,24 @@ static int LearnFound(const RegLog &log)
 
 // Then the file's records, on the thread of each shard of the record
 // index, in file order: those of the names whose hash falls in the shard
-// made or met again, and what is left noted in log.notes.  Every shard
-// follows the lines of all the names, which carry from one to the next.
+// (or of every name, with ALL_SHARDS) made or met again, and what is left
+// noted in log.notes.  Every shard follows the lines of all the names,
+// which carry from one to the next.
+constexpr int ALL_SHARDS = -1;
 static void MakeShardRecords(RegLog &log, int shard, int endLine)
 {
-    std::vector<RecordNote> &notes = log.notes[shard];
-    notes.clear();
+    for (int k = 0; k < REC_SHARDS; k++)
+        if (shard == ALL_SHARDS || shard == k)
+            log.notes[k].clear();
     passFlg = 0;
     const std::vector<RegEvent> &events = log.events;
+    // The index is large: its slots are asked for ahead, some eight names
+    // of the shard.
+    const size_t ahead = shard == ALL_SHARDS ? 8 : 8 * REC_SHARDS;
     for (size_t j = 0; j < events.size(); j++) {
-        // The index is large: its slots are asked for ahead, some eight
-        // names of the shard.
-        const size_t AHEAD = 8 * REC_SHARDS;
-        if (j + AHEAD < events.size()) {
-            const RegEvent &a = events[j + AHEAD];
-            if (a.type == RegEvent::NAME && REC_Shard(a.hash) == shard)
+        if (j + ahead < events.size()) {
+            const RegEvent &a = events[j + ahead];
+            if (a.type == RegEvent::NAME && (shard == ALL_SHARDS || REC_Shard(a.hash) == shard))
                 NIDX_Prefetch(REC_Index(a.hash), a.hash);
         }
         const RegEvent &e = events[j];
@@ -242,12 +245,12 @@ static void MakeShardRecords(RegLog &log, int shard, int endLine)
             continue;
         if (e.line != LINE_CARRIED)
             symLine = e.line;
-        if (REC_Shard(e.hash) != shard)
+        if (shard != ALL_SHARDS && REC_Shard(e.hash) != shard)
             continue;
         memcpy(tokBuf, log.texts.data() + e.text, e.len + 1);
         symKind = e.kind;
         braceLvl = e.inBraces ? 1 : 0;
-        notes.push_back(REC_MakeOrRepeat(e.len, e.hash));
+        log.notes[REC_Shard(e.hash)].push_back(REC_MakeOrRepeat(e.len, e.hash));
     }
     if (endLine != LINE_CARRIED)
         symLine = endLine;
@@ -288,6 +291,9 @@ static LinkNode *PlaceFound(const RegLog &log, int endLine)
     fileRecTail = nullptr;
     return head.next;
 }
+
+// The files from which the records are made on threads of their own.
+constexpr size_t SHARDED_FROM = 4096;
 
 namespace {
 // Where the thread that places the records waits for every shard to have
@@ -398,31 +404,42 @@ void RegisterFiles(FileNode *files, int local)
             }
         };
     };
-    // The records are made on a thread per shard of the record index, and
-    // placed, with the messages, on the one that follows them; a lookup in
-    // the large index misses the cache, and one thread making them all was
-    // the longest stage of the pass on a large tree.
+    // On a large tree the records are made on a thread per shard of the
+    // record index, and placed, with the messages, on the one that follows
+    // them: a lookup in the large index misses the cache, and one thread
+    // making them all was the longest stage of the pass.  On a smaller one
+    // the threads would cost more than they spare, and the one that places
+    // the records makes them too.
+    const bool sharded = list.size() >= SHARDED_FROM;
     std::vector<std::unique_ptr<JobFollower>> shards;
     ShardGate gate;
+    // Four of them waiting for files would take the workers' cores: they
+    // look for the next one only briefly before they sleep.
+    constexpr int SHARD_SPIN = 256;
     JobFollower records([&](int i) {
         curFile = list[i]->name;
         RegisterProgress();
         if (i == 0)
             symLine = firstLine;
-        if (!gate.Await(i, shards))
+        if (!sharded) {
+            int line = symLine;   // where the placing starts too
+            MakeShardRecords(*logs[i], ALL_SHARDS, endLine[i]);
+            symLine = line;
+        } else if (!gate.Await(i, shards)) {
             return;
+        }
         list[i]->records = PlaceFound(*logs[i], endLine[i]);
         lastLine = symLine;
         giveBack(i);
     });
-    for (int k = 0; k < REC_SHARDS; k++)
+    for (int k = 0; sharded && k < REC_SHARDS; k++)
         shards.emplace_back(new JobFollower([&, k](int i) {
             curFile = list[i]->name;
             if (i == 0)
                 symLine = firstLine;
             MakeShardRecords(*logs[i], k, endLine[i]);
             gate.Made(k, i + 1);
-        }));
+        }, SHARD_SPIN));
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
                 curFile = list[i]->name;
@@ -455,7 +472,7 @@ void RegisterFiles(FileNode *files, int local)
                     shard->Publish(i);
                 records.Publish(i);
             });
-    for (int k = REC_SHARDS; k-- > 0;)
+    for (size_t k = shards.size(); k-- > 0;)
         shards[k]->Finish();
     records.Finish();
     symLine = lastLine;

@@ -256,16 +256,16 @@ static void Defer(SymRec *rec, unsigned hash)
 
 void RegisterHashed(size_t len, unsigned hash)
 {
-    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), tokBuf, len, hash);
-    if (s) {
-        Repeated(static_cast<SymRec *>(s->rec));
-    } else if (treeDeferred) {
-        SymRec *rec;
-        NewRecord(rec, len, hash);
-        Defer(rec, hash);
-    } else {
-        InsertName();
+    if (treeDeferred) {
+        // Both halves at once, as the threads that make the records do.
+        REC_Finish(REC_MakeOrRepeat(len, hash), tokBuf);
+        return;
     }
+    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), tokBuf, len, hash);
+    if (s)
+        Repeated(static_cast<SymRec *>(s->rec));
+    else
+        InsertName();
 }
 
 RecordNote REC_MakeOrRepeat(size_t len, unsigned hash)

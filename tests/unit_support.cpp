@@ -8,7 +8,8 @@
 
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
-#include "driver/check.h"
+#include "base/instream.h"
+#include "base/arena.h"
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "names/passes.h"
@@ -98,7 +99,7 @@ const char *UT_AddFile(const std::string &text)
 void UT_OpenSource(const std::string &text)
 {
     curFile = CHK_Strdup(UT_WriteTemp(text).c_str());
-    inFp = CHK_Open(curFile);
+    inFp = IN_Open(curFile);
     lineNo = 1;
     pushCnt = 0;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "driver/check.h"
+#include "base/arena.h"
 
 // Never destroyed: the names it holds stay reachable to the end of the run.
 std::vector<const char *> &nameTbl = *new std::vector<const char *>;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/jobs.h"
+#include "base/per_thread.h"
 
 // A hash index over names.  Two of them answer the lookups of the scan:
 // knownIdx holds the names that are never reported (keywords, @word words,

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "decl/nametbl.h"
-#include "driver/check.h"
+
 #include "driver/driver.h"
-#include "driver/encoding.h"
+#include "base/encoding.h"
 #include "driver/options.h"
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "names/passes.h"
 #include "scan/preproc.h"
 #include "scan/source.h"

@@ -1,6 +1,6 @@
 // Declaration recognizer: finds and classifies the names worth reporting.
 #pragma once
-#include "driver/jobs.h"
+#include "base/per_thread.h"
 
 extern PER_THREAD int symKind;      // 0 none, 1 function, 2 declaration only, 3 variable, 4 macro
 extern PER_THREAD int symLine;

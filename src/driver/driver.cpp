@@ -1,17 +1,21 @@
 #include "driver/driver.h"
-#include "driver/encoding.h"
+#include "base/encoding.h"
+#include "base/fatal.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unistd.h>
 
 #include "decl/nametbl.h"
-#include "driver/check.h"
+#include "base/report_file.h"
+#include "base/arena.h"
+#include "base/path.h"
 #include "driver/listfile.h"
 #include "driver/options.h"
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "names/passes.h"
 #include "names/tree.h"
 #include "report/calltree.h"
@@ -93,16 +97,12 @@ static void DRV_WalkArgs(int argc, char **argv)
 
 static void DRV_CheckWork()
 {
-    if (!fileList) {
-        fprintf(msgFp, "%s", TXT_NO_INPUT);
-        exit(1);
-    }
+    if (!fileList)
+        FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_NO_INPUT);
     if (rootCnt == 0)
         rootTbl[rootCnt++] = CHK_Strdup("main");
-    else if (rootCnt >= ROOT_MAX) {
-        fprintf(msgFp, "%s", TXT_TOO_MANY_ROOTS);
-        exit(1);
-    }
+    else if (rootCnt >= ROOT_MAX)
+        FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_TOO_MANY_ROOTS);
 }
 
 static void DRV_RunPasses()
@@ -122,10 +122,8 @@ static void DRV_OpenReport(const char *ext)
 static void DRV_CloseReport()
 {
     CHK_Written(outFp, outPath.c_str());
-    if (!CHK_CutOver(outFp) || fclose(outFp) != 0) {
-        fprintf(msgFp, TXT_CANNOT_WRITE, ENC_Out(outPath.c_str()));
-        exit(errno ? errno : 1);
-    }
+    if (!CHK_CutOver(outFp) || fclose(outFp) != 0)
+        FATAL_Throw(errno ? errno : 1, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(outPath.c_str()));
     outFp = stdout;
 }
 
@@ -162,7 +160,7 @@ static void DRV_WriteReports()
     }
 }
 
-int DRV_Main(int argc, char **argv)
+static int DRV_Run(int argc, char **argv)
 {
     CHK_GuardStdStreams();
     OPT_Defaults();
@@ -206,8 +204,29 @@ int DRV_Main(int argc, char **argv)
     if (!dotPath.empty())
         WriteDot(dotPath);
     // A report or message cut short by a full disk is not a success.
-    CHK_Written(stdout, "stdout");
+    CHK_Written(stdout, "stdout", msgFp == stdout ? Fatal::STDERR : Fatal::MESSAGES);
     if (msgFp != stdout)
-        CHK_Written(msgFp, msgPath.c_str());
+        CHK_Written(msgFp, msgPath.c_str(), Fatal::STDERR);
     return 0;
+}
+
+// The one place where a run that cannot go on ends: the text of its end
+// is written, and its status returned.
+static int DRV_End(const Fatal &end)
+{
+    FILE *to = end.to == Fatal::STDOUT ? stdout : end.to == Fatal::STDERR ? stderr : msgFp;
+    fputs(end.text.c_str(), to);
+    fflush(to);
+    return end.status;
+}
+
+int DRV_Main(int argc, char **argv)
+{
+    try {
+        return DRV_Run(argc, argv);
+    } catch (const Fatal &end) {
+        return DRV_End(end);
+    } catch (const std::bad_alloc &) {
+        return DRV_End(Fatal{1, TXT_NO_MEMORY});
+    }
 }

@@ -1,7 +1,7 @@
 // The run of the program: start values, the argument walk, the two passes
 // over the input file list and the reports.
 #pragma once
-#include "driver/jobs.h"
+#include "base/per_thread.h"
 #include <cstdio>
 #include <string>
 #include <vector>

@@ -6,11 +6,13 @@
 
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
-#include "driver/check.h"
+#include "base/fatal.h"
+#include "base/instream.h"
+#include "base/arena.h"
 #include "driver/driver.h"
-#include "driver/encoding.h"
+#include "base/encoding.h"
 #include "driver/options.h"
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "names/passes.h"
 #include "names/tree.h"
 #include "scan/token.h"
@@ -67,8 +69,7 @@ void LIST_GroupFile(ListReader &r, char **pos)
     const char *name = LIST_Next(pos, TEXT_SEPS);
     long n = num ? strtol(num, nullptr, 10) : 0;   // read as atol reads it
     if (!num || n < 1 || n > 20 || !name) {
-        fprintf(msgFp, TXT_BAD_GROUPFILE, ENC_Out(r.path), r.lineNo);
-        exit(1);
+        FATAL_Throw(1, Fatal::MESSAGES, TXT_BAD_GROUPFILE, ENC_Out(r.path), r.lineNo);
     }
     groupFileTbl[n] = CHK_Strdup(name);   // a later entry replaces an earlier one
 }
@@ -167,7 +168,7 @@ void LIST_Line(ListReader &r, char *line)
 
 void LIST_Read(const std::string &path)
 {
-    InStream *in = path.empty() ? IN_Stdin() : CHK_Open(path);
+    InStream *in = path.empty() ? IN_Stdin() : IN_Open(path);
     if (dbgFlg)
         printf(TXT_NRX_TRACE, ENC_Out(path.c_str()));
     ListReader r = {path.c_str(), 0, IN_FILES, false, false};
@@ -179,7 +180,7 @@ void LIST_Read(const std::string &path)
         LIST_Line(r, line);
     }
     if (in->failed)
-        exit(in->errNo);
+        throw Fatal{in->errNo, ""};
     if (!path.empty())
         IN_Close(in);
 }

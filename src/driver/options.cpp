@@ -5,11 +5,12 @@
 #include <cstring>
 #include <strings.h>
 
-#include "driver/check.h"
+#include "base/fatal.h"
+#include "base/arena.h"
 #include "driver/driver.h"
-#include "driver/encoding.h"
-#include "driver/jobs.h"
-#include "driver/texts.h"
+#include "base/encoding.h"
+#include "base/jobs.h"
+#include "base/texts.h"
 #include "report/calltree.h"
 #include "scan/source.h"
 
@@ -29,24 +30,27 @@ void OPT_Defaults()
     msgPath.clear();
     lenientFlg = 0;
     dotPath.clear();
-    jobCnt = 0;
+    JOB_SetThreads(0);
     treeDepthMax = TREE_DEPTH_DEFAULT;
     inUtf8 = outUtf8 = 0;
     TXT_Select(false);
     SRC_SetStops();
 }
 
-void OPT_Usage()
+// The usage lines, one text: a run that shows them ends there, with status 0.
+static std::string OPT_UsageText()
 {
+    std::string text;
     for (int i = 0; i < TXT_USAGE_CNT; i++)
-        fprintf(msgFp, "%s\n", TXT_USAGE[i]);
-    exit(0);
+        (text += TXT_USAGE[i]) += '\n';
+    return text;
 }
+
+void OPT_Usage() { throw Fatal{0, OPT_UsageText()}; }
 
 [[noreturn]] static void OPT_Error(const char *text)
 {
-    fprintf(msgFp, TXT_BAD_OPTION, ENC_Out(text));
-    exit(1);
+    FATAL_Throw(1, Fatal::MESSAGES, TXT_BAD_OPTION, ENC_Out(text));
 }
 
 static void OPT_AddRoot(const char *name)
@@ -72,13 +76,12 @@ static bool OPT_Encoding(const char *value, int *utf8)
     return true;
 }
 
-static void OPT_Help()
+[[noreturn]] static void OPT_Help()
 {
-    for (int i = 0; i < TXT_USAGE_CNT; i++)
-        printf("%s\n", TXT_USAGE[i]);
+    std::string text = OPT_UsageText();
     for (int i = 0; i < TXT_HELP_CNT; i++)
-        printf("%s\n", TXT_HELP[i]);
-    exit(0);
+        (text += TXT_HELP[i]) += '\n';
+    throw Fatal{0, text, Fatal::STDOUT};
 }
 
 // The value after "name=", or null when the text is not that option.
@@ -96,8 +99,7 @@ static void OPT_Long(const char *text, const char *typed)
     if (strcmp(text, "help") == 0) {
         OPT_Help();
     } else if (strcmp(text, "version") == 0) {
-        printf("%s\n", TXT_VERSION);
-        exit(0);
+        throw Fatal{0, std::string(TXT_VERSION) + "\n", Fatal::STDOUT};
     } else if (strcmp(text, "lenient") == 0) {
         lenientFlg = 1;
     } else if (strcmp(text, "utf8") == 0) {
@@ -123,7 +125,7 @@ static void OPT_Long(const char *text, const char *typed)
         long n = strtol(v, &end, 10);
         if (!*v || *end || n < 1 || n > 256)
             OPT_Error(typed);
-        jobCnt = static_cast<int>(n);
+        JOB_SetThreads(static_cast<int>(n));
     } else if ((v = OPT_Value(text, "dot"))) {
         if (!*v)
             OPT_Error(typed);

@@ -15,12 +15,14 @@
 
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
-#include "driver/check.h"
+#include "base/instream.h"
+#include "base/arena.h"
 #include "driver/driver.h"
-#include "driver/encoding.h"
-#include "driver/jobs.h"
+#include "base/encoding.h"
+#include "base/follower.h"
+#include "base/jobs.h"
 #include "driver/options.h"
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "names/tree.h"
 #include "scan/preproc.h"
 #include "scan/source.h"
@@ -116,7 +118,7 @@ void REG_BraceMismatch(int ifLine, int line, int ifDir, int dir)
 
 static void OpenSource()
 {
-    inFp = CHK_Open(curFile);
+    inFp = IN_Open(curFile);
 }
 
 static void CloseSource()
@@ -440,6 +442,16 @@ void RegisterFiles(FileNode *files, int local)
             MakeShardRecords(*logs[i], k, endLine[i]);
             gate.Made(k, i + 1);
         }, SHARD_SPIN));
+    // When the run ends early the shards are stopped before the thread
+    // that places their records: it may be waiting for one of them.
+    struct StopShardsFirst {
+        std::vector<std::unique_ptr<JobFollower>> &shards;
+        ~StopShardsFirst()
+        {
+            for (std::unique_ptr<JobFollower> &shard : shards)
+                shard->Stop();
+        }
+    } stopShardsFirst{shards};
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
                 curFile = list[i]->name;

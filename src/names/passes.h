@@ -1,6 +1,6 @@
 // The registration pass and the reference pass over one input file.
 #pragma once
-#include "driver/jobs.h"
+#include "base/per_thread.h"
 
 struct FileNode;
 struct LinkNode;

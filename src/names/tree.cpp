@@ -9,12 +9,15 @@
 
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
-#include "driver/check.h"
+#include "base/instream.h"
+#include "base/report_file.h"
+#include "base/arena.h"
 #include "driver/driver.h"
-#include "driver/encoding.h"
-#include "driver/jobs.h"
+#include "base/encoding.h"
+#include "base/fatal.h"
+#include "base/jobs.h"
 #include "driver/options.h"
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "names/passes.h"
 #include "scan/token.h"
 
@@ -141,11 +144,7 @@ static void Repeated(SymRec *rec)
         WriteDuplicate(tokBuf);
 }
 
-[[noreturn]] static void AvlError()
-{
-    fprintf(stdout, "%s", TXT_AVL_ERROR);
-    exit(1);
-}
+[[noreturn]] static void AvlError() { FATAL_Throw(1, Fatal::STDOUT, "%s", TXT_AVL_ERROR); }
 
 int InsertNode(SymRec *parent, int side)
 {

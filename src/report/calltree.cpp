@@ -7,9 +7,11 @@
 #include <string>
 
 #include "driver/driver.h"
-#include "driver/encoding.h"
+#include "base/encoding.h"
+#include "base/fatal.h"
+#include "base/jobs.h"
 #include "driver/options.h"
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "names/tree.h"
 #include "report/primitives.h"
 #include "scan/token.h"
@@ -92,8 +94,7 @@ void WriteTreeNode(LinkNode *link, int level)
             WriteBlanks(8);
         if (level >= treeDepthMax) {
             OUT_Drain();   // the partial line stays in the report
-            fprintf(msgFp, "%s", TXT_TREE_TOO_DEEP);
-            exit(1);
+            FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_TREE_TOO_DEEP);
         }
         SetSegment(level, "|--");
         if (level >= 1)
@@ -115,9 +116,10 @@ void WriteTreeNode(LinkNode *link, int level)
     }
 }
 
-static void *WriteCallTreeThread(void *)
+// An end met on the deep thread is carried back to the caller's.
+static void *WriteCallTreeThread(void *end)
 {
-    WriteCallTree();
+    *static_cast<JobEnd *>(end) = JOB_Guarded(WriteCallTree);
     return nullptr;
 }
 
@@ -134,12 +136,13 @@ void WriteCallTreeDeep()
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, (16u << 20) + static_cast<size_t>(treeDepthMax) * 1024);
     pthread_t thread;
-    if (pthread_create(&thread, &attr, WriteCallTreeThread, nullptr) != 0) {
-        fprintf(msgFp, "%s", TXT_NO_MEMORY);
-        exit(1);
-    }
+    JobEnd end;
+    if (pthread_create(&thread, &attr, WriteCallTreeThread, &end) != 0)
+        CHK_NoMemory();
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
+    if (end)
+        throw *end;
 }
 
 void WriteCallTree()

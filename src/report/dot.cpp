@@ -5,9 +5,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "driver/check.h"
+#include "base/report_file.h"
 #include "driver/driver.h"
-#include "driver/encoding.h"
+#include "base/encoding.h"
 #include "names/tree.h"
 #include "report/primitives.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/encoding.h"
-#include "driver/texts.h"
+#include "base/encoding.h"
+#include "base/texts.h"
 #include "names/tree.h"
 #include "report/primitives.h"
 

@@ -9,9 +9,10 @@
 #include <unordered_map>
 
 #include "driver/driver.h"
-#include "driver/encoding.h"
+#include "base/encoding.h"
+#include "base/jobs.h"
 #include "driver/options.h"
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "names/tree.h"
 
 PER_THREAD int category;

@@ -9,7 +9,7 @@
 #include <vector>
 #include <string>
 
-#include "driver/jobs.h"
+#include "base/per_thread.h"
 
 // Report text is put together in a buffer of the report writers' own and
 // handed to the report stream outFp in large blocks: a report line is made

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "driver/driver.h"
-#include "driver/encoding.h"
+#include "base/encoding.h"
 #include "driver/options.h"
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "names/tree.h"
 #include "report/namelists.h"
 #include "report/primitives.h"

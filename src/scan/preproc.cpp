@@ -7,9 +7,10 @@
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
 #include "driver/driver.h"
-#include "driver/encoding.h"
+#include "base/encoding.h"
+#include "base/fatal.h"
 #include "driver/options.h"
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "names/passes.h"
 #include "scan/source.h"
 #include "scan/token.h"
@@ -149,12 +150,7 @@ void PP_Nest(int n)
     if (n == DIR_ENDIF)
         return;
     if (++Mif_p == IF_MAX) {
-        const char *file = curFile;
-        int line = lineNo;
-        JOB_End([file, line] {
-            fprintf(msgFp, TXT_IF_TOO_DEEP, ENC_Out(file), line);
-            exit(1);
-        });
+        FATAL_Throw(1, Fatal::MESSAGES, TXT_IF_TOO_DEEP, ENC_Out(curFile), lineNo);
     }
     ifStack[Mif_p - 1] = {n, braceLvl, lineNo, groupBrace, firstEnd};
 }

@@ -1,6 +1,6 @@
 // Line starts: preprocessor lines, #asm blocks, the #if nesting stack.
 #pragma once
-#include "driver/jobs.h"
+#include "base/per_thread.h"
 
 constexpr int PP_ENDASM = 0x7fff;
 constexpr int IF_MAX = 20;

@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "driver/driver.h"
-#include "driver/encoding.h"
-#include "driver/texts.h"
+#include "base/encoding.h"
+#include "base/fatal.h"
+#include "base/texts.h"
 
 PER_THREAD InStream *inFp;
 PER_THREAD int lineNo;
@@ -15,33 +16,14 @@ PER_THREAD int pushCnt;
 
 // The scanner keeps at most a few values pending; a full stack would mean
 // a fault in the scanner itself, so the run ends rather than lose input.
-void SRC_PushOverflow(int)
-{
-    JOB_End([] {
-        fputs(TXT_PUSH_OVERFLOW, stdout);
-        exit(1);
-    });
-}
+void SRC_PushOverflow(int) { FATAL_Throw(1, Fatal::STDOUT, "%s", TXT_PUSH_OVERFLOW); }
 
 void SRC_Error(const char *detail)
 {
-    const char *file = curFile;
-    int line = lineNo;
-    JOB_End([file, line, detail] {
-        fprintf(msgFp, TXT_SRC_ERROR, ENC_Out(file), line, detail);
-        exit(1);
-    });
+    FATAL_Throw(1, Fatal::MESSAGES, TXT_SRC_ERROR, ENC_Out(curFile), lineNo, detail);
 }
 
-void SRC_EofError()
-{
-    const char *file = curFile;
-    int line = lineNo;
-    JOB_End([file, line] {
-        fprintf(msgFp, TXT_SRC_EOF, ENC_Out(file), line);
-        exit(1);
-    });
-}
+void SRC_EofError() { FATAL_Throw(1, Fatal::MESSAGES, TXT_SRC_EOF, ENC_Out(curFile), lineNo); }
 
 static bool SRC_IsOctal(int c) { return c >= '0' && c <= '7'; }
 

@@ -2,9 +2,9 @@
 // in front of them, line counting, comments removed, and the inside of
 // literals and comments where escapes and Shift_JIS pairs are stepped over.
 #pragma once
-#include "driver/jobs.h"
-#include "driver/check.h"
-#include "driver/encoding.h"
+#include "base/per_thread.h"
+#include "base/instream.h"
+#include "base/encoding.h"
 
 extern PER_THREAD InStream *inFp;
 extern PER_THREAD int lineNo;

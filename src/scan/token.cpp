@@ -1,6 +1,6 @@
 #include "scan/token.h"
 
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "scan/source.h"
 
 PER_THREAD char tokBuf[TOK_MAX + 1];

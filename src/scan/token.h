@@ -1,7 +1,7 @@
 // Token reader: names into tokBuf, constants stepped over as wholes,
 // everything else one character at a time; newlines are tokens.
 #pragma once
-#include "driver/jobs.h"
+#include "base/per_thread.h"
 
 constexpr int TOK_MAX = 64;       // longer names are cut
 constexpr int TOK_NAME = 'A';

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "unit_support.h"
@@ -124,14 +125,14 @@ TEST(Options, ErrorsAndUsageEndTheRun)
     for (const ExitCase &c : cases) {
         UT_Reset();
         // The option error names the text as it was given.
-        std::string expect = c.status ? "\\(" + std::string(c.opt) + "\\)" : "usage: nrxt";
-        EXPECT_EXIT(
-            {
-                msgFp = stderr;
-                OPT_Set(c.opt);
-            },
-            ::testing::ExitedWithCode(c.status), expect)
-            << "-" << c.opt;
+        std::string expect = c.status ? "(" + std::string(c.opt) + ")" : "usage: nrxt";
+        try {
+            OPT_Set(c.opt);
+            ADD_FAILURE() << "-" << c.opt << " did not end the run";
+        } catch (const Fatal &end) {
+            EXPECT_EQ(end.status, c.status) << "-" << c.opt;
+            EXPECT_NE(end.text.find(expect), std::string::npos) << "-" << c.opt << ": " << end.text;
+        }
     }
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "decl/symbol.h"
-#include "driver/check.h"
+#include "base/arena.h"
 #include "driver/driver.h"
-#include "driver/texts.h"
+#include "base/texts.h"
 #include "names/passes.h"
 #include "names/tree.h"
 #include "scan/token.h"

@@ -9,7 +9,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "driver/check.h"
+#include "base/instream.h"
+#include "base/report_file.h"
+#include "base/path.h"
 #include "scan/source.h"
 #include "unit_support.h"
 

@@ -1,9 +1,9 @@
 // The program's texts as UTF-8, for --output-encoding=utf-8.
-#include "driver/texts.h"
+#include "base/texts.h"
 
 const char *const txtUtf8[TXT_COUNT] = {
 #define TEXT(id, text) text,
-#include "driver/texts_list.h"
+#include "base/texts_list.h"
 #undef TEXT
 };
 

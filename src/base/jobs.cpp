@@ -1,4 +1,4 @@
-#include "driver/jobs.h"
+#include "base/jobs.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -8,17 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "driver/check.h"
-
-int jobCnt;
+#include "base/texts.h"
 
 namespace {
-PER_THREAD bool onWorker;
-
-// Thrown on a worker to leave its item; what ends the run travels with it.
-struct JobStop {
-    std::function<void()> end;
-};
+int jobCnt;   // --jobs; 0: the machine's CPUs
 
 // The worker threads, made at the first spread run and kept for the next
 // ones (a run of a few items would otherwise pay for making threads).  One
@@ -59,25 +52,7 @@ static void JOB_StopPool()
     poolActive = false;
 }
 
-// The followers running, in the order they started.  Before an end is
-// taken on the main thread, each finishes what it was given, the last
-// started first: a follower may wait for those started after it.
-static std::vector<JobFollower *> &followers = *new std::vector<JobFollower *>;
-
-void JOB_End(const std::function<void()> &end)
-{
-    if (onWorker)
-        throw JobStop{end};
-    // The workers are stopped first: the run may not end under them.
-    JOB_StopPool();
-    while (!followers.empty()) {
-        JobFollower *f = followers.back();
-        followers.pop_back();
-        f->Stop();
-    }
-    end();
-    abort();   // end() exits
-}
+void JOB_SetThreads(int n) { jobCnt = n; }
 
 static int JOB_Threads()
 {
@@ -103,18 +78,14 @@ bool JOB_Spread() { return JOB_Threads() > 1; }
 // One item, as a worker does it: an end of the run is kept, not taken.
 static JobEnd JOB_Do(const std::function<void(int)> &work, int i)
 {
-    bool was = onWorker;
-    onWorker = true;
-    JobEnd end;
     try {
         work(i);
-    } catch (JobStop &s) {
-        end = std::move(s.end);
+    } catch (Fatal &f) {
+        return std::move(f);
     } catch (std::bad_alloc &) {
-        end = [] { CHK_NoMemory(); };
+        return Fatal{1, TXT_NO_MEMORY};
     }
-    onWorker = was;
-    return end;
+    return std::nullopt;
 }
 
 JobEnd JOB_Guarded(const std::function<void()> &fn)
@@ -124,7 +95,6 @@ JobEnd JOB_Guarded(const std::function<void()> &fn)
 
 void JobPool::Serve()
 {
-    onWorker = true;
     unsigned seen = 0;
     std::unique_lock<std::mutex> lk(m);
     for (;;) {
@@ -197,7 +167,7 @@ void JOB_Run(int count, const std::function<void(int)> &work,
             JobEnd end = JOB_Do(work, i);
             commit(i, end);
             if (end)
-                JOB_End(end);
+                throw *end;
         }
         return;
     }
@@ -215,12 +185,17 @@ void JOB_Run(int count, const std::function<void(int)> &work,
         pool->committed = 0;
         pool->window = 8 * workers;
         pool->done.assign(count, 0);
-        pool->ends.assign(count, nullptr);
+        pool->ends.assign(count, std::nullopt);
         pool->running = true;
         pool->runNo++;
     }
     pool->start.notify_all();
     poolActive = true;
+    // However the run ends, the workers are stopped first: it may not end
+    // under them.
+    struct StopOnLeave {
+        ~StopOnLeave() { JOB_StopPool(); }
+    } stopOnLeave;
     for (int i = 0; i < count; i++) {
         JobEnd end;
         bool wake;
@@ -239,97 +214,7 @@ void JOB_Run(int count, const std::function<void(int)> &work,
             pool->room.notify_one();
         commit(i, end);
         if (end)
-            JOB_End(end);
-    }
-    JOB_StopPool();
-}
-
-JobFollower::JobFollower(std::function<void(int)> work, int spin) : step(std::move(work)), spinFor(spin), thread([this] { Run(); })
-{
-    followers.push_back(this);
-}
-
-void JobFollower::Publish(int i)
-{
-    AwaitDone(i + 1 - LAG);
-    published.store(i + 1);
-    if (waiting.load() && i + 1 >= wakeAt.load())
-        Wake(cv);
-}
-
-void JobFollower::Finish()
-{
-    if (!Stop())
-        return;
-    followers.erase(std::find(followers.begin(), followers.end(), this));
-    if (end)
-        JOB_End(end);
-}
-
-void JobFollower::Wake(std::condition_variable &c)
-{
-    { std::lock_guard<std::mutex> lk(m); }
-    c.notify_one();
-}
-
-bool JobFollower::Stop()
-{
-    if (!thread.joinable())
-        return false;
-    finished.store(true);
-    Wake(cv);
-    thread.join();
-    return true;
-}
-
-// On the main thread: until n files are done.
-void JobFollower::AwaitDone(int n)
-{
-    for (int spin = 0; spin < 4096; spin++) {
-        if (done.load() >= n || Ended())
-            break;
-        __builtin_ia32_pause();
-    }
-    if (done.load() < n && !Ended()) {
-        // It may sleep till more files come: they will not.
-        hurry.store(true);
-        Wake(cv);
-        std::unique_lock<std::mutex> lk(m);
-        mainWaiting.store(true);
-        doneCv.wait(lk, [&] { return done.load() >= n || Ended(); });
-        mainWaiting.store(false);
-        hurry.store(false);
-    }
-    if (Ended())
-        Finish();
-}
-
-// Whether file i is there; false at the end.
-bool JobFollower::Await(int i)
-{
-    for (int spin = 0; spin < spinFor; spin++) {
-        if (published.load() > i)
-            return true;
-        if (finished.load())
-            break;
-        __builtin_ia32_pause();
-    }
-    std::unique_lock<std::mutex> lk(m);
-    wakeAt.store(i + BATCH);
-    waiting.store(true);
-    cv.wait(lk, [&] { return published.load() >= i + BATCH || finished.load() || (hurry.load() && published.load() > i); });
-    waiting.store(false);
-    return published.load() > i;
-}
-
-void JobFollower::Run()
-{
-    for (int i = 0; Await(i); i++) {
-        end = JOB_Guarded([&] { step(i); });
-        done.store(end ? -1 : i + 1);
-        if (mainWaiting.load())
-            Wake(doneCv);
-        if (end)
-            return;
+            throw *end;
     }
 }
+

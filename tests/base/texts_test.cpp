@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/texts.h"
+#include "base/texts.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 enum TextId {
 #define TEXT(id, text) TXT_ID_##id,
-#include "driver/texts_list.h"
+#include "base/texts_list.h"
 #undef TEXT
     TXT_COUNT
 };

@@ -1,4 +1,4 @@
-#include "driver/encoding.h"
+#include "base/encoding.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
 // The program's texts as code page 932 bytes: this unit is compiled with
 // -fexec-charset=CP932 (see CMakeLists.txt).
-#include "driver/texts.h"
+#include "base/texts.h"
 
 const char *const txtCp932[TXT_COUNT] = {
 #define TEXT(id, text) text,
-#include "driver/texts_list.h"
+#include "base/texts_list.h"
 #undef TEXT
 };

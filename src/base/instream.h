@@ -1,0 +1,31 @@
+// A file read in the old platform's text mode: every carriage return is
+// dropped and a Ctrl-Z byte (0x1A) ends the file.  All readers of the
+// program (sources, configuration and list files, standard input) use it.
+#pragma once
+#include <cstddef>
+#include <string>
+
+struct InStream {
+    int fd;
+    bool atEnd;          // no more bytes will come from fd
+    bool failed;         // a read error happened
+    int errNo;           // errno of that read error
+    unsigned char *p;    // next byte
+    unsigned char *end;  // end of the bytes in buf
+    unsigned char buf[8192];
+};
+
+int IN_Fill(InStream *s);
+
+// Next byte 0..255, or -1 at the end of the file (or after a read error).
+inline int IN_Getc(InStream *s) { return s->p < s->end ? *s->p++ : IN_Fill(s); }
+
+// Reads a line as fgets does: at most size-1 bytes, up to and including
+// '\n'.  Returns false when nothing was read.
+bool IN_Gets(InStream *s, char *buf, size_t size);
+
+// The file opened for reading; a file that cannot be opened, or a
+// folder, ends the run with the system's error number.
+InStream *IN_Open(const std::string &path);
+InStream *IN_Stdin();
+void IN_Close(InStream *s);

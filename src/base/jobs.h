@@ -1,0 +1,34 @@
+// Work spread over threads: the files of a pass are read on worker threads
+// while the main thread takes their results in file order.
+#pragma once
+#include <functional>
+#include <optional>
+
+#include "base/fatal.h"
+
+// The threads that read files (--jobs); 0, the default, is the machine's
+// CPUs, at most 16.  Set before the first run of work.
+void JOB_SetThreads(int n);
+// Whether work is spread at all: with --jobs=1 every file is read in turn
+// on the main thread, the plain way.
+bool JOB_Spread();
+
+// An end of the run met by an item, or none.
+using JobEnd = std::optional<Fatal>;
+
+// work(i) for every i below count, on worker threads, at most a window of
+// items ahead of commit(i), which runs on the calling thread in order.
+// When work(i) ended the run, commit(i) still runs first, for what the
+// item did before its end; commit may drop that end (when it does the
+// item again itself), and the end it leaves is thrown once the workers
+// are stopped.  With one thread, both run in turn here.
+void JOB_Run(int count, const std::function<void(int)> &work,
+             const std::function<void(int, JobEnd &)> &commit);
+inline void JOB_Run(int count, const std::function<void(int)> &work, const std::function<void(int)> &commit)
+{
+    JOB_Run(count, work, [&](int i, JobEnd &) { commit(i); });
+}
+
+// fn() run as a worker runs an item: an end of the run it meets is handed
+// back, not thrown.
+JobEnd JOB_Guarded(const std::function<void()> &fn);

@@ -3,6 +3,7 @@
 // program (sources, configuration and list files, standard input) use it.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string>
 
 struct InStream {
@@ -29,3 +30,9 @@ bool IN_Gets(InStream *s, char *buf, size_t size);
 InStream *IN_Open(const std::string &path);
 InStream *IN_Stdin();
 void IN_Close(InStream *s);
+
+// A stream closed when its owner goes, however the run ends.
+struct InStreamCloser {
+    void operator()(InStream *s) const { IN_Close(s); }
+};
+using InStreamOwner = std::unique_ptr<InStream, InStreamCloser>;

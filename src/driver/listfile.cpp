@@ -168,7 +168,8 @@ void LIST_Line(ListReader &r, char *line)
 
 void LIST_Read(const std::string &path)
 {
-    InStream *in = path.empty() ? IN_Stdin() : IN_Open(path);
+    InStreamOwner owner(path.empty() ? IN_Stdin() : IN_Open(path));
+    InStream *in = owner.get();
     if (dbgFlg)
         printf(TXT_NRX_TRACE, ENC_Out(path.c_str()));
     ListReader r = {path.c_str(), 0, IN_FILES, false, false};
@@ -181,6 +182,4 @@ void LIST_Read(const std::string &path)
     }
     if (in->failed)
         throw Fatal{in->errNo, ""};
-    if (!path.empty())
-        IN_Close(in);
 }

@@ -118,6 +118,10 @@ void REG_BraceMismatch(int ifLine, int line, int ifDir, int dir)
 
 static void OpenSource()
 {
+    // A scan that ended the run early left its file open.
+    if (inFp)
+        IN_Close(inFp);
+    inFp = nullptr;
     inFp = IN_Open(curFile);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -10,7 +11,6 @@
 #include "decl/symbol.h"
 #include "base/instream.h"
 #include "base/arena.h"
-#include "driver/driver.h"
 #include "driver/options.h"
 #include "names/passes.h"
 #include "names/tree.h"
@@ -18,9 +18,15 @@
 #include "scan/source.h"
 #include "scan/token.h"
 #include "report/primitives.h"
+#include "scan/scan_state.h"
 
 static FILE *messages;
-static FILE *report;
+static FILE *reportFp;
+static Settings settings;
+static std::unique_ptr<RunInput> input;
+
+Settings &UT_Settings() { return settings; }
+RunInput &UT_Input() { return *input; }
 
 static std::string UT_ReadAll(FILE *fp)
 {
@@ -36,36 +42,29 @@ static std::string UT_ReadAll(FILE *fp)
 
 void UT_Reset()
 {
-    OPT_Defaults();
+    OPT_Defaults(settings);
     NAME_Init();
     if (messages)
         fclose(messages);
-    if (report)
-        fclose(report);
+    if (reportFp)
+        fclose(reportFp);
     messages = tmpfile();
-    report = tmpfile();
-    msgFp = messages;
-    outFp = report;
-    fileList = nullptr;
+    reportFp = tmpfile();
+    input = std::make_unique<RunInput>();
     TREE_Clear();
-    rootCnt = 0;
-    groupCnt = 0;
-    for (int i = 0; i < GROUP_SLOTS; i++) {
-        groupTitleTbl[i] = "";
-        groupFileTbl[i] = nullptr;
-    }
-    curFile = nullptr;
+    scan = ScanState();
+    scan.settings = &settings;
+    scan.msgFp = messages;
+    scan.events = &DirectScanEvents();
+    scan.varFlg = settings.varFlg;
+    reports = ReportRun();
+    reports.settings = &settings;
+    reports.input = input.get();
+    reports.msgFp = messages;
+    reports.outFp = reportFp;
     lastAdded = nullptr;
     fileRecTail = nullptr;
-    passFlg = 0;
-    braceLvl = 0;
-    regionLine = 0;
-    symLine = 0;
-    symKind = 0;
-    lineNo = 1;
-    pushCnt = 0;
-    Mif_p = 0;
-    asmFlag = 0;
+    scan.lineNo = 1;
 }
 
 static std::vector<std::string> tempFiles;
@@ -92,29 +91,29 @@ static std::string UT_WriteTemp(const std::string &text)
 const char *UT_AddFile(const std::string &text)
 {
     const char *name = CHK_Strdup(UT_WriteTemp(text).c_str());
-    FILE_Add(name);
+    input->AddFile(name);
     return name;
 }
 
 void UT_OpenSource(const std::string &text)
 {
-    curFile = CHK_Strdup(UT_WriteTemp(text).c_str());
-    inFp = IN_Open(curFile);
-    lineNo = 1;
-    pushCnt = 0;
+    scan.curFile = CHK_Strdup(UT_WriteTemp(text).c_str());
+    scan.inFp = IN_Open(scan.curFile);
+    scan.lineNo = 1;
+    scan.pushCnt = 0;
 }
 
 void UT_CloseSource()
 {
-    IN_Close(inFp);
-    inFp = nullptr;
+    IN_Close(scan.inFp);
+    scan.inFp = nullptr;
 }
 
 std::string UT_Messages() { return UT_ReadAll(messages); }
 std::string UT_Report()
 {
     OUT_Drain();
-    return UT_ReadAll(report);
+    return UT_ReadAll(reportFp);
 }
 
 // The program never gives memory back, and UT_Reset drops the tables and
@@ -124,12 +123,12 @@ extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
 
 void UT_RunPasses()
 {
-    for (FileNode *f = fileList; f; f = f->next) {
-        curFile = f->name;
-        f->records = RegisterFile(localFlg);
+    for (FileNode *f = input->fileList; f; f = f->next) {
+        scan.curFile = f->name;
+        f->records = RegisterFile(settings.localFlg);
     }
-    for (FileNode *f = fileList; f; f = f->next) {
-        curFile = f->name;
+    for (FileNode *f = input->fileList; f; f = f->next) {
+        scan.curFile = f->name;
         ReferenceFile();
     }
 }

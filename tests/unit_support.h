@@ -3,8 +3,16 @@
 #pragma once
 #include <string>
 
+#include "base/run_input.h"
+#include "base/settings.h"
+
 // Start values of every setting and table, messages captured in memory.
 void UT_Reset();
+
+// The settings and input of the test's run; the scan state of this thread
+// and the reports read them.
+Settings &UT_Settings();
+RunInput &UT_Input();
 
 // Writes text to a temporary file and makes it the file being scanned
 // (curFile, inFp), as a pass would; the scanner is not reset.

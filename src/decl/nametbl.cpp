@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/arena.h"
+#include "scan/scan_state.h"
 
 // Never destroyed: the names it holds stay reachable to the end of the run.
 std::vector<const char *> &nameTbl = *new std::vector<const char *>;
@@ -13,7 +14,6 @@ int nameCnt;
 // Never destroyed: a worker may still read them while the run ends.
 NameIndex &knownIdx = *new NameIndex;
 NameIndex *const recIdx = new NameIndex[REC_SHARDS];
-PER_THREAD KnownView *knownView;
 
 // The names learned since NAME_StartLog, in order, for the views.
 namespace {
@@ -213,15 +213,15 @@ bool NAME_AssumedLearned(const KnownView &v)
 
 bool NAME_Peek(const char *name)
 {
-    if (knownView)
-        return NAME_ViewKnows(*knownView, name);
+    if (scan.knownView)
+        return NAME_ViewKnows(*scan.knownView, name);
     return NIDX_Find(knownIdx, name) != nullptr;
 }
 
 void NAME_NoteUnknown(const char *name)
 {
-    if (knownView)
-        knownView->unknown.Add(name);
+    if (scan.knownView)
+        scan.knownView->unknown.Add(name);
 }
 
 bool NAME_Known(const char *name)
@@ -236,23 +236,23 @@ bool NAME_KnownInBody(const char *name)
 {
     if (NAME_Peek(name))
         return true;
-    if (knownView)
-        knownView->inBody.Add(name);
+    if (scan.knownView)
+        scan.knownView->inBody.Add(name);
     return false;
 }
 
 void NAME_NoteStaleLine()
 {
-    if (knownView)
-        knownView->staleLine = true;
+    if (scan.knownView)
+        scan.knownView->staleLine = true;
 }
 
 void NAME_Learn(const char *name)
 {
     if (NAME_Peek(name))
         return;
-    if (knownView) {
-        knownView->own.Add(name);
+    if (scan.knownView) {
+        scan.knownView->own.Add(name);
         return;
     }
     const char *copy = CHK_Strdup(name);

@@ -125,7 +125,6 @@ struct KnownView {
     NameSet expected;
     NameSet assumed;
 };
-extern PER_THREAD KnownView *knownView;   // null: knownIdx itself
 
 void NAME_StartLog();   // names learned from now on are logged, in order
 // Brings the view up to date for a new file; returns the log position.

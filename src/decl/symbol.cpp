@@ -5,23 +5,17 @@
 
 #include "decl/nametbl.h"
 
-#include "driver/driver.h"
 #include "base/encoding.h"
-#include "driver/options.h"
+#include "base/settings.h"
 #include "base/texts.h"
-#include "names/passes.h"
 #include "scan/preproc.h"
 #include "scan/source.h"
 #include "scan/token.h"
 
-PER_THREAD int symKind;
-PER_THREAD int symLine;
-PER_THREAD int braceLvl;
-PER_THREAD int regionLine;
 
 // Inside braces, in a registration pass without -A and --lenient, whether
 // a name is known changes nothing that is kept but symLine.
-static bool SYM_InBody() { return passFlg == 0 && braceLvl > 0 && !localFlg && !lenientFlg; }
+static bool SYM_InBody() { return scan.passFlg == 0 && scan.braceLvl > 0 && !scan.settings->localFlg && !scan.settings->lenientFlg; }
 
 static bool SYM_KnownInBody(const char *name)
 {
@@ -52,7 +46,7 @@ static void SYM_SkipGroup(int open, int close)
             depth++;
         else if (c == close)
             depth--;
-        else if (lenientFlg && (c == '"' || c == '\''))
+        else if (scan.settings->lenientFlg && (c == '"' || c == '\''))
             SYM_SkipQuoted(c);
     }
 }
@@ -71,23 +65,23 @@ static void SYM_SkipDefineLine()
 static void SYM_IgnoredDefine()
 {
     TOK_Get();
-    REG_IgnoredDefine(lineNo, tokBuf);
+    scan.events->IgnoredDefine(scan.lineNo, scan.tokBuf);
     SYM_SkipDefineLine();
 }
 
 int SYM_Typedef()
 {
-    if (dbgFlg)
-        fprintf(msgFp, TXT_TYPEDEF_TRACE, ENC_Out(curFile), lineNo);
+    if (scan.settings->dbgFlg)
+        fprintf(scan.msgFp, TXT_TYPEDEF_TRACE, ENC_Out(scan.curFile), scan.lineNo);
     for (;;) {
         int t = TOK_Get();
         if (t < 0)
             SRC_EofError();
-        if (tokBuf[0])
-            NAME_Learn(tokBuf);
+        if (scan.tokBuf[0])
+            NAME_Learn(scan.tokBuf);
         else if (t == TOK_DEFINE)
             SYM_IgnoredDefine();
-        else if (t == '[' && braceLvl == 0)
+        else if (t == '[' && scan.braceLvl == 0)
             SYM_SkipGroup('[', ']');
         else if (t == '{')
             // At every depth: a braced typedef inside a function body must
@@ -102,20 +96,20 @@ int SYM_Typedef()
 
 int SYM_Struct()
 {
-    if (dbgFlg)
-        fprintf(msgFp, TXT_STRUCT_TRACE, ENC_Out(curFile), lineNo);
+    if (scan.settings->dbgFlg)
+        fprintf(scan.msgFp, TXT_STRUCT_TRACE, ENC_Out(scan.curFile), scan.lineNo);
     int t = TOK_Get();
     if (t < 0)
         return 0;
     int c = t;
     if (t == TOK_NAME) {
-        if (NAME_Peek(tokBuf))
+        if (NAME_Peek(scan.tokBuf))
             return ' ';
-        NAME_Learn(tokBuf);
+        NAME_Learn(scan.tokBuf);
         c = SRC_NeedUnlessLenient();   // the very next character: "s{" differs from "s {"
         // Only what is read on from here differs from a known tag's path.
-        if ((c == '{' && braceLvl == 0) || c == '\n' || c == TOK_DEFINE || c < 0)
-            NAME_NoteUnknown(tokBuf);
+        if ((c == '{' && scan.braceLvl == 0) || c == '\n' || c == TOK_DEFINE || c < 0)
+            NAME_NoteUnknown(scan.tokBuf);
     }
     for (;;) {
         if (c == TOK_DEFINE) {
@@ -124,7 +118,7 @@ int SYM_Struct()
         } else if (c == '\n') {
             PP_Line();
             c = SRC_NeedUnlessLenient();
-        } else if (c == '{' && braceLvl == 0) {
+        } else if (c == '{' && scan.braceLvl == 0) {
             SYM_SkipGroup('{', '}');
             return '}';
         } else {
@@ -138,15 +132,15 @@ int SYM_Struct()
 static int SYM_Define(char *cand)
 {
     TOK_Get();
-    strcpy(cand, tokBuf);
+    strcpy(cand, scan.tokBuf);
     if (cand[0] && !NAME_Known(cand)) {
-        symKind = 4;
-        REG_LineFrom(cand, false);
-        symLine = lineNo;
+        scan.symKind = 4;
+        scan.events->LineFrom(cand, false);
+        scan.symLine = scan.lineNo;
         SYM_SkipDefineLine();
-        strcpy(tokBuf, cand);
-        if (dbgFlg && passFlg == 0)
-            fprintf(msgFp, TXT_DEFINE_TRACE, ENC_Out(curFile), lineNo, ENC_Out(cand));
+        strcpy(scan.tokBuf, cand);
+        if (scan.settings->dbgFlg && scan.passFlg == 0)
+            fprintf(scan.msgFp, TXT_DEFINE_TRACE, ENC_Out(scan.curFile), scan.lineNo, ENC_Out(cand));
         return TOK_NAME;
     }
     // tokBuf keeps what the name read left in it, even a known name, which
@@ -161,48 +155,48 @@ static int SYM_Define(char *cand)
 // over, and what follows it tells a declaration from a definition.
 static void SYM_Function()
 {
-    symKind = 1;
-    if (braceLvl != 0)
+    scan.symKind = 1;
+    if (scan.braceLvl != 0)
         return;
     SYM_SkipGroup('(', ')');
     int c = SRC_NonBlankUnlessLenient();   // a file may end with a macro call
     SRC_UnGet(c);
     if (c == ',' || c == ';' || c == '(' || c == '=')
-        symKind = 2;
+        scan.symKind = 2;
 }
 
 static void SYM_Trace(int cur)
 {
-    if (!dbgFlg || !progFlg)
+    if (!scan.settings->dbgFlg || !scan.settings->progFlg)
         return;
     if (cur < 0)
-        fprintf(msgFp, TXT_EOF_TRACE, ENC_Out(curFile), lineNo);
+        fprintf(scan.msgFp, TXT_EOF_TRACE, ENC_Out(scan.curFile), scan.lineNo);
     else
-        fprintf(msgFp, TXT_SYMGET_TRACE, ENC_Out(curFile), symLine, ENC_Out(tokBuf),
-                static_cast<int>(strlen(tokBuf)), braceLvl);
+        fprintf(scan.msgFp, TXT_SYMGET_TRACE, ENC_Out(scan.curFile), scan.symLine, ENC_Out(scan.tokBuf),
+                static_cast<int>(strlen(scan.tokBuf)), scan.braceLvl);
 }
 
 static void SYM_Brace(int c)
 {
-    bool trace = dbgFlg && passFlg == 0;
+    bool trace = scan.settings->dbgFlg && scan.passFlg == 0;
     if (c == '{') {
-        braceLvl++;
+        scan.braceLvl++;
         if (trace)
-            fprintf(msgFp, TXT_OPEN_BRACE_TRACE, ENC_Out(curFile), lineNo, braceLvl);
+            fprintf(scan.msgFp, TXT_OPEN_BRACE_TRACE, ENC_Out(scan.curFile), scan.lineNo, scan.braceLvl);
         return;
     }
     if (trace)
-        fprintf(msgFp, TXT_CLOSE_BRACE_TRACE, ENC_Out(curFile), lineNo, braceLvl);
-    braceLvl--;
-    if (braceLvl == 0)
-        REG_RegionEnd(lineNo + 1);
+        fprintf(scan.msgFp, TXT_CLOSE_BRACE_TRACE, ENC_Out(scan.curFile), scan.lineNo, scan.braceLvl);
+    scan.braceLvl--;
+    if (scan.braceLvl == 0)
+        scan.events->RegionEnd(scan.lineNo + 1);
 }
 
 // The first character after a name.  With --lenient a file may end
 // there at top level (a last bare macro call such as MACHINE_END).
 static int SYM_LookAhead()
 {
-    return braceLvl == 0 ? SRC_NonBlankUnlessLenient() : SRC_NonBlank();
+    return scan.braceLvl == 0 ? SRC_NonBlankUnlessLenient() : SRC_NonBlank();
 }
 
 // Reads on to the next name worth reporting.  Returns 1 with the name in
@@ -216,30 +210,30 @@ int SYM_Get()
         cur = TOK_Get();
         if (cur < 0)
             break;
-        symKind = 0;
+        scan.symKind = 0;
         if (cur == TOK_DEFINE) {
             cur = SYM_Define(cand);
             break;
         }
-        if (tokBuf[0]) {
-            if (passFlg == 0) {
-                if (strcmp(tokBuf, "typedef") == 0) {
+        if (scan.tokBuf[0]) {
+            if (scan.passFlg == 0) {
+                if (strcmp(scan.tokBuf, "typedef") == 0) {
                     cur = SYM_Typedef();
                     continue;
                 }
-                if (strcmp(tokBuf, "struct") == 0 || strcmp(tokBuf, "union") == 0
-                    || strcmp(tokBuf, "enum") == 0) {
+                if (strcmp(scan.tokBuf, "struct") == 0 || strcmp(scan.tokBuf, "union") == 0
+                    || strcmp(scan.tokBuf, "enum") == 0) {
                     cur = SYM_Struct();
                     if (cur == 0)
                         break;
                     continue;
                 }
             }
-            if (SYM_KnownInBody(tokBuf))
+            if (SYM_KnownInBody(scan.tokBuf))
                 continue;
-            REG_LineFrom(tokBuf, SYM_InBody());
-            symLine = lineNo;
-            strcpy(cand, tokBuf);
+            scan.events->LineFrom(scan.tokBuf, SYM_InBody());
+            scan.symLine = scan.lineNo;
+            strcpy(cand, scan.tokBuf);
             cur = SYM_LookAhead();
             bool function = cur == '(';
             if (!function && prev == '(' && cur == ')') {
@@ -249,20 +243,20 @@ int SYM_Get()
             }
             if (function) {
                 SYM_Function();
-                strcpy(tokBuf, cand);
+                strcpy(scan.tokBuf, cand);
                 cur = TOK_NAME;
                 break;
             }
             SRC_UnGet(cur);
-            symKind = 3;
+            scan.symKind = 3;
             cur = TOK_NAME;
-            if (varFlg) {
-                strcpy(tokBuf, cand);
+            if (scan.varFlg) {
+                strcpy(scan.tokBuf, cand);
                 break;
             }
             continue;
         }
-        if (cur == '[' && braceLvl == 0)
+        if (cur == '[' && scan.braceLvl == 0)
             SYM_SkipGroup('[', ']');
         else if (cur == '\n')
             PP_Line();
@@ -272,8 +266,8 @@ int SYM_Get()
     SYM_Trace(cur);
     if (cur >= 0)
         return 1;
-    if (braceLvl != 0)
+    if (scan.braceLvl != 0)
         SRC_EofError();
-    tokBuf[0] = 0;
+    scan.tokBuf[0] = 0;
     return 0;
 }

@@ -20,45 +20,12 @@
 #include "names/tree.h"
 #include "report/calltree.h"
 #include "report/dot.h"
+#include "report/filelists.h"
 #include "report/funclist.h"
 #include "report/namelists.h"
 #include "report/primitives.h"
 #include "report/relations.h"
-
-FileNode *fileList;
-std::string listPath;
-FILE *msgFp;
-FILE *outFp;
-PER_THREAD const char *curFile;
-SymRec *treeRoot;
-const char *rootTbl[ROOT_MAX];
-int rootCnt;
-const char *groupTitleTbl[GROUP_SLOTS];
-const char *groupFileTbl[GROUP_SLOTS];
-int groupCnt;
-
-// The tail is kept, so that a list of many thousand files is not walked
-// once per name.
-static FileNode **fileTail = &fileList;
-
-FileNode *FILE_Add(const char *name)
-{
-    FileNode *node = CHK_New<FileNode>();
-    node->name = name;
-    if (!fileList)
-        fileTail = &fileList;
-    *fileTail = node;
-    fileTail = &node->next;
-    return node;
-}
-
-std::vector<FileNode *> FILE_Array(FileNode *list)
-{
-    std::vector<FileNode *> files;
-    for (FileNode *f = list; f; f = f->next)
-        files.push_back(f);
-    return files;
-}
+#include "scan/scan_state.h"
 
 // The configuration file lies beside the program.  argv[0] names the
 // program when it holds a path; a bare name was found on PATH, so the
@@ -74,147 +41,180 @@ static std::string DRV_ProgramPath(const char *argv0)
     return argv0 ? argv0 : "nrxt";
 }
 
-static void DRV_ReadListArg(const char *rest)
+static void DRV_ReadListArg(Run &run, const char *rest)
 {
-    listPath = rest;
-    if (!listPath.empty())
-        PATH_AddExt(listPath, "nrx");
-    LIST_Read(listPath);
+    run.listPath = rest;
+    if (!run.listPath.empty())
+        PATH_AddExt(run.listPath, "nrx");
+    LIST_Read(run, run.listPath);
 }
 
-static void DRV_WalkArgs(int argc, char **argv)
+static void DRV_WalkArgs(Run &run, int argc, char **argv)
 {
     for (int i = 1; i < argc; i++) {
         char *arg = argv[i];
         if (arg[0] == '+' || arg[0] == '@')
-            DRV_ReadListArg(arg + 1);
+            DRV_ReadListArg(run, arg + 1);
         else if (arg[0] == '-')
-            OPT_Set(arg + 1);
+            OPT_Set(run.settings, run.input, arg + 1);
         else
-            FILE_Add(arg);
+            run.input.AddFile(arg);
     }
 }
 
-static void DRV_CheckWork()
+static void DRV_CheckWork(RunInput &input)
 {
-    if (!fileList)
+    if (!input.fileList)
         FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_NO_INPUT);
-    if (rootCnt == 0)
-        rootTbl[rootCnt++] = CHK_Strdup("main");
-    else if (rootCnt >= ROOT_MAX)
+    if (input.rootCnt == 0)
+        input.rootTbl[input.rootCnt++] = CHK_Strdup("main");
+    else if (input.rootCnt >= ROOT_MAX)
         FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_TOO_MANY_ROOTS);
 }
 
-static void DRV_RunPasses()
+// The file column is widened to the longest file name, in its bytes as
+// code page 932.
+static void DRV_WidenFileColumn(Run &run)
 {
-    RegisterFiles(fileList, localFlg);
-    fprintf(msgFp, "\n");
-    ReferenceFiles(fileList);
+    for (FileNode *f = run.input.fileList; f; f = f->next) {
+        int len = ENC_Width(ENC_Out(f->name));
+        if (len > run.settings.fileColW)
+            run.settings.fileColW = len;
+    }
+}
+
+static void DRV_RunPasses(Run &run)
+{
+    RegisterFiles(run.input.fileList, run.settings, run.msgFp);
+    fprintf(run.msgFp, "\n");
+    ReferenceFiles(run.input.fileList, run.settings, run.msgFp);
 }
 
 // With -O each report gets a file of its own, named by the extension.
-static void DRV_OpenReport(const char *ext)
+static void DRV_OpenReport(std::string &outPath, const char *ext)
 {
     PATH_SetExt(outPath, ext);
-    outFp = CHK_OpenOver(outPath);
+    reports.outFp = CHK_OpenOver(outPath);
 }
 
-static void DRV_CloseReport()
+static void DRV_CloseReport(const std::string &outPath)
 {
-    CHK_Written(outFp, outPath.c_str());
-    if (!CHK_CutOver(outFp) || fclose(outFp) != 0)
+    CHK_Written(reports.outFp, outPath.c_str());
+    if (!CHK_CutOver(reports.outFp) || fclose(reports.outFp) != 0)
         FATAL_Throw(errno ? errno : 1, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(outPath.c_str()));
-    outFp = stdout;
+    reports.outFp = stdout;
 }
 
-static void DRV_WriteReports()
+// The reports read the run through one object; T02 lists every relation,
+// the name lists only those the -c mask keeps.
+static void DRV_StartReports(Run &run)
 {
+    reports = ReportRun();
+    reports.settings = &run.settings;
+    reports.input = &run.input;
+    reports.msgFp = run.msgFp;
+    reports.outFp = stdout;
+    reports.groupCnt = run.input.groupCnt;
     PrepareRecords(treeRoot);
-    outFp = stdout;
+}
+
+static void DRV_WriteReports(Run &run)
+{
+    DRV_StartReports(run);
+    std::string outPath = run.settings.outPath;
+    int nameOnly = run.settings.nameOnlyFlg;
     if (outPath.empty()) {
         WriteCallTreeDeep();
-        relMask = 0;
+        reports.relMask = 0;
         WriteRelationReport();
-        if (splitFlg)
+        if (run.settings.splitFlg)
             WriteFuncList();
         return;
     }
-    DRV_OpenReport("T01");
+    DRV_OpenReport(outPath, "T01");
     WriteCallTreeDeep();
-    DRV_CloseReport();
-    DRV_OpenReport("T02");
-    relMask = 0;
+    DRV_CloseReport(outPath);
+    DRV_OpenReport(outPath, "T02");
+    reports.relMask = 0;
     WriteRelationReport();
-    DRV_CloseReport();
-    DRV_OpenReport("T03");
-    relMask = 3;
-    WriteNameLists(nameOnlyFlg);
-    DRV_CloseReport();
-    DRV_OpenReport("T04");
-    WriteFileLists(nameOnlyFlg);
-    DRV_CloseReport();
-    if (splitFlg) {
-        DRV_OpenReport("T05");
+    DRV_CloseReport(outPath);
+    DRV_OpenReport(outPath, "T03");
+    reports.relMask = 3;
+    WriteNameLists(nameOnly);
+    DRV_CloseReport(outPath);
+    DRV_OpenReport(outPath, "T04");
+    WriteFileLists(nameOnly);
+    DRV_CloseReport(outPath);
+    if (run.settings.splitFlg) {
+        DRV_OpenReport(outPath, "T05");
         WriteFuncList();
-        DRV_CloseReport();
+        DRV_CloseReport(outPath);
     }
 }
 
-static int DRV_Run(int argc, char **argv)
+// The main thread scans too (the list files' comments, the passes when
+// they run serially), so its scan state reads this run's settings.
+static void DRV_ScanOnMainThread(Run &run)
+{
+    scan.settings = &run.settings;
+    scan.msgFp = run.msgFp;
+}
+
+static void DRV_ReadConfig(Run &run, const char *argv0)
+{
+    run.listPath = DRV_ProgramPath(argv0);
+    PATH_SetExt(run.listPath, "cfg");
+    LIST_Read(run, run.listPath);
+    run.listPath.clear();
+    // Only the command line names where the reports and messages go.
+    run.settings.outPath.clear();
+    run.settings.msgPath.clear();
+}
+
+static void DRV_TraceFiles(Run &run)
+{
+    int n = 0;
+    for (FileNode *f = run.input.fileList; f; f = f->next)
+        fprintf(run.msgFp, TXT_FILE_TRACE, ++n, ENC_Out(f->name));
+}
+
+static int DRV_Run(Run &run, int argc, char **argv)
 {
     CHK_GuardStdStreams();
-    OPT_Defaults();
+    OPT_Defaults(run.settings);
     NAME_Init();
-    msgFp = stderr;
-    outFp = stdout;
+    TREE_Clear();
+    DRV_ScanOnMainThread(run);
     if (argc < 2)
         OPT_Usage();
 
-    TREE_Clear();
-    groupCnt = 0;
-    for (int i = 0; i < GROUP_SLOTS; i++) {
-        groupFileTbl[i] = nullptr;
-        groupTitleTbl[i] = "";
-    }
+    DRV_ReadConfig(run, argv[0]);
+    DRV_WalkArgs(run, argc, argv);
+    DRV_CheckWork(run.input);
 
-    listPath = DRV_ProgramPath(argv[0]);
-    PATH_SetExt(listPath, "cfg");
-    LIST_Read(listPath);
-    listPath.clear();
-    outPath.clear();
-    msgPath.clear();
+    const std::string &msgPath = run.settings.msgPath;
+    run.msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, "w");
+    DRV_ScanOnMainThread(run);
+    if (run.settings.dbgFlg)
+        DRV_TraceFiles(run);
+    DRV_WidenFileColumn(run);
 
-    DRV_WalkArgs(argc, argv);
-    DRV_CheckWork();
-
-    msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, "w");
-    if (dbgFlg) {
-        int n = 0;
-        for (FileNode *f = fileList; f; f = f->next)
-            fprintf(msgFp, TXT_FILE_TRACE, ++n, ENC_Out(f->name));
-    }
-    for (FileNode *f = fileList; f; f = f->next) {
-        int len = ENC_Width(ENC_Out(f->name));   // its bytes, in code page 932
-        if (len > fileColW)
-            fileColW = len;
-    }
-
-    DRV_RunPasses();
-    DRV_WriteReports();
-    if (!dotPath.empty())
-        WriteDot(dotPath);
+    DRV_RunPasses(run);
+    DRV_WriteReports(run);
+    if (!run.settings.dotPath.empty())
+        WriteDot(run.settings.dotPath);
     // A report or message cut short by a full disk is not a success.
-    CHK_Written(stdout, "stdout", msgFp == stdout ? Fatal::STDERR : Fatal::MESSAGES);
-    if (msgFp != stdout)
-        CHK_Written(msgFp, msgPath.c_str(), Fatal::STDERR);
+    CHK_Written(stdout, "stdout", run.msgFp == stdout ? Fatal::STDERR : Fatal::MESSAGES);
+    if (run.msgFp != stdout)
+        CHK_Written(run.msgFp, msgPath.c_str(), Fatal::STDERR);
     return 0;
 }
 
 // The one place where a run that cannot go on ends: the text of its end
 // is written, and its status returned.
-static int DRV_End(const Fatal &end)
+static int DRV_End(const Run &run, const Fatal &end)
 {
-    FILE *to = end.to == Fatal::STDOUT ? stdout : end.to == Fatal::STDERR ? stderr : msgFp;
+    FILE *to = end.to == Fatal::STDOUT ? stdout : end.to == Fatal::STDERR ? stderr : run.msgFp;
     fputs(end.text.c_str(), to);
     fflush(to);
     return end.status;
@@ -222,11 +222,12 @@ static int DRV_End(const Fatal &end)
 
 int DRV_Main(int argc, char **argv)
 {
+    Run run;
     try {
-        return DRV_Run(argc, argv);
+        return DRV_Run(run, argc, argv);
     } catch (const Fatal &end) {
-        return DRV_End(end);
+        return DRV_End(run, end);
     } catch (const std::bad_alloc &) {
-        return DRV_End(Fatal{1, TXT_NO_MEMORY});
+        return DRV_End(run, Fatal{1, TXT_NO_MEMORY});
     }
 }

@@ -13,7 +13,6 @@
 #include "base/encoding.h"
 #include "driver/options.h"
 #include "base/texts.h"
-#include "names/passes.h"
 #include "names/tree.h"
 #include "scan/token.h"
 
@@ -23,6 +22,7 @@ enum ListState { IN_FILES, IN_WORDS, IN_GROUP, IN_COMMENTS };
 
 // One reading of one file; nothing carries over to the next file.
 struct ListReader {
+    Run &run;
     const char *path;
     int lineNo;
     ListState state;
@@ -55,12 +55,13 @@ void LIST_Group(ListReader &r, char **pos)
     // Titles are given out by slot; past the last slot a group still
     // counts but keeps the empty title.
     const char *title = LIST_Next(pos, TEXT_SEPS);
-    if (groupCnt < GROUP_SLOTS) {
-        groupTitleTbl[groupCnt] = "";
+    RunInput &input = r.run.input;
+    if (input.groupCnt < GROUP_SLOTS) {
+        input.groupTitleTbl[input.groupCnt] = "";
         if (title && title[0] != ';')
-            groupTitleTbl[groupCnt] = CHK_Strdup(title);
+            input.groupTitleTbl[input.groupCnt] = CHK_Strdup(title);
     }
-    groupCnt++;
+    input.groupCnt++;
 }
 
 void LIST_GroupFile(ListReader &r, char **pos)
@@ -71,12 +72,13 @@ void LIST_GroupFile(ListReader &r, char **pos)
     if (!num || n < 1 || n > 20 || !name) {
         FATAL_Throw(1, Fatal::MESSAGES, TXT_BAD_GROUPFILE, ENC_Out(r.path), r.lineNo);
     }
-    groupFileTbl[n] = CHK_Strdup(name);   // a later entry replaces an earlier one
+    r.run.input.groupFileTbl[n] = CHK_Strdup(name);   // a later entry replaces an earlier one
 }
 
 void LIST_Root(ListReader &r, const char *tok)
 {
-    if (rootCnt >= ROOT_MAX)
+    RunInput &input = r.run.input;
+    if (input.rootCnt >= ROOT_MAX)
         return;
     char *root;
     if (r.firstOfGroup) {
@@ -88,22 +90,22 @@ void LIST_Root(ListReader &r, const char *tok)
         root[0] = '+';
         memcpy(root + 1, tok, len + 1);
     }
-    rootTbl[rootCnt++] = root;
+    input.rootTbl[input.rootCnt++] = root;
 }
 
 // A name and its comment enter the name tree as a record of kind 5.
 void LIST_Comment(ListReader &r, const char *tok, char **pos)
 {
-    memset(tokBuf, 0, sizeof tokBuf);
-    strncpy(tokBuf, tok, TOK_MAX);
+    memset(scan.tokBuf, 0, sizeof scan.tokBuf);
+    strncpy(scan.tokBuf, tok, TOK_MAX);
     const char *text = LIST_Next(pos, WORD_SEPS);
     if (!text) {
-        fprintf(msgFp, TXT_BAD_COMMENT, ENC_Out(r.path), r.lineNo);
+        fprintf(r.run.msgFp, TXT_BAD_COMMENT, ENC_Out(r.path), r.lineNo);
         return;
     }
-    symKind = 5;
-    braceLvl = 0;
-    passFlg = 0;
+    scan.symKind = 5;
+    scan.braceLvl = 0;
+    scan.passFlg = 0;
     InsertName();
     if (lastAdded)
         lastAdded->comment = CHK_Strdup(text);
@@ -118,13 +120,13 @@ void LIST_Line(ListReader &r, char *line)
             return;
         if (strcmp(tok, "@if0") == 0) {
             if (r.skipping)
-                fprintf(msgFp, TXT_IF0_NESTED, ENC_Out(r.path), r.lineNo);
+                fprintf(r.run.msgFp, TXT_IF0_NESTED, ENC_Out(r.path), r.lineNo);
             r.skipping = true;
             return;
         }
         if (strcmp(tok, "@endif") == 0) {
             if (!r.skipping)
-                fprintf(msgFp, TXT_ENDIF_ALONE, ENC_Out(r.path), r.lineNo);
+                fprintf(r.run.msgFp, TXT_ENDIF_ALONE, ENC_Out(r.path), r.lineNo);
             r.skipping = false;
             return;
         }
@@ -143,11 +145,11 @@ void LIST_Line(ListReader &r, char *line)
         } else if (strcmp(tok, "@comment") == 0) {
             r.state = IN_COMMENTS;
         } else if (tok[0] == '-') {
-            OPT_Set(tok + 1);
+            OPT_Set(r.run.settings, r.run.input, tok + 1);
         } else {
             switch (r.state) {
             case IN_FILES:
-                FILE_Add(CHK_Strdup(tok));
+                r.run.input.AddFile(CHK_Strdup(tok));
                 break;
             case IN_WORDS:
                 if (nameCnt < NAME_WORD_MAX && !NAME_Known(tok))
@@ -166,13 +168,13 @@ void LIST_Line(ListReader &r, char *line)
 
 } // namespace
 
-void LIST_Read(const std::string &path)
+void LIST_Read(Run &run, const std::string &path)
 {
     InStreamOwner owner(path.empty() ? IN_Stdin() : IN_Open(path));
     InStream *in = owner.get();
-    if (dbgFlg)
+    if (run.settings.dbgFlg)
         printf(TXT_NRX_TRACE, ENC_Out(path.c_str()));
-    ListReader r = {path.c_str(), 0, IN_FILES, false, false};
+    ListReader r = {run, path.c_str(), 0, IN_FILES, false, false};
     char line[256];   // longer lines are read in pieces, each a line of its own
     for (;;) {
         r.lineNo++;

@@ -2,5 +2,7 @@
 #pragma once
 #include <string>
 
+struct Run;
+
 // Reads the whole file; an empty path reads standard input.
-void LIST_Read(const std::string &path);
+void LIST_Read(Run &run, const std::string &path);

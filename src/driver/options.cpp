@@ -7,31 +7,15 @@
 
 #include "base/fatal.h"
 #include "base/arena.h"
-#include "driver/driver.h"
 #include "base/encoding.h"
 #include "base/jobs.h"
 #include "base/texts.h"
-#include "report/calltree.h"
 #include "scan/source.h"
 
-int dbgFlg, progFlg, blankFlg, varFlg, localFlg, localOnlyFlg, rootFlg;
-int allCallFlg, funcOnlyFlg, nameOnlyFlg, relMask, splitFlg, fileColW;
-std::string outPath, msgPath;
-int lenientFlg;
-std::string dotPath;
-
-void OPT_Defaults()
+void OPT_Defaults(Settings &settings)
 {
-    fileColW = 12;
-    progFlg = varFlg = blankFlg = 1;
-    dbgFlg = localFlg = localOnlyFlg = rootFlg = 0;
-    allCallFlg = funcOnlyFlg = nameOnlyFlg = relMask = splitFlg = 0;
-    outPath.clear();
-    msgPath.clear();
-    lenientFlg = 0;
-    dotPath.clear();
+    settings = Settings();
     JOB_SetThreads(0);
-    treeDepthMax = TREE_DEPTH_DEFAULT;
     inUtf8 = outUtf8 = 0;
     TXT_Select(false);
     SRC_SetStops();
@@ -53,10 +37,10 @@ void OPT_Usage() { throw Fatal{0, OPT_UsageText()}; }
     FATAL_Throw(1, Fatal::MESSAGES, TXT_BAD_OPTION, ENC_Out(text));
 }
 
-static void OPT_AddRoot(const char *name)
+static void OPT_AddRoot(RunInput &input, const char *name)
 {
-    if (rootCnt < ROOT_MAX)
-        rootTbl[rootCnt++] = CHK_Strdup(name);
+    if (input.rootCnt < ROOT_MAX)
+        input.rootTbl[input.rootCnt++] = CHK_Strdup(name);
 }
 
 // Only a to z are folded: a byte of 0x80 and above stays as it is.
@@ -93,7 +77,7 @@ static const char *OPT_Value(const char *text, const char *name)
 
 // A long option; text is what follows its "--".  Unknown ones and bad
 // values are option errors like those of the letters.
-static void OPT_Long(const char *text, const char *typed)
+static void OPT_Long(Settings &settings, const char *text, const char *typed)
 {
     const char *v;
     if (strcmp(text, "help") == 0) {
@@ -101,7 +85,7 @@ static void OPT_Long(const char *text, const char *typed)
     } else if (strcmp(text, "version") == 0) {
         throw Fatal{0, std::string(TXT_VERSION) + "\n", Fatal::STDOUT};
     } else if (strcmp(text, "lenient") == 0) {
-        lenientFlg = 1;
+        settings.lenientFlg = 1;
     } else if (strcmp(text, "utf8") == 0) {
         inUtf8 = outUtf8 = 1;
         TXT_Select(true);
@@ -119,7 +103,7 @@ static void OPT_Long(const char *text, const char *typed)
         long n = strtol(v, &end, 10);
         if (!*v || *end || n < 1 || n > TREE_DEPTH_LIMIT)
             OPT_Error(typed);
-        treeDepthMax = static_cast<int>(n);
+        settings.treeDepthMax = static_cast<int>(n);
     } else if ((v = OPT_Value(text, "jobs"))) {
         char *end;
         long n = strtol(v, &end, 10);
@@ -129,84 +113,84 @@ static void OPT_Long(const char *text, const char *typed)
     } else if ((v = OPT_Value(text, "dot"))) {
         if (!*v)
             OPT_Error(typed);
-        dotPath = v;
+        settings.dotPath = v;
     } else {
         OPT_Error(typed);
     }
 }
 
-void OPT_Set(const char *text)
+void OPT_Set(Settings &settings, RunInput &input, const char *text)
 {
     if (text[0] == '-') {
-        OPT_Long(text + 1, text);
+        OPT_Long(settings, text + 1, text);
         return;
     }
     const char *arg = text[0] ? text + 1 : text;
     switch (OPT_Letter(static_cast<unsigned char>(text[0]))) {
     case 'A':
-        localFlg = 1;
+        settings.localFlg = 1;
         if (arg[0] == '1')
-            localOnlyFlg = 1;
+            settings.localOnlyFlg = 1;
         break;
     case 'B':
-        varFlg = 0;
+        settings.varFlg = 0;
         break;
     case 'C':
         if (arg[0] == 0 || arg[0] == '0')
-            relMask = 0;
+            settings.relMask = 0;
         else if (arg[0] >= '1' && arg[0] <= '3')
-            relMask = arg[0] - '0';
+            settings.relMask = arg[0] - '0';
         break;
     case 'D':
-        dbgFlg = 1;
+        settings.dbgFlg = 1;
         break;
     case 'E':
         if (!arg[0])
             OPT_Error(text);
-        msgPath = arg;
+        settings.msgPath = arg;
         break;
     case 'F':
-        funcOnlyFlg = 1;
+        settings.funcOnlyFlg = 1;
         break;
     case 'G':
-        splitFlg = 1;
+        settings.splitFlg = 1;
         break;
     case 'K':
-        blankFlg = 0;
+        settings.blankFlg = 0;
         break;
     case 'M':
-        allCallFlg = 1;
+        settings.allCallFlg = 1;
         break;
     case 'N':
-        nameOnlyFlg = 1;
+        settings.nameOnlyFlg = 1;
         break;
     case 'O':
         if (!arg[0])
             OPT_Error(text);
-        outPath = arg;
+        settings.outPath = arg;
         break;
     case 'R':
-        rootFlg = 1;
+        settings.rootFlg = 1;
         if (arg[0])
-            OPT_AddRoot(arg);
+            OPT_AddRoot(input, arg);
         break;
     case 'T':
         if (arg[0] == '1')
-            allCallFlg = 1;
+            settings.allCallFlg = 1;
         else if (arg[0] == '2')
-            funcOnlyFlg = 1;
+            settings.funcOnlyFlg = 1;
         else if (arg[0] == '3')
-            nameOnlyFlg = 1;
+            settings.nameOnlyFlg = 1;
         break;
     case 'V': {
         long n = strtol(arg, nullptr, 10);   // read as atol reads it
         if (n < 0 || n > 80)
             OPT_Error(text);
-        fileColW = static_cast<int>(n);
+        settings.fileColW = static_cast<int>(n);
         break;
     }
     case 'Y':
-        progFlg = 0;
+        settings.progFlg = 0;
         break;
     case '?':
     case 0:

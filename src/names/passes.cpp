@@ -17,18 +17,17 @@
 #include "decl/symbol.h"
 #include "base/instream.h"
 #include "base/arena.h"
-#include "driver/driver.h"
 #include "base/encoding.h"
 #include "base/follower.h"
 #include "base/jobs.h"
-#include "driver/options.h"
+#include "base/run_input.h"
+#include "base/settings.h"
 #include "base/texts.h"
 #include "names/tree.h"
 #include "scan/preproc.h"
 #include "scan/source.h"
 #include "scan/token.h"
 
-PER_THREAD int passFlg;
 
 // What a registration scan ahead found, to be done again in file order:
 // the names to register and the messages.
@@ -43,7 +42,7 @@ struct RegEvent {
     unsigned len;    // ... its length
     unsigned hash;   // ... and NIDX_Hash, for the record index
 };
-struct RegLog {
+struct RegLog final : ScanEvents {
     std::vector<RegEvent> events;
     std::string texts;
     KnownView view;   // what the scan took for known and unknown
@@ -71,64 +70,81 @@ struct RegLog {
         texts.push_back('\0');
         return at;
     }
-};
-PER_THREAD RegLog *regLog;
-}
 
-void REG_RegionEnd(int line)
-{
-    if (regLog)
-        regLog->events.push_back({RegEvent::REGION, false, 0, line, 0, 0, 0, 0, 0, 0});
-    else if (regionLine == 0)
-        regionLine = line;
-}
+    void RegionEnd(int line) override { events.push_back({RegEvent::REGION, false, 0, line, 0, 0, 0, 0, 0, 0}); }
 
-void REG_LineFrom(const char *name, bool inBody)
-{
-    if (!regLog)
-        return;
-    RegLog &log = *regLog;
-    if (!inBody) {
-        log.tail.clear();
-        log.tailTexts.clear();
-        return;
+    void LineFrom(const char *name, bool inBody) override
+    {
+        if (!inBody) {
+            tail.clear();
+            tailTexts.clear();
+            return;
+        }
+        if (tail.empty())
+            tailBase = scan.symLine;
+        tail.push_back({static_cast<unsigned>(tailTexts.size()), scan.lineNo});
+        tailTexts.append(name);
+        tailTexts.push_back('\0');
     }
-    if (log.tail.empty())
-        log.tailBase = symLine;
-    log.tail.push_back({static_cast<unsigned>(log.tailTexts.size()), lineNo});
-    log.tailTexts.append(name);
-    log.tailTexts.push_back('\0');
+
+    void IgnoredDefine(int line, const char *name) override
+    {
+        events.push_back({RegEvent::IGNORED_DEFINE, false, 0, line, 0, 0, 0, Text(name), 0, 0});
+    }
+
+    void BraceMismatch(int ifLine, int line, int ifDir, int dir) override
+    {
+        events.push_back({RegEvent::BRACE_MISMATCH, false, 0, line, ifLine, ifDir, dir, 0, 0, 0});
+    }
+};
+
+// The events of a scan in file order, on the thread that registers: done
+// at once.
+struct DirectEvents final : ScanEvents {
+    void RegionEnd(int line) override
+    {
+        if (scan.regionLine == 0)
+            scan.regionLine = line;
+    }
+
+    void LineFrom(const char *, bool) override {}
+
+    void IgnoredDefine(int line, const char *name) override
+    {
+        fprintf(scan.msgFp, TXT_DEFINE_IN_TYPEDEF, ENC_Out(scan.curFile), line, ENC_Out(name));
+    }
+
+    void BraceMismatch(int ifLine, int line, int ifDir, int dir) override
+    {
+        fprintf(scan.msgFp, TXT_BRACE_MISMATCH, ENC_Out(scan.curFile), ifLine, line, dirTbl[ifDir], dirTbl[dir]);
+    }
+};
+DirectEvents directEvents;   // no state of its own
 }
 
-void REG_IgnoredDefine(int line, const char *name)
-{
-    if (regLog)
-        regLog->events.push_back({RegEvent::IGNORED_DEFINE, false, 0, line, 0, 0, 0, regLog->Text(name), 0, 0});
-    else
-        fprintf(msgFp, TXT_DEFINE_IN_TYPEDEF, ENC_Out(curFile), line, ENC_Out(name));
-}
+ScanEvents &DirectScanEvents() { return directEvents; }
 
-void REG_BraceMismatch(int ifLine, int line, int ifDir, int dir)
+// The thread's scan state made ready for a file of the pass.
+static void ScanFile(const Settings &settings, FILE *msgFp, const char *file)
 {
-    if (regLog)
-        regLog->events.push_back({RegEvent::BRACE_MISMATCH, false, 0, line, ifLine, ifDir, dir, 0, 0, 0});
-    else
-        fprintf(msgFp, TXT_BRACE_MISMATCH, ENC_Out(curFile), ifLine, line, dirTbl[ifDir], dirTbl[dir]);
+    scan.settings = &settings;
+    scan.msgFp = msgFp;
+    scan.curFile = file;
 }
 
 static void OpenSource()
 {
     // A scan that ended the run early left its file open.
-    if (inFp)
-        IN_Close(inFp);
-    inFp = nullptr;
-    inFp = IN_Open(curFile);
+    if (scan.inFp)
+        IN_Close(scan.inFp);
+    scan.inFp = nullptr;
+    scan.inFp = IN_Open(scan.curFile);
 }
 
 static void CloseSource()
 {
-    IN_Close(inFp);
-    inFp = nullptr;
+    IN_Close(scan.inFp);
+    scan.inFp = nullptr;
 }
 
 // A #define of a known name registers it with the line that the name
@@ -142,15 +158,16 @@ constexpr int LINE_CARRIED = INT_MIN;
 static void RegisterScan(RegLog &log, int local)
 {
     OpenSource();
-    braceLvl = 0;
-    passFlg = 0;
-    symLine = LINE_CARRIED;
+    scan.braceLvl = 0;
+    scan.passFlg = 0;
+    scan.varFlg = scan.settings->varFlg;
+    scan.symLine = LINE_CARRIED;
     SRC_Reset();
     while (SYM_Get()) {
-        if (tokBuf[0] && (braceLvl == 0 || local))
-            log.Name(tokBuf, braceLvl > 0, symKind, symLine);
+        if (scan.tokBuf[0] && (scan.braceLvl == 0 || local))
+            log.Name(scan.tokBuf, scan.braceLvl > 0, scan.symKind, scan.symLine);
     }
-    log.endLine = symLine;
+    log.endLine = scan.symLine;
     CloseSource();
 }
 
@@ -166,19 +183,19 @@ static void RegisterAhead(RegLog &log, int local, const std::function<void(Known
 {
     // The thread's scan state, put back however the scan ends.
     struct Ahead {
-        int line = symLine;
+        int line = scan.symLine;
         explicit Ahead(RegLog &l)
         {
-            regLog = &l;
-            knownView = &l.view;
+            scan.events = &l;
+            scan.knownView = &l.view;
         }
         ~Ahead()
         {
-            if (inFp)
+            if (scan.inFp)
                 CloseSource();
-            symLine = line;
-            regLog = nullptr;
-            knownView = nullptr;
+            scan.symLine = line;
+            scan.events = &directEvents;
+            scan.knownView = nullptr;
         }
     } ahead(log);
     for (int tries = 0;; tries++) {
@@ -235,7 +252,7 @@ static void MakeShardRecords(RegLog &log, int shard, int endLine)
     for (int k = 0; k < REC_SHARDS; k++)
         if (shard == ALL_SHARDS || shard == k)
             log.notes[k].clear();
-    passFlg = 0;
+    scan.passFlg = 0;
     const std::vector<RegEvent> &events = log.events;
     // The index is large: its slots are asked for ahead, some eight names
     // of the shard.
@@ -250,17 +267,17 @@ static void MakeShardRecords(RegLog &log, int shard, int endLine)
         if (e.type != RegEvent::NAME)
             continue;
         if (e.line != LINE_CARRIED)
-            symLine = e.line;
+            scan.symLine = e.line;
         if (shard != ALL_SHARDS && REC_Shard(e.hash) != shard)
             continue;
-        memcpy(tokBuf, log.texts.data() + e.text, e.len + 1);
-        symKind = e.kind;
-        braceLvl = e.inBraces ? 1 : 0;
+        memcpy(scan.tokBuf, log.texts.data() + e.text, e.len + 1);
+        scan.symKind = e.kind;
+        scan.braceLvl = e.inBraces ? 1 : 0;
         log.notes[REC_Shard(e.hash)].push_back(REC_MakeOrRepeat(e.len, e.hash));
     }
     if (endLine != LINE_CARRIED)
-        symLine = endLine;
-    braceLvl = 0;
+        scan.symLine = endLine;
+    scan.braceLvl = 0;
 }
 
 // And last, on one thread in file order: the new records placed in their
@@ -269,31 +286,31 @@ static LinkNode *PlaceFound(const RegLog &log, int endLine)
 {
     LinkNode head = {};
     fileRecTail = &head;
-    regionLine = 1;
+    scan.regionLine = 1;
     size_t next[REC_SHARDS] = {};
     for (const RegEvent &e : log.events) {
         const char *text = log.texts.data() + e.text;
         switch (e.type) {
         case RegEvent::NAME: {
             if (e.line != LINE_CARRIED)
-                symLine = e.line;
+                scan.symLine = e.line;
             int shard = REC_Shard(e.hash);
             REC_Finish(log.notes[shard][next[shard]++], text);
             break;
         }
         case RegEvent::REGION:
-            REG_RegionEnd(e.line);
+            directEvents.RegionEnd(e.line);
             break;
         case RegEvent::IGNORED_DEFINE:
-            REG_IgnoredDefine(e.line, text);
+            directEvents.IgnoredDefine(e.line, text);
             break;
         case RegEvent::BRACE_MISMATCH:
-            REG_BraceMismatch(e.ifLine, e.line, e.ifDir, e.dir);
+            directEvents.BraceMismatch(e.ifLine, e.line, e.ifDir, e.dir);
             break;
         }
     }
     if (endLine != LINE_CARRIED)
-        symLine = endLine;
+        scan.symLine = endLine;
     fileRecTail = nullptr;
     return head.next;
 }
@@ -355,8 +372,8 @@ private:
 
 static void RegisterProgress()
 {
-    if (progFlg)
-        fprintf(msgFp, TXT_REG_START, ENC_Out(curFile));
+    if (scan.settings->progFlg)
+        fprintf(scan.msgFp, TXT_REG_START, ENC_Out(scan.curFile));
 }
 
 // The files are scanned ahead on worker threads, checked and learned from
@@ -364,15 +381,17 @@ static void RegisterProgress()
 // follows.  A scan that a name learned meanwhile would have changed is
 // done again here; every file with -D is read here in turn, since its
 // traces come as the scan goes.
-void RegisterFiles(FileNode *files, int local)
+void RegisterFiles(FileNode *files, const Settings &settings, FILE *msgFp)
 {
+    const int local = settings.localFlg;
+    ScanFile(settings, msgFp, nullptr);
     // The scanner's tables, made once here, before any worker reads them.
     SRC_SetStops();
     TOK_InitClasses();
     NAME_StartLog();
-    if (dbgFlg || !JOB_Spread()) {
+    if (scan.settings->dbgFlg || !JOB_Spread()) {
         for (FileNode *f = files; f; f = f->next) {
-            curFile = f->name;
+            ScanFile(settings, msgFp, f->name);
             RegisterProgress();
             f->records = RegisterFile(local);
         }
@@ -392,7 +411,7 @@ void RegisterFiles(FileNode *files, int local)
     // The line each file's scan leaves (RegisterEndLine), and the line
     // that the first carries in.
     std::vector<int> endLine(list.size());
-    int firstLine = symLine, lastLine = symLine;
+    int firstLine = scan.symLine, lastLine = scan.symLine;
     // What each file's scan ahead learned, once it stands as far as its
     // worker can tell, for the scans of the files after it: at the start
     // many files are scanned before any is registered.
@@ -423,26 +442,26 @@ void RegisterFiles(FileNode *files, int local)
     // look for the next one only briefly before they sleep.
     constexpr int SHARD_SPIN = 256;
     JobFollower records([&](int i) {
-        curFile = list[i]->name;
+        ScanFile(settings, msgFp, list[i]->name);
         RegisterProgress();
         if (i == 0)
-            symLine = firstLine;
+            scan.symLine = firstLine;
         if (!sharded) {
-            int line = symLine;   // where the placing starts too
+            int line = scan.symLine;   // where the placing starts too
             MakeShardRecords(*logs[i], ALL_SHARDS, endLine[i]);
-            symLine = line;
+            scan.symLine = line;
         } else if (!gate.Await(i, shards)) {
             return;
         }
         list[i]->records = PlaceFound(*logs[i], endLine[i]);
-        lastLine = symLine;
+        lastLine = scan.symLine;
         giveBack(i);
     });
     for (int k = 0; sharded && k < REC_SHARDS; k++)
         shards.emplace_back(new JobFollower([&, k](int i) {
-            curFile = list[i]->name;
+            ScanFile(settings, msgFp, list[i]->name);
             if (i == 0)
-                symLine = firstLine;
+                scan.symLine = firstLine;
             MakeShardRecords(*logs[i], k, endLine[i]);
             gate.Made(k, i + 1);
         }, SHARD_SPIN));
@@ -458,7 +477,7 @@ void RegisterFiles(FileNode *files, int local)
     } stopShardsFirst{shards};
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
-                curFile = list[i]->name;
+                ScanFile(settings, msgFp, list[i]->name);
                 {
                     std::lock_guard<std::mutex> lk(spareMutex);
                     if (!spare.empty()) {
@@ -475,7 +494,7 @@ void RegisterFiles(FileNode *files, int local)
                 learnReady[i].store(true);
             },
             [&](int i, JobEnd &end) {
-                curFile = list[i]->name;
+                ScanFile(settings, msgFp, list[i]->name);
                 RegLog &log = *logs[i];
                 // Scanned again here, now that every name learned before
                 // it is known, and, as on a worker, an end it meets is
@@ -491,20 +510,22 @@ void RegisterFiles(FileNode *files, int local)
     for (size_t k = shards.size(); k-- > 0;)
         shards[k]->Finish();
     records.Finish();
-    symLine = lastLine;
+    scan.symLine = lastLine;
     TREE_Build();
 }
 
 LinkNode *RegisterFile(int local)
 {
+    scan.events = &directEvents;
     OpenSource();
     LinkNode head = {};
     fileRecTail = &head;
-    braceLvl = 0;
-    passFlg = 0;
+    scan.braceLvl = 0;
+    scan.passFlg = 0;
+    scan.varFlg = scan.settings->varFlg;
     SRC_Reset();
     while (SYM_Get()) {
-        if (tokBuf[0] && (braceLvl == 0 || local))
+        if (scan.tokBuf[0] && (scan.braceLvl == 0 || local))
             RegisterName();
     }
     fileRecTail = nullptr;
@@ -579,11 +600,11 @@ static void LinkCaller(SymRec *user, bool reentered, SymRec *used, LinkPair *pai
 static void AddUse(SymRec *user, SymRec *used)
 {
     LinkPair *pair = CHK_New<LinkPair>();
-    if (dbgFlg)
-        fprintf(msgFp, TXT_CALLS, ENC_Out(user->name), ENC_Out(used->name));
+    if (scan.settings->dbgFlg)
+        fprintf(scan.msgFp, TXT_CALLS, ENC_Out(user->name), ENC_Out(used->name));
     LinkCallee(user, used, &pair->callee);
-    if (dbgFlg)
-        fprintf(msgFp, TXT_CALLED_BY, ENC_Out(used->name), ENC_Out(user->name));
+    if (scan.settings->dbgFlg)
+        fprintf(scan.msgFp, TXT_CALLED_BY, ENC_Out(used->name), ENC_Out(user->name));
     LinkCaller(user, user->reentered, used, pair);
 }
 
@@ -601,28 +622,29 @@ static void TakeUser(SymRec *&current, SymRec *rec)
 // record met at top level and each record used below a known user.
 template <class Found> static void ReferenceScan(Found found)
 {
+    scan.events = &directEvents;
     OpenSource();
-    passFlg = 1;
-    braceLvl = 0;
+    scan.passFlg = 1;
+    scan.varFlg = 1;
+    scan.braceLvl = 0;
     SRC_Reset();
     bool haveUser = false;
     while (SYM_Get()) {
-        if (!tokBuf[0])
+        if (!scan.tokBuf[0])
             continue;
         SymRec *rec = FindNode(treeRoot);
-        if (braceLvl == 0)
+        if (scan.braceLvl == 0)
             haveUser = rec != nullptr;
         else if (!haveUser)
             continue;
         if (rec)
-            found(rec, braceLvl == 0);
+            found(rec, scan.braceLvl == 0);
     }
     CloseSource();
 }
 
 void ReferenceFile()
 {
-    varFlg = 1;
     SymRec *current = nullptr;
     ReferenceScan([&](SymRec *rec, bool top) {
         if (top)
@@ -649,21 +671,21 @@ struct FoundRec {
 // in turn.
 static void ReferenceProgress()
 {
-    if (progFlg)
-        fprintf(msgFp, TXT_REF_START, ENC_Out(curFile));
+    if (scan.settings->progFlg)
+        fprintf(scan.msgFp, TXT_REF_START, ENC_Out(scan.curFile));
 }
 
-void ReferenceFiles(FileNode *files)
+void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
 {
-    if (dbgFlg || !JOB_Spread()) {
+    ScanFile(settings, msgFp, nullptr);
+    if (scan.settings->dbgFlg || !JOB_Spread()) {
         for (FileNode *f = files; f; f = f->next) {
-            curFile = f->name;
+            ScanFile(settings, msgFp, f->name);
             ReferenceProgress();
             ReferenceFile();
         }
         return;
     }
-    varFlg = 1;
     std::vector<FileNode *> list = FILE_Array(files);
     std::vector<std::vector<FoundRec>> found(list.size());
     // The used records' side of the links (LinkCaller) is made on a thread
@@ -688,12 +710,12 @@ void ReferenceFiles(FileNode *files)
     });
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
-                curFile = list[i]->name;
+                ScanFile(settings, msgFp, list[i]->name);
                 std::vector<FoundRec> &out = found[i];
                 ReferenceScan([&](SymRec *rec, bool top) { out.push_back({rec, nullptr, top, false}); });
             },
             [&](int i) {
-                curFile = list[i]->name;
+                ScanFile(settings, msgFp, list[i]->name);
                 ReferenceProgress();
                 SymRec *current = nullptr;
                 std::vector<FoundRec> &v = found[i];

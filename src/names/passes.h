@@ -1,21 +1,21 @@
 // The registration pass and the reference pass over one input file.
 #pragma once
-#include "base/per_thread.h"
+#include <cstdio>
 
 struct FileNode;
 struct LinkNode;
+struct Settings;
+struct ScanEvents;
 
-extern PER_THREAD int passFlg;   // 0 registration, 1 reference
+// The scan state of the thread set up for them; what the scans find is
+// added to the name tree.
+LinkNode *RegisterFile(int local);   // scan.curFile, alone
+void ReferenceFile();                // scan.curFile, alone
 
-LinkNode *RegisterFile(int local);   // curFile, alone
-void RegisterFiles(FileNode *files, int local);   // the whole list, with its progress lines
+// What a scan meets, done at once on the thread that registers (a
+// scan done ahead notes it instead, to be done in file order).
+ScanEvents &DirectScanEvents();
 
-// What the registration scan does beyond reading: on the main thread at
-// once, on a worker noted to be done in file order.
-void REG_RegionEnd(int line);   // a top-level brace closed; the next piece may start at line
-// symLine is about to take lineNo, for name (inBody: see SYM_KnownInBody).
-void REG_LineFrom(const char *name, bool inBody);
-void REG_IgnoredDefine(int line, const char *name);
-void REG_BraceMismatch(int ifLine, int line, int ifDir, int dir);
-void ReferenceFile();   // curFile, alone
-void ReferenceFiles(FileNode *files);   // the whole list, with its progress lines
+// The whole list, with the progress lines and messages in msgFp.
+void RegisterFiles(FileNode *files, const Settings &settings, FILE *msgFp);
+void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp);

@@ -12,11 +12,10 @@
 #include "base/instream.h"
 #include "base/report_file.h"
 #include "base/arena.h"
-#include "driver/driver.h"
 #include "base/encoding.h"
 #include "base/fatal.h"
 #include "base/jobs.h"
-#include "driver/options.h"
+#include "base/settings.h"
 #include "base/texts.h"
 #include "names/passes.h"
 #include "scan/token.h"
@@ -35,6 +34,7 @@ SymRec *&lastAdded = regState.lastAdded;
 LinkNode *&fileRecTail = regState.fileRecTail;
 static bool &builtOrderValid = regState.builtOrderValid;
 const char IN_BRACES_FILE[] = "----";
+SymRec *treeRoot;
 // The records in name order as TREE_Build left them, while the tree has
 // not changed since.
 static std::vector<SymRec *> &builtOrder = *new std::vector<SymRec *>;
@@ -63,15 +63,15 @@ static SymRec *&Slot(SymRec *node, int side) { return side == 0 ? node->left : n
 static SymRec *MakeRecord(size_t len, unsigned hash)
 {
     SymRec *rec = CHK_New<SymRec>();
-    rec->name = CHK_TextCopy(tokBuf, len);
+    rec->name = CHK_TextCopy(scan.tokBuf, len);
     NIDX_EnterHashed(REC_Index(hash), rec->name, len, hash)->rec = rec;
-    if (braceLvl > 0) {
+    if (scan.braceLvl > 0) {
         rec->file = IN_BRACES_FILE;
         return rec;
     }
-    rec->file = curFile;
-    rec->line = symLine;
-    rec->kind = symKind;
+    rec->file = scan.curFile;
+    rec->line = scan.symLine;
+    rec->kind = scan.symKind;
     return rec;
 }
 
@@ -81,9 +81,9 @@ static SymRec *MakeRecord(size_t len, unsigned hash)
 // another thread, is not written then.
 static void PlaceRecord(SymRec *rec)
 {
-    if (regionLine != 0) {
-        rec->region = regionLine;
-        regionLine = 0;
+    if (scan.regionLine != 0) {
+        rec->region = scan.regionLine;
+        scan.regionLine = 0;
     }
     if (fileRecTail) {
         LinkNode *link = CHK_New<LinkNode>();
@@ -96,21 +96,21 @@ static void PlaceRecord(SymRec *rec)
 static void NewRecord(SymRec *&slot, size_t len, unsigned hash)
 {
     builtOrderValid = false;
-    if (dbgFlg)
-        fprintf(msgFp, TXT_TREE_ADD, ENC_Out(tokBuf));
+    if (scan.settings->dbgFlg)
+        fprintf(scan.msgFp, TXT_TREE_ADD, ENC_Out(scan.tokBuf));
     SymRec *rec = MakeRecord(len, hash);
     slot = rec;
     lastAdded = rec;
-    if (braceLvl == 0)
+    if (scan.braceLvl == 0)
         PlaceRecord(rec);
 }
 
 static void TakeOver(SymRec *rec)
 {
     AddDupNode(rec, rec->file, rec->line);
-    rec->file = curFile;
-    rec->line = symLine;
-    rec->kind = symKind;
+    rec->file = scan.curFile;
+    rec->line = scan.symLine;
+    rec->kind = scan.symKind;
 }
 
 // A name met again: a weak entry gives way, a function definition takes
@@ -118,30 +118,30 @@ static void TakeOver(SymRec *rec)
 // message is owed when this returns true.
 static bool RepeatRecord(SymRec *rec)
 {
-    if (braceLvl > 0 || passFlg == 1)
+    if (scan.braceLvl > 0 || scan.passFlg == 1)
         return false;
     if (rec->line == 0 || rec->kind == 2 || rec->kind == 5) {
         TakeOver(rec);
         return false;
     }
-    if (symKind == 1 && rec->kind != 1) {
+    if (scan.symKind == 1 && rec->kind != 1) {
         TakeOver(rec);
         return false;
     }
-    AddDupNode(rec, curFile, symLine);
+    AddDupNode(rec, scan.curFile, scan.symLine);
     return true;
 }
 
 static void WriteDuplicate(const char *name)
 {
-    CHK_Printf(msgFp, TXT_DUPLICATE, ENC_Out(curFile), symLine, ENC_Out(name));
+    CHK_Printf(scan.msgFp, TXT_DUPLICATE, ENC_Out(scan.curFile), scan.symLine, ENC_Out(name));
 }
 
 static void Repeated(SymRec *rec)
 {
     lastAdded = nullptr;
     if (RepeatRecord(rec))
-        WriteDuplicate(tokBuf);
+        WriteDuplicate(scan.tokBuf);
 }
 
 [[noreturn]] static void AvlError() { FATAL_Throw(1, Fatal::STDOUT, "%s", TXT_AVL_ERROR); }
@@ -153,11 +153,11 @@ int InsertNode(SymRec *parent, int side)
     SymRec *&slot = Slot(parent, side);
     SymRec *node = slot;
     if (!node) {
-        size_t len = strlen(tokBuf);
-        NewRecord(slot, len, NIDX_Hash(tokBuf, len));
+        size_t len = strlen(scan.tokBuf);
+        NewRecord(slot, len, NIDX_Hash(scan.tokBuf, len));
         return CREATED;
     }
-    int d = strcmp(tokBuf, node->name);
+    int d = strcmp(scan.tokBuf, node->name);
     if (d == 0) {
         Repeated(node);
         return GREW_NOT;
@@ -216,8 +216,8 @@ void InsertName()
 // find it; only a new name walks down the tree to its place.
 void RegisterName()
 {
-    size_t len = strlen(tokBuf);
-    RegisterHashed(len, NIDX_Hash(tokBuf, len));
+    size_t len = strlen(scan.tokBuf);
+    RegisterHashed(len, NIDX_Hash(scan.tokBuf, len));
 }
 
 // While the registration pass is spread over threads, a new record is
@@ -257,10 +257,10 @@ void RegisterHashed(size_t len, unsigned hash)
 {
     if (treeDeferred) {
         // Both halves at once, as the threads that make the records do.
-        REC_Finish(REC_MakeOrRepeat(len, hash), tokBuf);
+        REC_Finish(REC_MakeOrRepeat(len, hash), scan.tokBuf);
         return;
     }
-    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), tokBuf, len, hash);
+    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), scan.tokBuf, len, hash);
     if (s)
         Repeated(static_cast<SymRec *>(s->rec));
     else
@@ -269,14 +269,14 @@ void RegisterHashed(size_t len, unsigned hash)
 
 RecordNote REC_MakeOrRepeat(size_t len, unsigned hash)
 {
-    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), tokBuf, len, hash);
+    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), scan.tokBuf, len, hash);
     if (s) {
         SymRec *rec = static_cast<SymRec *>(s->rec);
         return {rec, RepeatRecord(rec) ? RecordNote::DUPLICATE : RecordNote::NONE};
     }
     SymRec *rec = MakeRecord(len, hash);
     Defer(rec, hash);
-    return {rec, braceLvl == 0 ? RecordNote::PLACE : RecordNote::NONE};
+    return {rec, scan.braceLvl == 0 ? RecordNote::PLACE : RecordNote::NONE};
 }
 
 void REC_Finish(const RecordNote &note, const char *name)
@@ -389,22 +389,22 @@ SymRec *FindNode(SymRec *rec)
 {
     if (rec && rec == treeRoot) {
         // The whole tree: the index holds every record.
-        size_t len = strlen(tokBuf);
-        unsigned hash = NIDX_Hash(tokBuf, len);
-        const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), tokBuf, len, hash);
+        size_t len = strlen(scan.tokBuf);
+        unsigned hash = NIDX_Hash(scan.tokBuf, len);
+        const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), scan.tokBuf, len, hash);
         rec = s ? static_cast<SymRec *>(s->rec) : nullptr;
-        if (!rec && dbgFlg && progFlg)
-            fprintf(msgFp, TXT_NOT_FOUND, ENC_Out(tokBuf));
+        if (!rec && scan.settings->dbgFlg && scan.settings->progFlg)
+            fprintf(scan.msgFp, TXT_NOT_FOUND, ENC_Out(scan.tokBuf));
         return rec;
     }
     while (rec) {
-        int d = strcmp(tokBuf, rec->name);
+        int d = strcmp(scan.tokBuf, rec->name);
         if (d == 0)
             return rec;
         rec = d < 0 ? rec->left : rec->right;
     }
-    if (dbgFlg && progFlg)
-        fprintf(msgFp, TXT_NOT_FOUND, ENC_Out(tokBuf));
+    if (scan.settings->dbgFlg && scan.settings->progFlg)
+        fprintf(scan.msgFp, TXT_NOT_FOUND, ENC_Out(scan.tokBuf));
     return nullptr;
 }
 

@@ -62,6 +62,7 @@ struct PieceHead {
 extern std::vector<PieceHead> &calleePieces;
 extern std::vector<PieceHead> &callerPieces;
 
+extern SymRec *treeRoot;   // the name tree
 extern SymRec *&lastAdded;
 extern LinkNode *&fileRecTail;
 extern const char IN_BRACES_FILE[];   // "----"

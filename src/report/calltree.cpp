@@ -6,28 +6,19 @@
 #include <cstring>
 #include <string>
 
-#include "driver/driver.h"
 #include "base/encoding.h"
 #include "base/fatal.h"
 #include "base/jobs.h"
-#include "driver/options.h"
 #include "base/texts.h"
 #include "names/tree.h"
 #include "report/primitives.h"
 #include "scan/token.h"
-
-int treeDepthMax = TREE_DEPTH_DEFAULT;
 
 static int rootIdx;
 static int seqNo;
 // Level k owns the three bytes from 3k: "|--" at its own node, then "|  "
 // while siblings follow below it, or blanks after the last one.
 static std::string treePrefix;
-
-static const char *GroupTitle(int k)
-{
-    return k < GROUP_SLOTS ? groupTitleTbl[k] : "";
-}
 
 static void SetSegment(int level, const char *seg)
 {
@@ -50,9 +41,9 @@ static void WritePrefix(int level)
 
 int LaterRootGroup(const char *name)
 {
-    int a = groupCnt;
-    for (int i = rootIdx + 1; i < rootCnt; i++) {
-        const char *text = rootTbl[i];
+    int a = reports.groupCnt;
+    for (int i = rootIdx + 1; i < reports.input->rootCnt; i++) {
+        const char *text = reports.input->rootTbl[i];
         bool plus = text[0] == '+';
         if (plus)
             text++;
@@ -70,7 +61,7 @@ void WriteTreeNode(LinkNode *link, int level)
     // A record without definition line is never numbered nor expanded,
     // except as a root.
     bool numbered = r->line != 0 ? r->group != 0 : true;
-    bool hidden = funcOnlyFlg && (r->kind == 3 || r->kind == 4) && !r->callees;
+    bool hidden = reports.settings->funcOnlyFlg && (r->kind == 3 || r->kind == 4) && !r->callees;
     if (!numbered && level > 0) {
         int g = LaterRootGroup(r->name);
         if (g != 0) {
@@ -84,7 +75,7 @@ void WriteTreeNode(LinkNode *link, int level)
     if (!hidden)
         WriteFileColumn(r->file, r->line);
     if (!numbered) {
-        r->group = groupCnt;
+        r->group = reports.groupCnt;
         r->seq = seqNo++;
     }
     if (!hidden) {
@@ -92,7 +83,7 @@ void WriteTreeNode(LinkNode *link, int level)
             WriteSeqField(r->group, r->seq);
         else
             WriteBlanks(8);
-        if (level >= treeDepthMax) {
+        if (level >= reports.settings->treeDepthMax) {
             OUT_Drain();   // the partial line stays in the report
             FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_TREE_TOO_DEEP);
         }
@@ -107,10 +98,10 @@ void WriteTreeNode(LinkNode *link, int level)
     if (!hidden)
         SetSegment(level, link->next ? "|  " : "   ");
     for (LinkNode *c = r->callees; c; c = c->next)
-        if (allCallFlg || IsLastLink(c))
+        if (reports.settings->allCallFlg || IsLastLink(c))
             WriteTreeNode(c, level + 1);
-    if (blankFlg && !hidden && SegmentIs(level, "|  ")) {
-        WriteBlanks(fileColW + 17);
+    if (reports.settings->blankFlg && !hidden && SegmentIs(level, "|  ")) {
+        WriteBlanks(reports.settings->fileColW + 17);
         WritePrefix(level);
         OUT_Char('\n');
     }
@@ -128,13 +119,13 @@ static void *WriteCallTreeThread(void *end)
 // thread with a stack of its own.
 void WriteCallTreeDeep()
 {
-    if (treeDepthMax <= TREE_DEPTH_DEFAULT) {
+    if (reports.settings->treeDepthMax <= TREE_DEPTH_DEFAULT) {
         WriteCallTree();
         return;
     }
     pthread_attr_t attr;
     pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, (16u << 20) + static_cast<size_t>(treeDepthMax) * 1024);
+    pthread_attr_setstacksize(&attr, (16u << 20) + static_cast<size_t>(reports.settings->treeDepthMax) * 1024);
     pthread_t thread;
     JobEnd end;
     if (pthread_create(&thread, &attr, WriteCallTreeThread, &end) != 0)
@@ -148,26 +139,26 @@ void WriteCallTreeDeep()
 void WriteCallTree()
 {
     OUT_Str(TXT_TREE_HEADING);
-    groupCnt = 0;
-    for (rootIdx = 0; rootIdx < rootCnt; rootIdx++) {
-        const char *entry = rootTbl[rootIdx];
+    reports.groupCnt = 0;
+    for (rootIdx = 0; rootIdx < reports.input->rootCnt; rootIdx++) {
+        const char *entry = reports.input->rootTbl[rootIdx];
         const char *name = entry[0] == '+' ? entry + 1 : entry;
         // A "+" entry continues the open group; with none open yet it
         // opens one, since group 0 would mean "never numbered".
-        if (entry[0] == '+' && groupCnt > 0) {
-            if (blankFlg)
+        if (entry[0] == '+' && reports.groupCnt > 0) {
+            if (reports.settings->blankFlg)
                 OUT_Char('\n');
         } else {
             seqNo = 0;
-            OUT_Format(TXT_GROUP_HEADER, groupCnt + 1, ENC_Out(GroupTitle(groupCnt)));
-            groupCnt++;
+            OUT_Format(TXT_GROUP_HEADER, reports.groupCnt + 1, ENC_Out(reports.input->GroupTitle(reports.groupCnt)));
+            reports.groupCnt++;
         }
-        strncpy(tokBuf, name, TOK_MAX);
-        tokBuf[TOK_MAX] = 0;
+        strncpy(scan.tokBuf, name, TOK_MAX);
+        scan.tokBuf[TOK_MAX] = 0;
         OUT_Drain();   // the lookup and its message may go to the same stream
-        SymRec *r = FindNode(treeRoot);
+        SymRec *r = FindNode(reports.root);
         if (!r) {
-            fprintf(msgFp, TXT_ROOT_MISSING, ENC_Out(tokBuf));
+            fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(scan.tokBuf));
             continue;
         }
         LinkNode root = {r, nullptr, true};

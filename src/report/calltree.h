@@ -3,9 +3,6 @@
 
 struct LinkNode;
 
-constexpr int TREE_DEPTH_DEFAULT = 84;
-constexpr int TREE_DEPTH_LIMIT = 100000;
-extern int treeDepthMax;   // a shown node this deep ends the run (--max-depth)
 
 void WriteCallTree();
 void WriteCallTreeDeep();   // the same, with room for --max-depth

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/report_file.h"
-#include "driver/driver.h"
 #include "base/encoding.h"
 #include "names/tree.h"
 #include "report/primitives.h"
@@ -71,7 +70,7 @@ const char *FileColour(const char *file)
         "#d0e0e3", "#ead1dc", "#c9daf8", "#e6b8af", "#b6d7a8", "#ffe599",
     };
     int k = 0;
-    for (FileNode *f = fileList; f; f = f->next, k++)
+    for (FileNode *f = reports.input->fileList; f; f = f->next, k++)
         if (f->name == file)
             return palette[k % (sizeof palette / sizeof palette[0])];
     return "#ffffff";
@@ -91,8 +90,8 @@ void WriteNode(const SymRec *rec)
 
 void WriteClusters()
 {
-    for (int g = 1; g <= groupCnt; g++) {
-        const char *title = g - 1 < GROUP_SLOTS ? groupTitleTbl[g - 1] : "";
+    for (int g = 1; g <= reports.groupCnt; g++) {
+        const char *title = reports.input->GroupTitle(g - 1);
         fprintf(dotFp, "  subgraph cluster_%d {\n    label=\"Group %d%s%s\";\n", g, g,
                 title[0] ? " " : "", DotText(ENC_Utf8(title)).c_str());
         for (const SymRec *rec : nodes)
@@ -121,7 +120,7 @@ void WriteEdges()
 void WriteDot(const std::string &path)
 {
     dotFp = CHK_Open(path, "w");
-    Collect(treeRoot);
+    Collect(reports.root);
     fprintf(dotFp, "digraph nrxt {\n  rankdir=LR;\n  node [fontname=\"sans-serif\"];\n");
     WriteClusters();
     WriteEdges();

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/driver.h"
 #include "base/encoding.h"
 #include "base/texts.h"
 #include "names/tree.h"
@@ -12,8 +11,8 @@
 // Returns the columns written.
 static int WriteGroupFile(int group)
 {
-    if (group >= 1 && group <= 20 && groupFileTbl[group]) {
-        const char *name = ENC_Out(groupFileTbl[group]);
+    if (group >= 1 && group <= 20 && reports.input->groupFileTbl[group]) {
+        const char *name = ENC_Out(reports.input->groupFileTbl[group]);
         OUT_Format("%s.c", name);
         return ENC_Width(name) + 2;
     }
@@ -23,7 +22,7 @@ static int WriteGroupFile(int group)
 void WriteFuncList()
 {
     OUT_Str(TXT_FUNC_LIST_HEADING);
-    std::vector<FileNode *> files = FILE_Array(fileList);
+    std::vector<FileNode *> files = FILE_Array(reports.input->fileList);
     OUT_Items(static_cast<int>(files.size()), [&](int i) {
         FileNode *f = files[i];
         OUT_Format(TXT_FUNC_LIST_FILE, ENC_Out(f->name));

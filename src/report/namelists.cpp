@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "driver/driver.h"
 #include "base/encoding.h"
 #include "base/texts.h"
 #include "names/tree.h"
@@ -26,18 +25,6 @@ static void WriteNameLine(const SymRec *rec)
     OUT_Str(name);
     WriteBlanks(31 - ENC_Width(name));
     OUT_Format("\t%s\n", ENC_Out(rec->comment));
-}
-
-void WriteNames(SymRec *rec)
-{
-    if (!rec)
-        return;
-    WriteNames(rec->left);
-    if (ReportFilter(rec)) {
-        itemCnt++;
-        WriteNameLine(rec);
-    }
-    WriteNames(rec->right);
 }
 
 void WriteNameEntry(SymRec *rec)

@@ -4,5 +4,5 @@
 struct SymRec;
 
 void WriteNameLists(bool namesOnly);
-void WriteNames(SymRec *rec);
+// A name line of a per-file list, when the record is shown.
 void WriteNameEntry(SymRec *rec);

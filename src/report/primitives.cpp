@@ -8,12 +8,12 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "driver/driver.h"
 #include "base/encoding.h"
 #include "base/jobs.h"
-#include "driver/options.h"
 #include "base/texts.h"
 #include "names/tree.h"
+
+ReportRun reports;
 
 PER_THREAD int category;
 
@@ -26,7 +26,7 @@ static void OUT_Write(const char *s, size_t n)
     if (outSink)
         outSink->append(s, n);
     else
-        fwrite(s, 1, n, outFp);
+        fwrite(s, 1, n, reports.outFp);
 }
 
 void OUT_Drain()
@@ -100,7 +100,7 @@ void OUT_Items(int count, const std::function<void(int)> &item, const std::funct
                 outSink = nullptr;
             },
             [&](int r) {
-                fwrite(texts[r].data(), 1, texts[r].size(), outFp);
+                fwrite(texts[r].data(), 1, texts[r].size(), reports.outFp);
                 std::string().swap(texts[r]);
             });
 }
@@ -235,6 +235,7 @@ static bool sectionsMade;   // sectionRecs are those of reportRecs
 
 void PrepareRecords(SymRec *root)
 {
+    reports.root = root;
     sectionsMade = false;
     TREE_List(root, reportRecs);
     OUT_EachOnWorkers(static_cast<int>(reportRecs.size()), [](int i) { PrepareRecord(reportRecs[i]); });
@@ -295,7 +296,7 @@ void WriteSeqField(int group, int seq)
 void WriteFileColumn(const char *file, int line)
 {
     file = file ? ENC_Out(file) : "";
-    WriteBlanks(fileColW - ENC_Width(file));
+    WriteBlanks(reports.settings->fileColW - ENC_Width(file));
     WriteText(file);
     OUT_Char(' ');
     WriteNumber(line, 5, ' ');
@@ -394,10 +395,10 @@ bool IsCrossFile(const SymRec *rec) { return rec->crossFile; }
 
 int ReportCategory(const SymRec *rec)
 {
-    if (localOnlyFlg) {
+    if (reports.settings->localOnlyFlg) {
         if (rec->line != 0)
             return -1;
-        if (rootFlg && rec->group == 0)
+        if (reports.settings->rootFlg && rec->group == 0)
             return -1;
     }
     switch (rec->kind) {

@@ -4,12 +4,29 @@
 #include "names/tree.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
 #include <string>
 
 #include "base/per_thread.h"
+#include "base/run_input.h"
+#include "base/settings.h"
+
+// What the reports read, set up by the driver before the first of them:
+// the settings, the run's input and name tree, the streams, and what one
+// report leaves for the next.
+struct ReportRun {
+    const Settings *settings = nullptr;
+    const RunInput *input = nullptr;
+    SymRec *root = nullptr;     // the name tree, as PrepareRecords saw it
+    FILE *msgFp = stderr;
+    FILE *outFp = stdout;       // the report being written
+    int relMask = 0;            // the relation lists shown: none in .T02, both in .T03
+    int groupCnt = 0;           // groups the call tree has opened
+};
+extern ReportRun reports;
 
 // Report text is put together in a buffer of the report writers' own and
 // handed to the report stream outFp in large blocks: a report line is made
@@ -37,7 +54,8 @@ extern PER_THREAD int category;   // section being written: 0 variables, 1 decla
 
 // Works out, once for every record after the reference pass, what the
 // tests below need, so that showing a list never walks another list; and
-// lists the records in name order in reportRecs.
+// lists the records in name order in reportRecs.  root becomes the tree
+// that the reports read.
 void PrepareRecords(SymRec *root);
 
 // The lists of a record with a long one, cut into pieces of LINK_CHUNK

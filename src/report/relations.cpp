@@ -4,12 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
 #include "base/encoding.h"
-#include "driver/options.h"
 #include "base/texts.h"
 #include "names/tree.h"
-#include "report/namelists.h"
 #include "report/primitives.h"
 
 int itemCnt;
@@ -25,8 +22,10 @@ static void WriteOwnLine(const SymRec *rec)
 // children.
 static std::string parentLead[2], childLead[4][2];
 
-static void MakeLeads()
+void MakeRelationLeads()
 {
+    if (!parentLead[0].empty())
+        return;
     char buf[64];
     for (int same = 0; same < 2; same++) {
         snprintf(buf, sizeof buf, TXT_PARENT_LEAD, same ? TXT_MOTHER : TXT_FATHER);
@@ -89,18 +88,17 @@ static void WriteChildren(SymRec *rec, const LinkNode *first, const LinkNode *en
 
 static void WriteLinks(SymRec *rec)
 {
-    if (parentLead[0].empty())
-        MakeLeads();
-    if (!(relMask & 2))
+    MakeRelationLeads();
+    if (!(reports.relMask & 2))
         WriteParents(rec, rec->callers, nullptr);
-    if (!(relMask & 1))
+    if (!(reports.relMask & 1))
         WriteChildren(rec, rec->callees, nullptr);
 }
 
 static void WriteEntryHead(SymRec *rec)
 {
     WriteOwnLine(rec);
-    if (relMask != 3 && rec->file) {
+    if (reports.relMask != 3 && rec->file) {
         for (const DupNode *d = rec->dups; d; d = d->next) {
             WriteFileColumn(d->file, d->line);
             OUT_Str(TXT_DUP_LINE);
@@ -108,11 +106,11 @@ static void WriteEntryHead(SymRec *rec)
     }
 }
 
-static void WriteRelationEntry(SymRec *rec)
+void WriteRelationEntry(SymRec *rec)
 {
     WriteEntryHead(rec);
     WriteLinks(rec);
-    if (relMask != 3)
+    if (reports.relMask != 3)
         OUT_Char('\n');
 }
 
@@ -170,48 +168,35 @@ static void ListPieces(const std::vector<SymRec *> &recs, std::vector<EntryPiece
 {
     for (SymRec *rec : recs) {
         const LinkChunks *c = rec->chunks;
-        if (!c || relMask == 3) {
+        if (!c || reports.relMask == 3) {
             pieces.push_back({EntryPiece::WHOLE, 0, rec});
             continue;
         }
         pieces.push_back({EntryPiece::HEAD, 0, rec});
         int nParents = c->callers.empty() ? 1 : static_cast<int>(c->callers.size());
         int nChildren = c->callees.empty() ? 1 : static_cast<int>(c->callees.size());
-        if (!(relMask & 2))
+        if (!(reports.relMask & 2))
             for (int k = 0; k < nParents; k++)
                 pieces.push_back({EntryPiece::PARENTS, k, rec});
-        if (!(relMask & 1))
+        if (!(reports.relMask & 1))
             for (int k = 0; k < nChildren; k++)
                 pieces.push_back({EntryPiece::CHILDREN, k, rec});
         pieces.push_back({EntryPiece::END, 0, rec});
     }
 }
 
-void WriteRelations(SymRec *rec)
-{
-    if (!rec)
-        return;
-    WriteRelations(rec->left);
-    if (ReportFilter(rec)) {
-        itemCnt++;
-        WriteRelationEntry(rec);
-    }
-    WriteRelations(rec->right);
-}
-
 // The relation entries of the section, written on the worker threads.
 void WriteRelationSection()
 {
     const std::vector<SymRec *> &recs = SectionRecords();
-    if (parentLead[0].empty())
-        MakeLeads();
+    MakeRelationLeads();
     std::vector<EntryPiece> pieces;
     ListPieces(recs, pieces);
     OUT_Items(static_cast<int>(pieces.size()), [&](int i) { WritePiece(pieces[i]); },
               [&](int i) {
                   const EntryPiece &p = pieces[i];
                   if (p.kind == EntryPiece::WHOLE)
-                      return relMask == 3 ? 1L : p.rec->weight;
+                      return reports.relMask == 3 ? 1L : p.rec->weight;
                   return p.kind == EntryPiece::PARENTS || p.kind == EntryPiece::CHILDREN ? long{LINK_CHUNK} : 1L;
               });
     itemCnt += static_cast<int>(recs.size());
@@ -235,33 +220,4 @@ void WriteFileEntry(SymRec *rec)
         return;
     WriteOwnLine(rec);
     WriteLinks(rec);
-}
-
-// The lines of a file's list, about.
-static long FileWeight(const FileNode *f, bool namesOnly)
-{
-    long w = 1;
-    for (const LinkNode *l = f->records; l; l = l->next)
-        w += namesOnly ? 1 : l->rec->weight;
-    return w;
-}
-
-void WriteFileLists(bool namesOnly)
-{
-    OUT_Str(TXT_FILE_LISTS_HEADING);
-    if (parentLead[0].empty())
-        MakeLeads();
-    std::vector<FileNode *> files = FILE_Array(fileList);
-    OUT_Items(static_cast<int>(files.size()), [&](int i) {
-        OUT_Format(TXT_FILE_LIST_FILE, ENC_Out(files[i]->name));
-        for (category = 0; category < 4; category++) {
-            for (LinkNode *l = files[i]->records; l; l = l->next) {
-                if (namesOnly)
-                    WriteNameEntry(l->rec);
-                else
-                    WriteFileEntry(l->rec);
-            }
-        }
-    }, [&](int i) { return FileWeight(files[i], namesOnly); });
-    OUT_Drain();
 }

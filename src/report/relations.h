@@ -1,4 +1,5 @@
-// The relationship report and the per-file name lists.
+// The relationship report, and the relation entries the other reports
+// share.
 #pragma once
 
 #include <vector>
@@ -8,8 +9,11 @@ struct SymRec;
 extern int itemCnt;
 
 void WriteRelationReport();
-void WriteRelations(SymRec *rec);
+// One entry written whole: the name's line, its repeats and its relations.
+void WriteRelationEntry(SymRec *rec);
 // Their relation entries, written on the worker threads; counted in itemCnt.
 void WriteRelationSection();
+// An entry of a per-file list: the name's line and its relations.
 void WriteFileEntry(SymRec *rec);
-void WriteFileLists(bool namesOnly);
+// The leads of the relation lines, made once before threads write them.
+void MakeRelationLeads();

@@ -4,23 +4,25 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "decl/nametbl.h"
-#include "decl/symbol.h"
-#include "driver/driver.h"
 #include "base/encoding.h"
 #include "base/fatal.h"
-#include "driver/options.h"
+#include "base/settings.h"
 #include "base/texts.h"
-#include "names/passes.h"
 #include "scan/source.h"
 #include "scan/token.h"
 
 // The conditional directives in byte order; a directive's number is its
 // index.  "elif" (0) is found but never acted on.
 const char *const dirTbl[6] = {"elif", "else", "endif", "if", "ifdef", "ifndef"};
-PER_THREAD IfEntry ifStack[IF_MAX];
-PER_THREAD int Mif_p;
-PER_THREAD int asmFlag;
+
+// The index in dirTbl of a directive of the #if family, or -1.
+static int PP_Directive(const char *name)
+{
+    for (int i = 0; i < 6; i++)
+        if (strcmp(dirTbl[i], name) == 0)
+            return i;
+    return -1;
+}
 
 enum { DIR_ELIF = 0, DIR_ELSE = 1, DIR_ENDIF = 2 };
 
@@ -41,14 +43,14 @@ int SRC_Reset()
 {
     SRC_SetStops();
     TOK_InitClasses();
-    lineNo = 1;
-    regionLine = 1;
-    Mif_p = 0;
-    pushCnt = 0;
+    scan.lineNo = 1;
+    scan.regionLine = 1;
+    scan.Mif_p = 0;
+    scan.pushCnt = 0;
     return PP_Line();
 }
 
-static bool PP_Tracing() { return dbgFlg && passFlg == 0; }
+static bool PP_Tracing() { return scan.settings->dbgFlg && scan.passFlg == 0; }
 
 // The lines of an #asm block are read raw, no C is seen in them; only
 // their line starts are still looked at, from the second line on.
@@ -56,15 +58,15 @@ static void PP_AsmBlock()
 {
     PP_SkipLine();
     if (PP_Tracing())
-        fprintf(msgFp, TXT_ASM_TRACE, ENC_Out(curFile), lineNo);
-    if (asmFlag)
+        fprintf(scan.msgFp, TXT_ASM_TRACE, ENC_Out(scan.curFile), scan.lineNo);
+    if (scan.asmFlag)
         SRC_Error(TXT_DETAIL_ASM);
-    asmFlag = 1;
+    scan.asmFlag = 1;
     do
         while (SRC_NeedRaw() != '\n')
             ;
     while (PP_Line() != PP_ENDASM);
-    asmFlag = 0;
+    scan.asmFlag = 0;
     SRC_UnGet('\n');
 }
 
@@ -85,29 +87,29 @@ int PP_Line()
         SRC_UnGet('\n');
         return 0;
     }
-    if (strcmp(tokBuf, "asm") == 0) {
+    if (strcmp(scan.tokBuf, "asm") == 0) {
         PP_AsmBlock();
         return 0;
     }
-    if (strcmp(tokBuf, "endasm") == 0) {
+    if (strcmp(scan.tokBuf, "endasm") == 0) {
         PP_SkipLine();
         if (PP_Tracing())
-            fprintf(msgFp, TXT_ENDASM_TRACE, ENC_Out(curFile), lineNo);
+            fprintf(scan.msgFp, TXT_ENDASM_TRACE, ENC_Out(scan.curFile), scan.lineNo);
         SRC_UnGet('\n');
         return PP_ENDASM;
     }
-    if (strcmp(tokBuf, "define") == 0) {
+    if (strcmp(scan.tokBuf, "define") == 0) {
         // The rest of the line, from the macro name on, is left for the
         // declaration recognizer.
-        tokBuf[0] = 0;
+        scan.tokBuf[0] = 0;
         SRC_UnGet(TOK_DEFINE);
         return 0;
     }
-    int n = NAME_Find(dirTbl, 6, tokBuf);
+    int n = PP_Directive(scan.tokBuf);
     // With --lenient an #elif closes a branch like #else; one with no #if
     // open is passed over as by default, so that --lenient never ends a
     // run that would go on without it.
-    if (n > 0 || (n == DIR_ELIF && lenientFlg && Mif_p > 0))
+    if (n > 0 || (n == DIR_ELIF && scan.settings->lenientFlg && scan.Mif_p > 0))
         PP_Nest(n);
     PP_SkipLine();
     SRC_UnGet('\n');
@@ -121,38 +123,38 @@ static void PP_LenientBraces(int n, IfEntry &e)
 {
     if (n == DIR_ENDIF) {
         if (e.firstEnd >= 0)
-            braceLvl = e.firstEnd;
+            scan.braceLvl = e.firstEnd;
         return;
     }
     if (e.firstEnd < 0)
-        e.firstEnd = braceLvl;
-    braceLvl = e.groupBrace;
+        e.firstEnd = scan.braceLvl;
+    scan.braceLvl = e.groupBrace;
 }
 
 void PP_Nest(int n)
 {
     if (PP_Tracing())
-        fprintf(msgFp, TXT_NEST_TRACE, ENC_Out(curFile), lineNo, dirTbl[n], braceLvl, Mif_p);
-    int groupBrace = braceLvl, firstEnd = -1;
+        fprintf(scan.msgFp, TXT_NEST_TRACE, ENC_Out(scan.curFile), scan.lineNo, dirTbl[n], scan.braceLvl, scan.Mif_p);
+    int groupBrace = scan.braceLvl, firstEnd = -1;
     if (n == DIR_ELIF || n == DIR_ELSE || n == DIR_ENDIF) {
-        if (Mif_p == 0)
+        if (scan.Mif_p == 0)
             SRC_Error(TXT_DETAIL_MACRO);
-        IfEntry &e = ifStack[Mif_p - 1];
-        if (e.brace != braceLvl && progFlg && passFlg == 0)
-            REG_BraceMismatch(e.line, lineNo, e.dir, n);
-        if (lenientFlg) {
+        IfEntry &e = scan.ifStack[scan.Mif_p - 1];
+        if (e.brace != scan.braceLvl && scan.settings->progFlg && scan.passFlg == 0)
+            scan.events->BraceMismatch(e.line, scan.lineNo, e.dir, n);
+        if (scan.settings->lenientFlg) {
             PP_LenientBraces(n, e);
             groupBrace = e.groupBrace;
             firstEnd = e.firstEnd;
         }
-        Mif_p--;
+        scan.Mif_p--;
     }
     if (n == DIR_ENDIF)
         return;
-    if (++Mif_p == IF_MAX) {
-        FATAL_Throw(1, Fatal::MESSAGES, TXT_IF_TOO_DEEP, ENC_Out(curFile), lineNo);
+    if (++scan.Mif_p == IF_MAX) {
+        FATAL_Throw(1, Fatal::MESSAGES, TXT_IF_TOO_DEEP, ENC_Out(scan.curFile), scan.lineNo);
     }
-    ifStack[Mif_p - 1] = {n, braceLvl, lineNo, groupBrace, firstEnd};
+    scan.ifStack[scan.Mif_p - 1] = {n, scan.braceLvl, scan.lineNo, groupBrace, firstEnd};
 }
 
 static int SRC_NextNonBlank(bool mayEnd)

@@ -4,15 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/driver.h"
 #include "base/encoding.h"
 #include "base/fatal.h"
 #include "base/texts.h"
 
-PER_THREAD InStream *inFp;
-PER_THREAD int lineNo;
-PER_THREAD int pushStack[PUSH_MAX];
-PER_THREAD int pushCnt;
+PER_THREAD ScanState scan;
+
 
 // The scanner keeps at most a few values pending; a full stack would mean
 // a fault in the scanner itself, so the run ends rather than lose input.
@@ -20,10 +17,10 @@ void SRC_PushOverflow(int) { FATAL_Throw(1, Fatal::STDOUT, "%s", TXT_PUSH_OVERFL
 
 void SRC_Error(const char *detail)
 {
-    FATAL_Throw(1, Fatal::MESSAGES, TXT_SRC_ERROR, ENC_Out(curFile), lineNo, detail);
+    FATAL_Throw(1, Fatal::MESSAGES, TXT_SRC_ERROR, ENC_Out(scan.curFile), scan.lineNo, detail);
 }
 
-void SRC_EofError() { FATAL_Throw(1, Fatal::MESSAGES, TXT_SRC_EOF, ENC_Out(curFile), lineNo); }
+void SRC_EofError() { FATAL_Throw(1, Fatal::MESSAGES, TXT_SRC_EOF, ENC_Out(scan.curFile), scan.lineNo); }
 
 static bool SRC_IsOctal(int c) { return c >= '0' && c <= '7'; }
 
@@ -157,7 +154,7 @@ static void SRC_SkipBlockComment()
 static void SRC_SkipLineComment()
 {
     for (;;) {
-        if (lenientFlg) {
+        if (scan.settings->lenientFlg) {
             int c = SRC_GetRaw();
             if (c < 0) {
                 SRC_UnGet(c);

@@ -2,34 +2,27 @@
 // in front of them, line counting, comments removed, and the inside of
 // literals and comments where escapes and Shift_JIS pairs are stepped over.
 #pragma once
-#include "base/per_thread.h"
 #include "base/instream.h"
 #include "base/encoding.h"
+#include "base/settings.h"
+#include "scan/scan_state.h"
 
-extern PER_THREAD InStream *inFp;
-extern PER_THREAD int lineNo;
-
-// Pending values, handed out again before the file's next byte.  The count
-// is explicit, so a pushed-back NUL byte comes out again like any other.
-extern PER_THREAD int pushStack[];
-extern PER_THREAD int pushCnt;
 void SRC_PushOverflow(int c);
-constexpr int PUSH_MAX = 256;
 
 inline int SRC_GetRaw()
 {
-    int c = pushCnt > 0 ? pushStack[--pushCnt] : IN_Getc(inFp);
+    int c = scan.pushCnt > 0 ? scan.pushStack[--scan.pushCnt] : IN_Getc(scan.inFp);
     if (c == '\n')
-        lineNo++;
+        scan.lineNo++;
     return c;
 }
 
 inline void SRC_UnGet(int c)
 {
     if (c == '\n')
-        lineNo--;
-    if (pushCnt < PUSH_MAX)
-        pushStack[pushCnt++] = c;
+        scan.lineNo--;
+    if (scan.pushCnt < PUSH_MAX)
+        scan.pushStack[scan.pushCnt++] = c;
     else
         SRC_PushOverflow(c);
 }
@@ -58,16 +51,16 @@ void SRC_SetStops();
 
 inline void SRC_SkipPlain(const unsigned char *stop)
 {
-    if (pushCnt != 0)
+    if (scan.pushCnt != 0)
         return;
-    unsigned char *p = inFp->p, *e = inFp->end;
+    unsigned char *p = scan.inFp->p, *e = scan.inFp->end;
     int lines = 0;
     while (p < e && !stop[*p]) {
         lines += *p == '\n';
         p++;
     }
-    lineNo += lines;
-    inFp->p = p;
+    scan.lineNo += lines;
+    scan.inFp->p = p;
 }
 
 // Program text: comments removed, '*' as a blank, a backslash-newline as a
@@ -90,11 +83,10 @@ inline int SRC_Need()
 
 // Where --lenient lets the file end: the end of file comes back as -1
 // instead of ending the run.
-extern int lenientFlg;
 inline int SRC_NeedUnlessLenient()
 {
     int c = SRC_Get();
-    if (c < 0 && !lenientFlg)
+    if (c < 0 && !scan.settings->lenientFlg)
         SRC_EofError();
     return c;
 }

@@ -3,7 +3,6 @@
 #include "base/texts.h"
 #include "scan/source.h"
 
-PER_THREAD char tokBuf[TOK_MAX + 1];
 
 // Only ASCII letters count: bytes from 0x80 belong to no class.
 static bool TOK_IsLetter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -24,31 +23,31 @@ void TOK_InitClasses()
 // Name characters still in the buffer are taken at once.
 static int TOK_NameDirect(int n)
 {
-    if (pushCnt != 0)
+    if (scan.pushCnt != 0)
         return n;
-    unsigned char *p = inFp->p, *e = inFp->end;
+    unsigned char *p = scan.inFp->p, *e = scan.inFp->end;
     while (p < e && nameChar[*p]) {
         if (n < TOK_MAX)
-            tokBuf[n++] = static_cast<char>(*p);
+            scan.tokBuf[n++] = static_cast<char>(*p);
         p++;
     }
-    inFp->p = p;
+    scan.inFp->p = p;
     return n;
 }
 
 static int TOK_Name(int c)
 {
     int n = 0;
-    tokBuf[n++] = static_cast<char>(c);
+    scan.tokBuf[n++] = static_cast<char>(c);
     for (;;) {
         n = TOK_NameDirect(n);
         c = SRC_NeedUnlessLenient();
         if (!TOK_IsNameChar(c))
             break;
         if (n < TOK_MAX)
-            tokBuf[n++] = static_cast<char>(c);
+            scan.tokBuf[n++] = static_cast<char>(c);
     }
-    tokBuf[n] = 0;
+    scan.tokBuf[n] = 0;
     SRC_UnGet(c);
     return TOK_NAME;
 }
@@ -58,11 +57,11 @@ static int TOK_Number()
 {
     int c;
     do {
-        if (pushCnt == 0) {
-            unsigned char *p = inFp->p, *e = inFp->end;
+        if (scan.pushCnt == 0) {
+            unsigned char *p = scan.inFp->p, *e = scan.inFp->end;
             while (p < e && nameChar[*p])
                 p++;
-            inFp->p = p;
+            scan.inFp->p = p;
         }
         c = SRC_NeedUnlessLenient();
     } while (TOK_IsNameChar(c));
@@ -84,7 +83,7 @@ void TOK_SkipCharRest(int c)
 static int TOK_CharConst()
 {
     int c = SRC_GetLit();
-    if (lenientFlg) {
+    if (scan.settings->lenientFlg) {
         if (c != '\n')
             c = SRC_Need();
         TOK_SkipCharRest(c);
@@ -97,14 +96,14 @@ static int TOK_CharConst()
 
 int TOK_Get()
 {
-    tokBuf[0] = 0;
+    scan.tokBuf[0] = 0;
     int c;
     do {
-        if (pushCnt == 0) {
-            unsigned char *p = inFp->p, *e = inFp->end;
+        if (scan.pushCnt == 0) {
+            unsigned char *p = scan.inFp->p, *e = scan.inFp->end;
             while (p < e && (*p == ' ' || *p == '\t'))
                 p++;
-            inFp->p = p;
+            scan.inFp->p = p;
         }
         c = SRC_Get();
     } while (c == ' ' || c == '\t');

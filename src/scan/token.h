@@ -1,14 +1,11 @@
 // Token reader: names into tokBuf, constants stepped over as wholes,
 // everything else one character at a time; newlines are tokens.
 #pragma once
-#include "base/per_thread.h"
+#include "scan/scan_state.h"
 
-constexpr int TOK_MAX = 64;       // longer names are cut
 constexpr int TOK_NAME = 'A';
 constexpr int TOK_CONST = '0';
 constexpr int TOK_DEFINE = 254;   // pushed back for a #define line
-
-extern PER_THREAD char tokBuf[TOK_MAX + 1];
 
 void TOK_InitClasses();   // once, before the first TOK_Get
 int TOK_Get();

@@ -82,7 +82,7 @@ TEST(TextModeReader, DropsCarriageReturnsAndEndsAtCtrlZ)
 {
     UT_Reset();
     UT_OpenSource("a\r\nb\r\r\nc\x1A" "after");
-    EXPECT_EQ(ReadAll(inFp), "a\nb\nc");
+    EXPECT_EQ(ReadAll(scan.inFp), "a\nb\nc");
     UT_CloseSource();
 }
 
@@ -96,7 +96,7 @@ TEST(TextModeReader, CarriageReturnsAcrossBufferBoundaries)
     std::string want;
     for (int i = 0; i < 5000; i++)
         want += "x\n";
-    EXPECT_EQ(ReadAll(inFp), want);
+    EXPECT_EQ(ReadAll(scan.inFp), want);
     UT_CloseSource();
 }
 
@@ -105,13 +105,13 @@ TEST(TextModeReader, GetsReadsLongLinesInPieces)
     UT_Reset();
     UT_OpenSource(std::string(300, 'a') + "\nb\n");
     char buf[256];
-    ASSERT_TRUE(IN_Gets(inFp, buf, sizeof buf));
+    ASSERT_TRUE(IN_Gets(scan.inFp, buf, sizeof buf));
     EXPECT_EQ(std::string(buf), std::string(255, 'a'));
-    ASSERT_TRUE(IN_Gets(inFp, buf, sizeof buf));
+    ASSERT_TRUE(IN_Gets(scan.inFp, buf, sizeof buf));
     EXPECT_EQ(std::string(buf), std::string(45, 'a') + "\n");
-    ASSERT_TRUE(IN_Gets(inFp, buf, sizeof buf));
+    ASSERT_TRUE(IN_Gets(scan.inFp, buf, sizeof buf));
     EXPECT_EQ(std::string(buf), "b\n");
-    EXPECT_FALSE(IN_Gets(inFp, buf, sizeof buf));
+    EXPECT_FALSE(IN_Gets(scan.inFp, buf, sizeof buf));
     UT_CloseSource();
 }
 

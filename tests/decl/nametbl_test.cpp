@@ -82,13 +82,13 @@ TEST(NameTable, ViewStandsUntilANameTakenForUnknownIsLearned)
     NAME_StartLog();
     KnownView v;
     size_t from = NAME_OpenView(v);
-    knownView = &v;
+    scan.knownView = &v;
     EXPECT_FALSE(NAME_Known("T"));
     EXPECT_TRUE(NAME_Known("int"));
     NAME_Learn("own");   // learned by the file itself: no note
     EXPECT_TRUE(NAME_Known("own"));
     EXPECT_FALSE(NAME_KnownInBody("local"));
-    knownView = nullptr;
+    scan.knownView = nullptr;
     EXPECT_FALSE(NAME_Known("own"));   // not learned for the main thread yet
 
     EXPECT_TRUE(NAME_ViewStands(v, from));
@@ -101,10 +101,10 @@ TEST(NameTable, ViewStandsUntilANameTakenForUnknownIsLearned)
 
     // ... unless a #define of a known name took the line of a name before.
     size_t again = NAME_OpenView(v);
-    knownView = &v;
+    scan.knownView = &v;
     EXPECT_FALSE(NAME_KnownInBody("x"));
     NAME_NoteStaleLine();
-    knownView = nullptr;
+    scan.knownView = nullptr;
     NAME_Learn("x");
     EXPECT_FALSE(NAME_ViewStands(v, again));
 }
@@ -118,11 +118,11 @@ TEST(NameTable, ExpectedNameStandsOnlyOnceLearned)
     KnownView v;
     size_t from = NAME_OpenView(v);
     v.expected.Add("T");
-    knownView = &v;
+    scan.knownView = &v;
     EXPECT_TRUE(NAME_Known("T"));
     EXPECT_FALSE(NAME_Known("U"));
     NAME_Learn("T");   // known already: the file does not learn it itself
-    knownView = nullptr;
+    scan.knownView = nullptr;
     EXPECT_TRUE(v.own.Empty());
     EXPECT_TRUE(NAME_ViewStands(v, from));
     EXPECT_FALSE(NAME_AssumedLearned(v));

@@ -17,28 +17,28 @@ namespace {
 // name tree does for a new top-level record.
 std::string Scan(const std::string &text, int pass, int var, bool regions = false)
 {
-    passFlg = pass;
-    varFlg = var;
+    scan.passFlg = pass;
+    scan.varFlg = var;
     UT_OpenSource(text);
-    braceLvl = 0;
+    scan.braceLvl = 0;
     SRC_Reset();
     std::string out;
     while (SYM_Get()) {
-        if (!tokBuf[0])
+        if (!scan.tokBuf[0])
             continue;
         std::string s;
         if (!regions)
-            s = std::string(tokBuf) + "/" + std::to_string(symKind) + "/" +
-                std::to_string(braceLvl) + "/" + std::to_string(symLine);
-        else if (braceLvl == 0)
-            s = std::string(tokBuf) + "@" + std::to_string(regionLine);
+            s = std::string(scan.tokBuf) + "/" + std::to_string(scan.symKind) + "/" +
+                std::to_string(scan.braceLvl) + "/" + std::to_string(scan.symLine);
+        else if (scan.braceLvl == 0)
+            s = std::string(scan.tokBuf) + "@" + std::to_string(scan.regionLine);
         else
             continue;
-        if (braceLvl == 0)
-            regionLine = 0;
+        if (scan.braceLvl == 0)
+            scan.regionLine = 0;
         out += (out.empty() ? "" : " ") + s;
     }
-    EXPECT_STREQ(tokBuf, "");
+    EXPECT_STREQ(scan.tokBuf, "");
     UT_CloseSource();
     return out;
 }

@@ -6,34 +6,35 @@
 #include <vector>
 
 #include "base/fatal.h"
-#include "driver/driver.h"
 #include "driver/options.h"
 #include "unit_support.h"
 
 namespace {
 
 // Every setting as "name=value", in a fixed order.
-std::vector<std::string> Settings()
+std::vector<std::string> SettingTexts()
 {
+    const Settings &s = UT_Settings();
+    const RunInput &in = UT_Input();
     std::string roots;
-    for (int i = 0; i < rootCnt; i++)
-        roots += (i ? "," : "") + std::string(rootTbl[i]);
+    for (int i = 0; i < in.rootCnt; i++)
+        roots += (i ? "," : "") + std::string(in.rootTbl[i]);
     return {
-        "dbg=" + std::to_string(dbgFlg),
-        "prog=" + std::to_string(progFlg),
-        "blank=" + std::to_string(blankFlg),
-        "var=" + std::to_string(varFlg),
-        "local=" + std::to_string(localFlg),
-        "localOnly=" + std::to_string(localOnlyFlg),
-        "root=" + std::to_string(rootFlg),
-        "allCall=" + std::to_string(allCallFlg),
-        "funcOnly=" + std::to_string(funcOnlyFlg),
-        "nameOnly=" + std::to_string(nameOnlyFlg),
-        "rel=" + std::to_string(relMask),
-        "split=" + std::to_string(splitFlg),
-        "colW=" + std::to_string(fileColW),
-        "out=" + outPath,
-        "msg=" + msgPath,
+        "dbg=" + std::to_string(s.dbgFlg),
+        "prog=" + std::to_string(s.progFlg),
+        "blank=" + std::to_string(s.blankFlg),
+        "var=" + std::to_string(s.varFlg),
+        "local=" + std::to_string(s.localFlg),
+        "localOnly=" + std::to_string(s.localOnlyFlg),
+        "root=" + std::to_string(s.rootFlg),
+        "allCall=" + std::to_string(s.allCallFlg),
+        "funcOnly=" + std::to_string(s.funcOnlyFlg),
+        "nameOnly=" + std::to_string(s.nameOnlyFlg),
+        "rel=" + std::to_string(s.relMask),
+        "split=" + std::to_string(s.splitFlg),
+        "colW=" + std::to_string(s.fileColW),
+        "out=" + s.outPath,
+        "msg=" + s.msgPath,
         "roots=" + roots,
     };
 }
@@ -41,7 +42,7 @@ std::vector<std::string> Settings()
 // The settings that differ from the start values, separated by blanks.
 std::string Changes(const std::vector<std::string> &start)
 {
-    std::vector<std::string> now = Settings();
+    std::vector<std::string> now = SettingTexts();
     std::string s;
     for (size_t i = 0; i < now.size(); i++)
         if (now[i] != start[i])
@@ -92,13 +93,13 @@ TEST(Options, SetWhatEachLetterChanges)
     };
     for (const OptCase &c : cases) {
         UT_Reset();
-        const std::vector<std::string> start = Settings();
+        const std::vector<std::string> start = SettingTexts();
         std::string what;
         for (const char *o : c.opts) {
             // The text is overwritten afterwards: what is kept must be a copy.
             char text[64];
             snprintf(text, sizeof text, "%s", o);
-            OPT_Set(text);
+            OPT_Set(UT_Settings(), UT_Input(), text);
             memset(text, 'X', sizeof text - 1);
             what += std::string(" -") + o;
         }
@@ -108,9 +109,9 @@ TEST(Options, SetWhatEachLetterChanges)
     // Roots beyond 53 are dropped; the driver then refuses the full table.
     UT_Reset();
     for (int i = 0; i < 60; i++)
-        OPT_Set(("Rf" + std::to_string(i)).c_str());
-    EXPECT_EQ(rootCnt, 53);
-    EXPECT_STREQ(rootTbl[52], "f52");
+        OPT_Set(UT_Settings(), UT_Input(), ("Rf" + std::to_string(i)).c_str());
+    EXPECT_EQ(UT_Input().rootCnt, 53);
+    EXPECT_STREQ(UT_Input().rootTbl[52], "f52");
 }
 
 TEST(Options, ErrorsAndUsageEndTheRun)
@@ -127,7 +128,7 @@ TEST(Options, ErrorsAndUsageEndTheRun)
         // The option error names the text as it was given.
         std::string expect = c.status ? "(" + std::string(c.opt) + ")" : "usage: nrxt";
         try {
-            OPT_Set(c.opt);
+            OPT_Set(UT_Settings(), UT_Input(), c.opt);
             ADD_FAILURE() << "-" << c.opt << " did not end the run";
         } catch (const Fatal &end) {
             EXPECT_EQ(end.status, c.status) << "-" << c.opt;

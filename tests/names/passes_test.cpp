@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/driver.h"
-#include "driver/options.h"
 #include "names/passes.h"
 #include "names/tree.h"
+#include "scan/scan_state.h"
 #include "unit_support.h"
 
 namespace {
@@ -17,7 +16,7 @@ namespace {
 std::string FileId(const char *file)
 {
     int i = 1;
-    for (const FileNode *f = fileList; f; f = f->next, i++)
+    for (const FileNode *f = UT_Input().fileList; f; f = f->next, i++)
         if (f->name == file)
             return std::to_string(i);
     if (!file)
@@ -60,7 +59,7 @@ std::string Lists()
 {
     std::string s;
     int i = 1;
-    for (const FileNode *f = fileList; f; f = f->next, i++) {
+    for (const FileNode *f = UT_Input().fileList; f; f = f->next, i++) {
         s += std::to_string(i) + ":";
         for (const LinkNode *l = f->records; l; l = l->next)
             s += " " + std::string(l->rec->name) + "@" + std::to_string(l->rec->region);
@@ -138,8 +137,8 @@ TEST(Passes, RegisterAndLinkNames)
     };
     for (const PassCase &c : cases) {
         UT_Reset();
-        localFlg = c.local;
-        varFlg = c.vars;
+        UT_Settings().localFlg = c.local;
+        UT_Settings().varFlg = c.vars;
         for (const char *text : c.files)
             UT_AddFile(text);
         UT_RunPasses();
@@ -147,8 +146,8 @@ TEST(Passes, RegisterAndLinkNames)
         Dump(treeRoot, records);
         EXPECT_EQ(records, c.records) << c.what;
         EXPECT_EQ(Lists(), c.lists) << c.what;
-        EXPECT_EQ(varFlg, 1) << c.what;
-        EXPECT_EQ(passFlg, 1) << c.what;
+        EXPECT_EQ(scan.varFlg, 1) << c.what;
+        EXPECT_EQ(scan.passFlg, 1) << c.what;
         EXPECT_EQ(UT_Messages(), "") << c.what;
     }
 }

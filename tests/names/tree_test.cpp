@@ -21,12 +21,12 @@ namespace {
 void Register(const char *name, const char *file, int line, int kind, int braces = 0,
               int pass = 0)
 {
-    snprintf(tokBuf, sizeof tokBuf, "%s", name);
-    curFile = file;
-    symLine = line;
-    symKind = kind;
-    braceLvl = braces;
-    passFlg = pass;
+    snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", name);
+    scan.curFile = file;
+    scan.symLine = line;
+    scan.symKind = kind;
+    scan.braceLvl = braces;
+    scan.passFlg = pass;
     InsertName();
 }
 
@@ -55,33 +55,33 @@ TEST(NameTree, FirstInsertionCreatesTheRootAndReportsTheGrowth)
     SymRec holder = {};
     LinkNode head = {};
     fileRecTail = &head;
-    curFile = file;
-    symLine = 10;
-    symKind = 1;
-    braceLvl = 0;
-    passFlg = 0;
-    regionLine = 4;
-    snprintf(tokBuf, sizeof tokBuf, "main");
+    scan.curFile = file;
+    scan.symLine = 10;
+    scan.symKind = 1;
+    scan.braceLvl = 0;
+    scan.passFlg = 0;
+    scan.regionLine = 4;
+    snprintf(scan.tokBuf, sizeof scan.tokBuf, "main");
     EXPECT_EQ(InsertNode(&holder, 0), 3);
     SymRec *r = holder.left;
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(lastAdded, r);
     EXPECT_STREQ(r->name, "main");
-    EXPECT_NE(r->name, tokBuf);
+    EXPECT_NE(r->name, scan.tokBuf);
     EXPECT_EQ(r->file, file);   // the very pointer, not a copy
     EXPECT_EQ(r->line, 10);
     EXPECT_EQ(r->kind, 1);
     EXPECT_EQ(r->region, 4);
-    EXPECT_EQ(regionLine, 0);
+    EXPECT_EQ(scan.regionLine, 0);
     ASSERT_NE(head.next, nullptr);
     EXPECT_EQ(head.next->rec, r);
     EXPECT_EQ(fileRecTail, head.next);
 
     // A higher name below the root: the subtree grew on its right.
-    snprintf(tokBuf, sizeof tokBuf, "sub");
+    snprintf(scan.tokBuf, sizeof scan.tokBuf, "sub");
     EXPECT_EQ(InsertNode(&holder, 0), 2);
     // A lower one evens it out.
-    snprintf(tokBuf, sizeof tokBuf, "abc");
+    snprintf(scan.tokBuf, sizeof scan.tokBuf, "abc");
     EXPECT_EQ(InsertNode(&holder, 0), 0);
     EXPECT_EQ(Shape(holder.left), "((abc0)main0(sub0))");
     EXPECT_EQ(InsertNode(nullptr, 0), 0);
@@ -143,12 +143,12 @@ TEST(NameTree, DeferredRecordsAreBuiltInOrder)
     const char *names[] = {"\x95\x5c", "b", "a", "ab", "_", "z", "a", "Z"};
     // Sorted: Z _ a ab b m z 95.5C; the middle one of each run is the root.
     for (const char *n : names) {
-        snprintf(tokBuf, sizeof tokBuf, "%s", n);
-        curFile = file;
-        symLine = 2;
-        symKind = 3;
-        braceLvl = 0;
-        passFlg = 0;
+        snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", n);
+        scan.curFile = file;
+        scan.symLine = 2;
+        scan.symKind = 3;
+        scan.braceLvl = 0;
+        scan.passFlg = 0;
         RegisterName();
     }
     EXPECT_EQ(treeRoot->left, nullptr);   // nothing placed yet
@@ -171,12 +171,12 @@ TEST(NameTree, OrdersNamesAsUnsignedBytes)
     EXPECT_EQ(names, want);
 
     for (const std::string &n : want) {
-        snprintf(tokBuf, sizeof tokBuf, "%s", n.c_str());
+        snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", n.c_str());
         const SymRec *r = FindNode(treeRoot);
         ASSERT_NE(r, nullptr) << n;
         EXPECT_EQ(r->name, n);
     }
-    snprintf(tokBuf, sizeof tokBuf, "ab");
+    snprintf(scan.tokBuf, sizeof scan.tokBuf, "ab");
     EXPECT_EQ(FindNode(treeRoot), nullptr);
 }
 
@@ -237,7 +237,7 @@ TEST(NameTree, RepeatedRegistrations)
         int region = 0;
         for (const Reg &r : c.regs) {
             // The list-file reader inserts while regionLine is still 0.
-            regionLine = r.file == NONE ? 0 : 5;
+            scan.regionLine = r.file == NONE ? 0 : 5;
             Register("f", files[r.file], r.line, r.kind, r.braces, r.pass);
             if (!rec) {
                 rec = lastAdded;
@@ -249,7 +249,7 @@ TEST(NameTree, RepeatedRegistrations)
             }
             EXPECT_EQ(lastAdded, nullptr) << c.what;
             // A take-over neither uses nor resets regionLine.
-            EXPECT_EQ(regionLine, r.file == NONE ? 0 : 5) << c.what;
+            EXPECT_EQ(scan.regionLine, r.file == NONE ? 0 : 5) << c.what;
         }
         for (const auto &m : c.messages) {
             char buf[128];

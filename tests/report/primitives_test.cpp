@@ -48,7 +48,7 @@ std::string Blanks(int n) { return std::string(n, ' '); }
 
 SymRec *Find(const char *name)
 {
-    snprintf(tokBuf, sizeof tokBuf, "%s", name);
+    snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", name);
     SymRec *r = FindNode(treeRoot);
     EXPECT_NE(r, nullptr) << name;
     return r;
@@ -72,7 +72,7 @@ TEST(ReportPrimitives, FileColumn)
     };
     for (const Case &c : cases) {
         UT_Reset();
-        fileColW = c.width;
+        UT_Settings().fileColW = c.width;
         EXPECT_EQ(Out([&] { WriteFileColumn(c.file, c.line); }), c.want) << c.want;
     }
 }
@@ -185,8 +185,8 @@ TEST(ReportPrimitives, CrossFile)
 {
     UT_Reset();
     // c is known from an @comment line before the sources are read.
-    snprintf(tokBuf, sizeof tokBuf, "c");
-    symKind = 5;
+    snprintf(scan.tokBuf, sizeof scan.tokBuf, "c");
+    scan.symKind = 5;
     InsertName();
     UT_AddFile("void c(void) { }\n"
                "void d(void) { }\n"
@@ -235,8 +235,8 @@ TEST(ReportPrimitives, ReportFilter)
     };
     for (const Case &c : cases) {
         UT_Reset();
-        localOnlyFlg = c.localOnly;
-        rootFlg = c.root;
+        UT_Settings().localOnlyFlg = c.localOnly;
+        UT_Settings().rootFlg = c.root;
         SymRec r = {};
         r.kind = c.kind;
         r.line = c.line;
@@ -289,13 +289,13 @@ TEST(ReportPrimitives, ManyUsesOfOneFunction)
     text += " }\n";
     const char *file = UT_AddFile(text);
     UT_RunPasses();
-    fileColW = static_cast<int>(strlen(file));   // as the driver widens it
-    rootTbl[0] = "main";
-    rootCnt = 1;
+    UT_Settings().fileColW = static_cast<int>(strlen(file));   // as the driver widens it
+    UT_Input().rootTbl[0] = "main";
+    UT_Input().rootCnt = 1;
     PrepareRecords(treeRoot);
     std::string got = Out([] {
         WriteCallTree();
-        relMask = 0;
+        reports.relMask = 0;
         WriteRelationReport();
     });
 
@@ -325,7 +325,7 @@ TEST(ReportPrimitives, ManyUsesOfOneFunction)
         else   // col = 6 + 6 + 12 = 24
             want += column(1) + Blanks(8) + prefix + fu + "callee" + Blanks(24) + "1.0002\n";
         if (k < callers - 1)
-            want += Blanks(fileColW + 17) + "|  \n";
+            want += Blanks(UT_Settings().fileColW + 17) + "|  \n";
     }
     want += "\n";
 
@@ -377,16 +377,19 @@ TEST(ReportPrimitives, EntriesInPiecesAsWhole)
     UT_AddFile(text);
     UT_RunPasses();
     PrepareRecords(treeRoot);
-    relMask = 0;
+    reports.relMask = 0;
     for (int cat = 0; cat < 4; cat++) {
         category = cat;
-        std::string whole = Out([] { WriteRelations(treeRoot); });
+        std::string whole = Out([] {
+            for (SymRec *rec : SectionRecords())
+                WriteRelationEntry(rec);
+        });
         std::string pieces = Out([] { WriteRelationSection(); });
         EXPECT_EQ(FirstDifference(pieces, whole), "") << "section " << cat;
     }
-    snprintf(tokBuf, sizeof tokBuf, "hub");
+    snprintf(scan.tokBuf, sizeof scan.tokBuf, "hub");
     const SymRec *hub = FindNode(treeRoot);
-    snprintf(tokBuf, sizeof tokBuf, "fan");
+    snprintf(scan.tokBuf, sizeof scan.tokBuf, "fan");
     const SymRec *fan = FindNode(treeRoot);
     ASSERT_TRUE(hub && hub->chunks && fan && fan->chunks);
     EXPECT_EQ(hub->chunks->callers.size(), 4u);   // 2n + 1 nodes

@@ -67,7 +67,7 @@ TEST(ScanSource, GetRemovesCommentsAndFoldsStarsAndBackslashNewlines)
         for (int ch; (ch = SRC_Get()) >= 0;)
             got += static_cast<char>(ch);
         EXPECT_EQ(got, c.want) << c.text;
-        EXPECT_EQ(lineNo, c.lines) << c.text;
+        EXPECT_EQ(scan.lineNo, c.lines) << c.text;
         UT_CloseSource();
     }
 }
@@ -119,7 +119,7 @@ TEST(ScanSource, GetLitStepsOverEscapesAndDoubleByteCharacters)
         for (int ch; (ch = SRC_GetRaw()) >= 0;)
             rest += static_cast<char>(ch);
         EXPECT_EQ(rest, c.rest) << c.text;
-        EXPECT_EQ(lineNo, c.lines) << c.text;
+        EXPECT_EQ(scan.lineNo, c.lines) << c.text;
         UT_CloseSource();
     }
     for (char e : std::string("ntvbrfa?'")) {
@@ -137,11 +137,11 @@ TEST(ScanSource, PushbackCountsNewlinesAndKeepsEveryValue)
     UT_OpenSource("a\nb");
     EXPECT_EQ(SRC_GetRaw(), 'a');
     EXPECT_EQ(SRC_GetRaw(), '\n');
-    EXPECT_EQ(lineNo, 2);
+    EXPECT_EQ(scan.lineNo, 2);
     SRC_UnGet('\n');
-    EXPECT_EQ(lineNo, 1);
+    EXPECT_EQ(scan.lineNo, 1);
     EXPECT_EQ(SRC_Get(), '\n');
-    EXPECT_EQ(lineNo, 2);
+    EXPECT_EQ(scan.lineNo, 2);
     // A pushed-back NUL byte comes out again like any other value.
     SRC_UnGet(0);
     EXPECT_EQ(SRC_GetRaw(), 0);
@@ -155,7 +155,7 @@ TEST(ScanSource, PushbackCountsNewlinesAndKeepsEveryValue)
     EXPECT_EQ(SRC_GetRaw(), -1);
     SRC_UnGet(-1);
     EXPECT_EQ(SRC_GetRaw(), -1);
-    EXPECT_EQ(lineNo, 2);
+    EXPECT_EQ(scan.lineNo, 2);
     UT_CloseSource();
 }
 
@@ -165,35 +165,35 @@ TEST(ScanSource, PushbackCountsNewlinesAndKeepsEveryValue)
 std::string Tokens(const std::string &text)
 {
     UT_OpenSource(text);
-    braceLvl = 0;
+    scan.braceLvl = 0;
     SRC_Reset();
     std::string out;
     for (;;) {
         int t = TOK_Get();
         std::string s;
         if (t == TOK_NAME) {
-            s = tokBuf;
+            s = scan.tokBuf;
         } else {
             if (t == TOK_CONST)
                 s = "0";
             else if (t == '\n')
-                s = "NL" + std::to_string(lineNo);
+                s = "NL" + std::to_string(scan.lineNo);
             else if (t < 0)
-                s = "EOF" + std::to_string(lineNo);
+                s = "EOF" + std::to_string(scan.lineNo);
             else if (t > ' ' && t < 0x7f)
                 s = std::string(1, static_cast<char>(t));
             else
                 s = "<" + std::to_string(t) + ">";
-            if (tokBuf[0])
-                s += "(tokBuf " + std::string(tokBuf) + ")";
+            if (scan.tokBuf[0])
+                s += "(tokBuf " + std::string(scan.tokBuf) + ")";
         }
         out += (out.empty() ? "" : " ") + s;
         if (t < 0)
             break;
         if (t == '{')
-            braceLvl++;
+            scan.braceLvl++;
         if (t == '}')
-            braceLvl--;
+            scan.braceLvl--;
         if (t == '\n')
             PP_Line();
     }
@@ -244,10 +244,10 @@ TEST(ScanTokens, DefineLineLeavesTheMarkerAndAnEmptyTokBuf)
     UT_Reset();
     UT_OpenSource("#define X\n");
     EXPECT_EQ(SRC_Reset(), 0);
-    EXPECT_STREQ(tokBuf, "");
+    EXPECT_STREQ(scan.tokBuf, "");
     EXPECT_EQ(TOK_Get(), TOK_DEFINE);
     EXPECT_EQ(TOK_Get(), TOK_NAME);
-    EXPECT_STREQ(tokBuf, "X");
+    EXPECT_STREQ(scan.tokBuf, "X");
     UT_CloseSource();
 }
 
@@ -258,7 +258,7 @@ TEST(ScanTokens, NonBlankRunsLineStartsOnItsWay)
     SRC_Reset();
     EXPECT_EQ(SRC_NonBlank(), '(');
     EXPECT_EQ(SRC_NonBlank(), 'y');
-    EXPECT_EQ(lineNo, 4);
+    EXPECT_EQ(scan.lineNo, 4);
     EXPECT_EQ(SRC_NonBlank(), ')');
     UT_CloseSource();
 }
@@ -290,9 +290,9 @@ TEST(ScanNesting, BraceCountsAreComparedBetweenPartners)
     };
     for (const NestCase &c : cases) {
         UT_Reset();
-        dbgFlg = c.dbg;
+        UT_Settings().dbgFlg = c.dbg;
         Tokens(c.text);
-        EXPECT_EQ(UT_Messages(), Cp932(Replace(c.want, "@", curFile))) << c.text;
+        EXPECT_EQ(UT_Messages(), Cp932(Replace(c.want, "@", scan.curFile))) << c.text;
     }
 }
 

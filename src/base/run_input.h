@@ -1,0 +1,44 @@
+// What a run reads: the input files in order, the roots of the call trees
+// and the titles and files of their groups.  The driver fills it while it
+// walks the arguments and list files; the passes and reports read it.
+#pragma once
+#include <vector>
+
+struct LinkNode;
+
+// One input file of the input file list.
+struct FileNode {
+    FileNode *next;
+    const char *name;      // as given: the argument itself, or a list-file copy
+    LinkNode *records;     // records its registration pass created
+};
+
+constexpr int ROOT_MAX = 53;     // a full table means too many roots
+constexpr int GROUP_SLOTS = 21;
+
+struct RunInput {
+    FileNode *fileList = nullptr;
+    // The tail is kept, so that a list of many thousand files is not
+    // walked once per name.
+    FileNode **fileTail = &fileList;
+    const char *rootTbl[ROOT_MAX] = {};
+    int rootCnt = 0;
+    const char *groupTitleTbl[GROUP_SLOTS] = {};
+    const char *groupFileTbl[GROUP_SLOTS] = {};
+    int groupCnt = 0;   // groups the list files opened
+
+    RunInput()
+    {
+        for (const char *&t : groupTitleTbl)
+            t = "";
+    }
+    RunInput(const RunInput &) = delete;
+    RunInput &operator=(const RunInput &) = delete;
+
+    FileNode *AddFile(const char *name);
+    // The group's title, "" for a group past the last slot.
+    const char *GroupTitle(int k) const { return k >= 0 && k < GROUP_SLOTS ? groupTitleTbl[k] : ""; }
+};
+
+// The files of a list in an array, for the work shared out by file.
+std::vector<FileNode *> FILE_Array(FileNode *list);

@@ -1,0 +1,32 @@
+// The settings of a run: written only while the driver walks the
+// configuration file and the arguments, read by every stage after.
+#pragma once
+#include <string>
+
+constexpr int TREE_DEPTH_DEFAULT = 84;
+constexpr int TREE_DEPTH_LIMIT = 100000;
+
+struct Settings {
+    int dbgFlg = 0;         // -D: traces
+    int progFlg = 1;        // -Y clears: progress lines
+    int blankFlg = 1;       // -K clears: blank lines in the call tree
+    int varFlg = 1;         // -B clears: variables are not registered
+    int localFlg = 0;       // -A: register names inside braces too
+    int localOnlyFlg = 0;   // -A1: report only names without a definition line
+    int rootFlg = 0;        // -R
+    int allCallFlg = 0;     // -M, -T1: every repeated call in the call tree
+    int funcOnlyFlg = 0;    // -F, -T2: functions only in the call tree
+    int nameOnlyFlg = 0;    // -N, -T3: names only in .T03 and .T04
+    // -C sets it, but no report reads that value: the driver chooses the
+    // relation lists of each report itself (none in .T02, both in .T03).
+    int relMask = 0;
+    int splitFlg = 0;       // -G: the per-file function list
+    int fileColW = 12;      // -V: width of the file-name column, widened to the longest name
+    std::string outPath;    // -O
+    std::string msgPath;    // -E
+
+    // Extensions, given as long options (--name or --name=value).
+    int lenientFlg = 0;     // --lenient: take real-world sources in their stride
+    int treeDepthMax = TREE_DEPTH_DEFAULT;   // --max-depth: a shown node this deep ends the run
+    std::string dotPath;    // --dot: the call graph as Graphviz DOT
+};

@@ -1,0 +1,76 @@
+// The state of the scan of one file, on the thread that reads it: the
+// character source, the token reader, the #if stack and what the
+// declaration recognizer keeps between tokens.  Every routine of scan/ and
+// decl/ works on the thread's own, scan.
+#pragma once
+#include <cstdio>
+
+#include "base/instream.h"
+#include "base/per_thread.h"
+
+struct KnownView;
+struct Settings;
+struct ScanEvents;
+
+constexpr int PUSH_MAX = 256;   // values pending before the file's next byte
+constexpr int TOK_MAX = 64;     // longer names are cut
+constexpr int IF_MAX = 20;      // #if nesting
+
+struct IfEntry {
+    int dir;     // index in dirTbl
+    int brace;   // braceLvl at the directive
+    int line;
+    // For --lenient: the depth at the group's opening directive, and at
+    // the end of its first branch (-1 until that branch has ended).
+    int groupBrace;
+    int firstEnd;
+};
+
+// Plain data with no constructor, so that it can be per thread at no cost.
+struct ScanState {
+    const Settings *settings;   // the run's, read only
+    ScanEvents *events;         // told what the registration pass meets
+    FILE *msgFp;                // where traces and messages go
+    const char *curFile;        // the file being read, as given
+    int passFlg;                // 0 registration, 1 reference
+    int varFlg;                 // variables are reported: -B clears it, but the reference pass looks them up always
+
+    // Character source.
+    InStream *inFp;
+    int lineNo;
+    // Pending values, handed out again before the file's next byte.  The
+    // count is explicit, so a pushed-back NUL byte comes out again like
+    // any other.
+    int pushStack[PUSH_MAX];
+    int pushCnt;
+
+    // Token reader: the last name read.
+    char tokBuf[TOK_MAX + 1];
+
+    // Line starts.
+    IfEntry ifStack[IF_MAX];
+    int Mif_p;     // entries in ifStack
+    int asmFlag;   // inside #asm ... #endasm
+
+    // Declaration recognizer.
+    int symKind;      // 0 none, 1 function, 2 declaration only, 3 variable, 4 macro
+    int symLine;
+    int braceLvl;
+    int regionLine;   // where the next piece of the file begins
+    KnownView *knownView;   // null: the known names themselves
+};
+
+extern PER_THREAD ScanState scan;
+
+// What the registration scan meets beyond its names, told to whoever runs
+// the pass: at once, or noted to be done in file order.
+struct ScanEvents {
+    virtual void RegionEnd(int line) = 0;   // a top-level brace closed; the next piece may start at line
+    // symLine is about to take lineNo, for name (inBody: a lookup inside braces).
+    virtual void LineFrom(const char *name, bool inBody) = 0;
+    virtual void IgnoredDefine(int line, const char *name) = 0;
+    virtual void BraceMismatch(int ifLine, int line, int ifDir, int dir) = 0;
+
+protected:
+    ~ScanEvents() = default;
+};

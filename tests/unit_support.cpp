@@ -121,6 +121,13 @@ std::string UT_Report()
 // only show that.  Other AddressSanitizer checks stay on.
 extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
 
+void UT_RunListPasses()
+{
+    RegisterFiles(input->fileList, settings, messages);
+    fprintf(messages, "\n");
+    ReferenceFiles(input->fileList, settings, messages);
+}
+
 void UT_RunPasses()
 {
     for (FileNode *f = input->fileList; f; f = f->next) {
@@ -130,5 +137,21 @@ void UT_RunPasses()
     for (FileNode *f = input->fileList; f; f = f->next) {
         scan.curFile = f->name;
         ReferenceFile();
+    }
+}
+
+std::string FirstDifference(const std::string &got, const std::string &want)
+{
+    size_t g = 0, w = 0;
+    for (int n = 1;; n++) {
+        size_t ge = got.find('\n', g), we = want.find('\n', w);
+        std::string gl = got.substr(g, ge == std::string::npos ? ge : ge - g + 1);
+        std::string wl = want.substr(w, we == std::string::npos ? we : we - w + 1);
+        if (gl != wl)
+            return "line " + std::to_string(n) + ":\n got  [" + gl + "]\n want [" + wl + "]";
+        if (ge == std::string::npos || we == std::string::npos)
+            return "";
+        g = ge + 1;
+        w = we + 1;
     }
 }

@@ -22,10 +22,17 @@ void UT_CloseSource();
 // Adds a file with the given text to the input file list; returns its name.
 const char *UT_AddFile(const std::string &text);
 
-// Both passes over the input file list, as the driver runs them.
+// Both passes over the input file list, file by file on this thread.
 void UT_RunPasses();
+// Both passes as the driver runs them: spread over the pool's threads
+// unless it has one, with the progress lines in the messages.
+void UT_RunListPasses();
 
 // What has been written to the message stream and the report stream since
 // UT_Reset, as bytes.
 std::string UT_Messages();
 std::string UT_Report();
+
+// The first line where got and want differ, both shown; "" when they are
+// the same.
+std::string FirstDifference(const std::string &got, const std::string &want);

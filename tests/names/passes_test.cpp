@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/jobs.h"
 #include "names/passes.h"
 #include "names/tree.h"
 #include "scan/scan_state.h"
@@ -149,6 +150,74 @@ TEST(Passes, RegisterAndLinkNames)
         EXPECT_EQ(scan.varFlg, 1) << c.what;
         EXPECT_EQ(scan.passFlg, 1) << c.what;
         EXPECT_EQ(UT_Messages(), "") << c.what;
+    }
+}
+
+// A program of many files whose names tie them together every way the
+// registration pass has to get right in file order: a type learned by the
+// file before, a macro defined again, a function defined twice, calls back
+// and ahead, and a brace count that differs between #if partners.
+std::vector<std::string> ManyFiles(int n)
+{
+    std::vector<std::string> files;
+    char buf[512];
+    for (int i = 0; i < n; i++) {
+        int back = i > 0 ? i - 1 : n - 1, ahead = (i * 7 + 3) % n;
+        std::string text;
+        snprintf(buf, sizeof buf, "typedef int t%d;\n#define M%d(x) ((x) + %d)\n", i, i % 50, i);
+        text += buf;
+        if (i > 0) {
+            snprintf(buf, sizeof buf, "t%d g%d(t%d a) { return M%d(a); }\n", back, i, back, i % 50);
+            text += buf;
+        }
+        snprintf(buf, sizeof buf,
+                 "static int v%d;\nint f%d(void);\nint f%d(void)\n{\n    v%d = f%d() + f%d();\n    return v%d;\n}\n",
+                 i, ahead, i, i, back, ahead, i);
+        text += buf;
+        if (i % 97 == 0)
+            text += "int twice(void) { return 0; }\n#if A\n{\n#else\n#endif\n}\n";
+        files.push_back(text);
+    }
+    return files;
+}
+
+struct PassResult {
+    std::string records, lists, messages;
+};
+
+PassResult RunOn(const std::vector<const char *> &names, int threads, int local)
+{
+    UT_Reset();
+    JOB_SetThreads(threads);
+    UT_Settings().localFlg = local;
+    for (const char *name : names)
+        UT_Input().AddFile(name);
+    UT_RunListPasses();
+    PassResult r;
+    Dump(treeRoot, r.records);
+    r.lists = Lists();
+    r.messages = UT_Messages();
+    JOB_SetThreads(0);
+    return r;
+}
+
+// The passes spread over threads give what one thread gives, reading the
+// files in turn: enough files for the records to be made on threads of
+// their own too.
+TEST(Passes, ManyThreadsAgreeWithOne)
+{
+    UT_Reset();
+    std::vector<const char *> names;
+    for (const std::string &text : ManyFiles(4500))
+        names.push_back(UT_AddFile(text));
+    for (int local = 0; local < 2; local++) {
+        PassResult one = RunOn(names, 1, local);
+        PassResult many = RunOn(names, 8, local);
+        EXPECT_NE(one.records.find("twice k1"), std::string::npos);
+        EXPECT_NE(one.messages.find("#if"), std::string::npos);
+        EXPECT_EQ(FirstDifference(many.records, one.records), "") << "local " << local;
+        EXPECT_EQ(FirstDifference(many.lists, one.lists), "") << "local " << local;
+        EXPECT_EQ(FirstDifference(many.messages, one.messages), "") << "local " << local;
     }
 }
 

@@ -249,23 +249,6 @@ TEST(ReportPrimitives, ReportFilter)
     }
 }
 
-// The first line where two texts differ, or "" when they are equal.
-std::string FirstDifference(const std::string &got, const std::string &want)
-{
-    size_t g = 0, w = 0;
-    for (int n = 1;; n++) {
-        size_t ge = got.find('\n', g), we = want.find('\n', w);
-        std::string gl = got.substr(g, ge == std::string::npos ? ge : ge - g + 1);
-        std::string wl = want.substr(w, we == std::string::npos ? we : we - w + 1);
-        if (gl != wl)
-            return "line " + std::to_string(n) + ":\n got  [" + gl + "]\n want [" + wl + "]";
-        if (ge == std::string::npos || we == std::string::npos)
-            return "";
-        g = ge + 1;
-        w = we + 1;
-    }
-}
-
 // One function called 100 times by each of 1,000 callers: the reports must
 // stay linear in the number of links.
 TEST(ReportPrimitives, ManyUsesOfOneFunction)

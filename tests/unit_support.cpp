@@ -62,8 +62,6 @@ void UT_Reset()
     reports.input = input.get();
     reports.msgFp = messages;
     reports.outFp = reportFp;
-    lastAdded = nullptr;
-    fileRecTail = nullptr;
     scan.lineNo = 1;
 }
 

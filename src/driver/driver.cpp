@@ -115,7 +115,7 @@ static void DRV_StartReports(Run &run)
     reports.msgFp = run.msgFp;
     reports.outFp = stdout;
     reports.groupCnt = run.input.groupCnt;
-    PrepareRecords(treeRoot);
+    PrepareRecords(nameDb.treeRoot);
 }
 
 static void DRV_WriteReports(Run &run)

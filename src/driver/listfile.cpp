@@ -107,8 +107,8 @@ void LIST_Comment(ListReader &r, const char *tok, char **pos)
     scan.braceLvl = 0;
     scan.passFlg = 0;
     InsertName();
-    if (lastAdded)
-        lastAdded->comment = CHK_Strdup(text);
+    if (nameDb.lastAdded)
+        nameDb.lastAdded->comment = CHK_Strdup(text);
 }
 
 // Handles one line; returns at its end or where a rule drops the rest.

@@ -285,7 +285,7 @@ static void MakeShardRecords(RegLog &log, int shard, int endLine)
 static LinkNode *PlaceFound(const RegLog &log, int endLine)
 {
     LinkNode head = {};
-    fileRecTail = &head;
+    nameDb.fileRecTail = &head;
     scan.regionLine = 1;
     size_t next[REC_SHARDS] = {};
     for (const RegEvent &e : log.events) {
@@ -311,7 +311,7 @@ static LinkNode *PlaceFound(const RegLog &log, int endLine)
     }
     if (endLine != LINE_CARRIED)
         scan.symLine = endLine;
-    fileRecTail = nullptr;
+    nameDb.fileRecTail = nullptr;
     return head.next;
 }
 
@@ -519,7 +519,7 @@ LinkNode *RegisterFile(int local)
     scan.events = &directEvents;
     OpenSource();
     LinkNode head = {};
-    fileRecTail = &head;
+    nameDb.fileRecTail = &head;
     scan.braceLvl = 0;
     scan.passFlg = 0;
     scan.varFlg = scan.settings->varFlg;
@@ -528,7 +528,7 @@ LinkNode *RegisterFile(int local)
         if (scan.tokBuf[0] && (scan.braceLvl == 0 || local))
             RegisterName();
     }
-    fileRecTail = nullptr;
+    nameDb.fileRecTail = nullptr;
     CloseSource();
     return head.next;
 }
@@ -557,7 +557,7 @@ static void LinkCallee(SymRec *user, SymRec *used, LinkNode *node)
     node->rec = used;
     AppendLink(user->callees, user->calleesTail, node);
     if (user->calleeCnt++ % LINK_CHUNK == 0 && user->calleeCnt > 1)
-        calleePieces.push_back({user, node});
+        nameDb.calleePieces.push_back({user, node});
 }
 
 // ... and the used record's, with what the reports need to know of the
@@ -576,7 +576,7 @@ static void LinkCaller(SymRec *user, bool reentered, SymRec *used, LinkPair *pai
     LinkNode *prevCaller = used->callersTail;
     AppendLink(used->callers, used->callersTail, &pair->caller);
     if (used->callerCnt++ % LINK_CHUNK == 0 && used->callerCnt > 1)
-        callerPieces.push_back({used, &pair->caller});
+        nameDb.callerPieces.push_back({used, &pair->caller});
     if (used->lastUser == user && used->lastUse)
         used->lastUse->last = false;
     used->lastUse = &pair->callee;
@@ -632,7 +632,7 @@ template <class Found> static void ReferenceScan(Found found)
     while (SYM_Get()) {
         if (!scan.tokBuf[0])
             continue;
-        SymRec *rec = FindNode(treeRoot);
+        SymRec *rec = FindNode(nameDb.treeRoot);
         if (scan.braceLvl == 0)
             haveUser = rec != nullptr;
         else if (!haveUser)

@@ -20,35 +20,16 @@
 #include "names/passes.h"
 #include "scan/token.h"
 
-// Written for every name registered, while the workers read the flags and
-// tables about them: a cache line of their own.
-namespace {
-struct alignas(64) RegisterState {
-    SymRec *lastAdded;
-    LinkNode *fileRecTail;
-    bool builtOrderValid;   // builtOrder is the tree's
-};
-RegisterState regState;
-}
-SymRec *&lastAdded = regState.lastAdded;
-LinkNode *&fileRecTail = regState.fileRecTail;
-static bool &builtOrderValid = regState.builtOrderValid;
 const char IN_BRACES_FILE[] = "----";
-SymRec *treeRoot;
-// The records in name order as TREE_Build left them, while the tree has
-// not changed since.
-static std::vector<SymRec *> &builtOrder = *new std::vector<SymRec *>;
-std::vector<PieceHead> &calleePieces = *new std::vector<PieceHead>;
-std::vector<PieceHead> &callerPieces = *new std::vector<PieceHead>;
+// It lives to the very end: worker threads may still read it while the
+// program exits.
+NameDb &nameDb = *new NameDb;
 
 // Every record is entered in the name index too, so that the lookups of
 // the reference pass need not walk the tree.
 void TREE_Clear()
 {
-    builtOrderValid = false;
-    calleePieces.clear();
-    callerPieces.clear();
-    treeRoot = nullptr;
+    nameDb = NameDb();
     for (int k = 0; k < REC_SHARDS; k++)
         NIDX_Clear(recIdx[k]);
 }
@@ -85,22 +66,22 @@ static void PlaceRecord(SymRec *rec)
         rec->region = scan.regionLine;
         scan.regionLine = 0;
     }
-    if (fileRecTail) {
+    if (nameDb.fileRecTail) {
         LinkNode *link = CHK_New<LinkNode>();
         link->rec = rec;
-        fileRecTail->next = link;
-        fileRecTail = link;
+        nameDb.fileRecTail->next = link;
+        nameDb.fileRecTail = link;
     }
 }
 
 static void NewRecord(SymRec *&slot, size_t len, unsigned hash)
 {
-    builtOrderValid = false;
+    nameDb.builtOrderValid = false;
     if (scan.settings->dbgFlg)
         fprintf(scan.msgFp, TXT_TREE_ADD, ENC_Out(scan.tokBuf));
     SymRec *rec = MakeRecord(len, hash);
     slot = rec;
-    lastAdded = rec;
+    nameDb.lastAdded = rec;
     if (scan.braceLvl == 0)
         PlaceRecord(rec);
 }
@@ -139,7 +120,7 @@ static void WriteDuplicate(const char *name)
 
 static void Repeated(SymRec *rec)
 {
-    lastAdded = nullptr;
+    nameDb.lastAdded = nullptr;
     if (RepeatRecord(rec))
         WriteDuplicate(scan.tokBuf);
 }
@@ -207,9 +188,9 @@ int InsertNode(SymRec *parent, int side)
 void InsertName()
 {
     SymRec holder = {};
-    holder.left = treeRoot;
+    holder.left = nameDb.treeRoot;
     InsertNode(&holder, 0);
-    treeRoot = holder.left;
+    nameDb.treeRoot = holder.left;
 }
 
 // A name met again is found through the index, as the walk down would
@@ -225,14 +206,6 @@ void RegisterName()
 // miss the cache at every level, one name after another on the thread
 // that registers them.  TREE_Build makes the tree of them all at the end
 // of the pass.
-static bool treeDeferred;
-// Per shard of the index: its thread lists the records it makes.
-struct DeferredShard {
-    std::vector<SymRec *> recs;
-    std::vector<unsigned short> keys;   // their first two bytes
-};
-static DeferredShard *const deferred = new DeferredShard[REC_SHARDS];
-
 // The bucket of a name: its first two bytes, as strcmp orders them.
 static unsigned short NameBucket(const char *name)
 {
@@ -242,20 +215,20 @@ static unsigned short NameBucket(const char *name)
 
 void TREE_Defer()
 {
-    treeDeferred = true;
-    builtOrderValid = false;
+    nameDb.treeDeferred = true;
+    nameDb.builtOrderValid = false;
 }
 
 static void Defer(SymRec *rec, unsigned hash)
 {
-    DeferredShard &d = deferred[REC_Shard(hash)];
+    DeferredShard &d = nameDb.deferred[REC_Shard(hash)];
     d.recs.push_back(rec);
     d.keys.push_back(NameBucket(rec->name));
 }
 
 void RegisterHashed(size_t len, unsigned hash)
 {
-    if (treeDeferred) {
+    if (nameDb.treeDeferred) {
         // Both halves at once, as the threads that make the records do.
         REC_Finish(REC_MakeOrRepeat(len, hash), scan.tokBuf);
         return;
@@ -350,11 +323,11 @@ static SymRec *BuildBalanced(SymRec **recs, size_t n, int &height)
 
 void TREE_Build()
 {
-    treeDeferred = false;
+    nameDb.treeDeferred = false;
     std::vector<SymRec *> recs;
     std::vector<unsigned short> keys;
     for (int k = 0; k < REC_SHARDS; k++) {
-        DeferredShard &d = deferred[k];
+        DeferredShard &d = nameDb.deferred[k];
         recs.insert(recs.end(), d.recs.begin(), d.recs.end());
         keys.insert(keys.end(), d.keys.begin(), d.keys.end());
         std::vector<SymRec *>().swap(d.recs);
@@ -365,20 +338,20 @@ void TREE_Build()
     SortByName(recs, keys);
     std::vector<unsigned short>().swap(keys);
     std::vector<SymRec *> had, all;
-    ListTree(treeRoot, had);
+    ListTree(nameDb.treeRoot, had);
     all.reserve(had.size() + recs.size());
     std::merge(had.begin(), had.end(), recs.begin(), recs.end(), std::back_inserter(all), NameLess);
     std::vector<SymRec *>().swap(recs);
     int height;
-    treeRoot = BuildBalanced(all.data(), all.size(), height);
-    builtOrder.swap(all);
-    builtOrderValid = true;
+    nameDb.treeRoot = BuildBalanced(all.data(), all.size(), height);
+    nameDb.builtOrder.swap(all);
+    nameDb.builtOrderValid = true;
 }
 
 void TREE_List(SymRec *root, std::vector<SymRec *> &out)
 {
-    if (root == treeRoot && builtOrderValid) {
-        out = builtOrder;
+    if (root == nameDb.treeRoot && nameDb.builtOrderValid) {
+        out = nameDb.builtOrder;
         return;
     }
     out.clear();
@@ -387,7 +360,7 @@ void TREE_List(SymRec *root, std::vector<SymRec *> &out)
 
 SymRec *FindNode(SymRec *rec)
 {
-    if (rec && rec == treeRoot) {
+    if (rec && rec == nameDb.treeRoot) {
         // The whole tree: the index holds every record.
         size_t len = strlen(scan.tokBuf);
         unsigned hash = NIDX_Hash(scan.tokBuf, len);

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "decl/nametbl.h"
+
 struct SymRec;
 
 struct LinkNode {
@@ -59,16 +61,42 @@ struct PieceHead {
     SymRec *rec;
     const LinkNode *node;
 };
-extern std::vector<PieceHead> &calleePieces;
-extern std::vector<PieceHead> &callerPieces;
 
-extern SymRec *treeRoot;   // the name tree
-extern SymRec *&lastAdded;
-extern LinkNode *&fileRecTail;
+// While the registration pass is spread over threads, a new record is
+// only entered in the index and listed by the shard that made it: the walk
+// down the tree would miss the cache at every level, one name after
+// another on the thread that registers them.  TREE_Build makes the tree of
+// them all at the end of the pass.
+struct DeferredShard {
+    std::vector<SymRec *> recs;
+    std::vector<unsigned short> keys;   // their first two bytes
+};
+
+// The names of the run: the records in their tree, and what registration
+// keeps between one name and the next.  The passes fill it; the reports
+// read it.
+struct NameDb {
+    // Written for every name registered, while the workers read the flags
+    // and tables about them: a cache line of their own.
+    alignas(64) SymRec *lastAdded = nullptr;   // made or met by the last registration
+    LinkNode *fileRecTail = nullptr;           // where the file's next record is listed
+    bool builtOrderValid = false;              // builtOrder is the tree's
+
+    alignas(64) SymRec *treeRoot = nullptr;    // the name tree
+    bool treeDeferred = false;                 // new records wait for TREE_Build
+    DeferredShard deferred[REC_SHARDS];
+    // The records in name order as TREE_Build left them, while the tree
+    // has not changed since.
+    std::vector<SymRec *> builtOrder;
+    std::vector<PieceHead> calleePieces;
+    std::vector<PieceHead> callerPieces;
+};
+extern NameDb &nameDb;
+
 extern const char IN_BRACES_FILE[];   // "----"
 
 int InsertNode(SymRec *parent, int side);
-void TREE_Clear();   // an empty tree, and its name index emptied
+void TREE_Clear();   // a fresh NameDb, and its name index emptied
 void InsertName();   // tokBuf into the tree at treeRoot
 void RegisterName(); // the same, through the index for a name met again
 void RegisterHashed(size_t len, unsigned hash);   // ... with tokBuf's length and NIDX_Hash

@@ -199,13 +199,13 @@ static void CutLists()
             linkChunks.push_back({rec, LinkChunks()});
         return linkChunks[got.first->second].second;
     };
-    for (const PieceHead &h : calleePieces) {
+    for (const PieceHead &h : nameDb.calleePieces) {
         LinkChunks &c = entry(h.rec);
         if (c.callees.empty())
             c.callees.push_back(h.rec->callees);
         c.callees.push_back(h.node);
     }
-    for (const PieceHead &h : callerPieces) {
+    for (const PieceHead &h : nameDb.callerPieces) {
         LinkChunks &c = entry(h.rec);
         if (c.callers.empty())
             c.callers.push_back(h.rec->callers);

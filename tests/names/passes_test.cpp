@@ -144,7 +144,7 @@ TEST(Passes, RegisterAndLinkNames)
             UT_AddFile(text);
         UT_RunPasses();
         std::string records;
-        Dump(treeRoot, records);
+        Dump(nameDb.treeRoot, records);
         EXPECT_EQ(records, c.records) << c.what;
         EXPECT_EQ(Lists(), c.lists) << c.what;
         EXPECT_EQ(scan.varFlg, 1) << c.what;
@@ -194,7 +194,7 @@ PassResult RunOn(const std::vector<const char *> &names, int threads, int local)
         UT_Input().AddFile(name);
     UT_RunListPasses();
     PassResult r;
-    Dump(treeRoot, r.records);
+    Dump(nameDb.treeRoot, r.records);
     r.lists = Lists();
     r.messages = UT_Messages();
     JOB_SetThreads(0);

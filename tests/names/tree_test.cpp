@@ -54,7 +54,7 @@ TEST(NameTree, FirstInsertionCreatesTheRootAndReportsTheGrowth)
     const char *file = CHK_Strdup("a.c");
     SymRec holder = {};
     LinkNode head = {};
-    fileRecTail = &head;
+    nameDb.fileRecTail = &head;
     scan.curFile = file;
     scan.symLine = 10;
     scan.symKind = 1;
@@ -65,7 +65,7 @@ TEST(NameTree, FirstInsertionCreatesTheRootAndReportsTheGrowth)
     EXPECT_EQ(InsertNode(&holder, 0), 3);
     SymRec *r = holder.left;
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(lastAdded, r);
+    EXPECT_EQ(nameDb.lastAdded, r);
     EXPECT_STREQ(r->name, "main");
     EXPECT_NE(r->name, scan.tokBuf);
     EXPECT_EQ(r->file, file);   // the very pointer, not a copy
@@ -75,7 +75,7 @@ TEST(NameTree, FirstInsertionCreatesTheRootAndReportsTheGrowth)
     EXPECT_EQ(scan.regionLine, 0);
     ASSERT_NE(head.next, nullptr);
     EXPECT_EQ(head.next->rec, r);
-    EXPECT_EQ(fileRecTail, head.next);
+    EXPECT_EQ(nameDb.fileRecTail, head.next);
 
     // A higher name below the root: the subtree grew on its right.
     snprintf(scan.tokBuf, sizeof scan.tokBuf, "sub");
@@ -104,7 +104,7 @@ TEST(NameTree, StaysBalancedThroughRotations)
     char name[2] = "a";
     for (const char *shape : ascending) {
         Register(name, file, 1, 3);
-        EXPECT_EQ(Shape(treeRoot), shape) << "after " << name;
+        EXPECT_EQ(Shape(nameDb.treeRoot), shape) << "after " << name;
         name[0]++;
     }
 
@@ -128,7 +128,7 @@ TEST(NameTree, StaysBalancedThroughRotations)
             char one[2] = {*p, 0};
             Register(one, file, 1, 3);
         }
-        EXPECT_EQ(Shape(treeRoot), c.shape) << c.order;
+        EXPECT_EQ(Shape(nameDb.treeRoot), c.shape) << c.order;
     }
 }
 
@@ -151,12 +151,12 @@ TEST(NameTree, DeferredRecordsAreBuiltInOrder)
         scan.passFlg = 0;
         RegisterName();
     }
-    EXPECT_EQ(treeRoot->left, nullptr);   // nothing placed yet
+    EXPECT_EQ(nameDb.treeRoot->left, nullptr);   // nothing placed yet
     TREE_Build();
-    EXPECT_EQ(Shape(treeRoot), "((((Z0)_1)a1(ab0))b1((m0)z0(\x95\x5c" "0)))");
+    EXPECT_EQ(Shape(nameDb.treeRoot), "((((Z0)_1)a1(ab0))b1((m0)z0(\x95\x5c" "0)))");
     Register("c", file, 3, 3);
-    EXPECT_EQ(Shape(treeRoot), "((((Z0)_1)a1(ab0))b0(((c0)m1)z1(\x95\x5c" "0)))");
-    EXPECT_NE(FindNode(treeRoot), nullptr);
+    EXPECT_EQ(Shape(nameDb.treeRoot), "((((Z0)_1)a1(ab0))b0(((c0)m1)z1(\x95\x5c" "0)))");
+    EXPECT_NE(FindNode(nameDb.treeRoot), nullptr);
 }
 
 TEST(NameTree, OrdersNamesAsUnsignedBytes)
@@ -166,18 +166,18 @@ TEST(NameTree, OrdersNamesAsUnsignedBytes)
     for (const char *n : {"alpha", "\x82\xa0", "_tmp", "abcd", "Zeta", "abc"})
         Register(n, file, 1, 3);
     std::vector<std::string> names;
-    InOrder(treeRoot, names);
+    InOrder(nameDb.treeRoot, names);
     const std::vector<std::string> want = {"Zeta", "_tmp", "abc", "abcd", "alpha", "\x82\xa0"};
     EXPECT_EQ(names, want);
 
     for (const std::string &n : want) {
         snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", n.c_str());
-        const SymRec *r = FindNode(treeRoot);
+        const SymRec *r = FindNode(nameDb.treeRoot);
         ASSERT_NE(r, nullptr) << n;
         EXPECT_EQ(r->name, n);
     }
     snprintf(scan.tokBuf, sizeof scan.tokBuf, "ab");
-    EXPECT_EQ(FindNode(treeRoot), nullptr);
+    EXPECT_EQ(FindNode(nameDb.treeRoot), nullptr);
 }
 
 // Places a name can be registered from.
@@ -240,14 +240,14 @@ TEST(NameTree, RepeatedRegistrations)
             scan.regionLine = r.file == NONE ? 0 : 5;
             Register("f", files[r.file], r.line, r.kind, r.braces, r.pass);
             if (!rec) {
-                rec = lastAdded;
+                rec = nameDb.lastAdded;
                 ASSERT_NE(rec, nullptr) << c.what;
                 region = r.braces || r.file == NONE ? 0 : 5;
                 EXPECT_EQ(rec->region, region) << c.what;
                 rec->comment = "note";
                 continue;
             }
-            EXPECT_EQ(lastAdded, nullptr) << c.what;
+            EXPECT_EQ(nameDb.lastAdded, nullptr) << c.what;
             // A take-over neither uses nor resets regionLine.
             EXPECT_EQ(scan.regionLine, r.file == NONE ? 0 : 5) << c.what;
         }
@@ -256,7 +256,7 @@ TEST(NameTree, RepeatedRegistrations)
             snprintf(buf, sizeof buf, TXT_DUPLICATE, files[m.first], m.second, "f");
             messages += buf;
         }
-        ASSERT_EQ(treeRoot, rec) << c.what;
+        ASSERT_EQ(nameDb.treeRoot, rec) << c.what;
         EXPECT_EQ(rec->left, nullptr);
         EXPECT_EQ(rec->right, nullptr);
         EXPECT_EQ(placeName(rec->file), c.file) << c.what;

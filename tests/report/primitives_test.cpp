@@ -49,7 +49,7 @@ std::string Blanks(int n) { return std::string(n, ' '); }
 SymRec *Find(const char *name)
 {
     snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", name);
-    SymRec *r = FindNode(treeRoot);
+    SymRec *r = FindNode(nameDb.treeRoot);
     EXPECT_NE(r, nullptr) << name;
     return r;
 }
@@ -160,7 +160,7 @@ TEST(ReportPrimitives, LastLinksAndChildMarks)
                "void B(void) { }\n"
                "void L(void) { A(); B(); A(); }\n");
     UT_RunPasses();
-    PrepareRecords(treeRoot);
+    PrepareRecords(nameDb.treeRoot);
 
     EXPECT_EQ(LastMarks(Find("L")->callees), "011");   // A, B, A
     EXPECT_EQ(LastMarks(Find("A")->callers), "01");
@@ -198,7 +198,7 @@ TEST(ReportPrimitives, CrossFile)
     UT_AddFile("int r;\n"
                "void n(void) { u(); }\n");
     UT_RunPasses();
-    PrepareRecords(treeRoot);
+    PrepareRecords(nameDb.treeRoot);
     struct Case {
         const char *name;
         bool cross;
@@ -275,7 +275,7 @@ TEST(ReportPrimitives, ManyUsesOfOneFunction)
     UT_Settings().fileColW = static_cast<int>(strlen(file));   // as the driver widens it
     UT_Input().rootTbl[0] = "main";
     UT_Input().rootCnt = 1;
-    PrepareRecords(treeRoot);
+    PrepareRecords(nameDb.treeRoot);
     std::string got = Out([] {
         WriteCallTree();
         reports.relMask = 0;
@@ -359,7 +359,7 @@ TEST(ReportPrimitives, EntriesInPiecesAsWhole)
     text += "    return hub();\n}\n";
     UT_AddFile(text);
     UT_RunPasses();
-    PrepareRecords(treeRoot);
+    PrepareRecords(nameDb.treeRoot);
     reports.relMask = 0;
     for (int cat = 0; cat < 4; cat++) {
         category = cat;
@@ -371,9 +371,9 @@ TEST(ReportPrimitives, EntriesInPiecesAsWhole)
         EXPECT_EQ(FirstDifference(pieces, whole), "") << "section " << cat;
     }
     snprintf(scan.tokBuf, sizeof scan.tokBuf, "hub");
-    const SymRec *hub = FindNode(treeRoot);
+    const SymRec *hub = FindNode(nameDb.treeRoot);
     snprintf(scan.tokBuf, sizeof scan.tokBuf, "fan");
-    const SymRec *fan = FindNode(treeRoot);
+    const SymRec *fan = FindNode(nameDb.treeRoot);
     ASSERT_TRUE(hub && hub->chunks && fan && fan->chunks);
     EXPECT_EQ(hub->chunks->callers.size(), 4u);   // 2n + 1 nodes
     EXPECT_EQ(fan->chunks->callees.size(), 2u);   // n + 1 nodes

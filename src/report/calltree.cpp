@@ -14,35 +14,33 @@
 #include "report/primitives.h"
 #include "scan/token.h"
 
-static int rootIdx;
-static int seqNo;
-// Level k owns the three bytes from 3k: "|--" at its own node, then "|  "
-// while siblings follow below it, or blanks after the last one.
-static std::string treePrefix;
+// Level k of reports.treePrefix owns the three bytes from 3k: "|--" at its
+// own node, then "|  " while siblings follow below it, or blanks after the
+// last one.
 
 static void SetSegment(int level, const char *seg)
 {
     size_t need = 3 * static_cast<size_t>(level + 1);
-    if (treePrefix.size() < need)
-        treePrefix.resize(need, ' ');
-    treePrefix.replace(3 * static_cast<size_t>(level), 3, seg);
+    if (reports.treePrefix.size() < need)
+        reports.treePrefix.resize(need, ' ');
+    reports.treePrefix.replace(3 * static_cast<size_t>(level), 3, seg);
 }
 
 static bool SegmentIs(int level, const char *seg)
 {
-    return treePrefix.compare(3 * static_cast<size_t>(level), 3, seg) == 0;
+    return reports.treePrefix.compare(3 * static_cast<size_t>(level), 3, seg) == 0;
 }
 
 // Levels 1 to k; level 0, the root's, is never written.
 static void WritePrefix(int level)
 {
-    OUT_Put(treePrefix.data() + 3, 3 * static_cast<size_t>(level));
+    OUT_Put(reports.treePrefix.data() + 3, 3 * static_cast<size_t>(level));
 }
 
 int LaterRootGroup(const char *name)
 {
     int a = reports.groupCnt;
-    for (int i = rootIdx + 1; i < reports.input->rootCnt; i++) {
+    for (int i = reports.rootIdx + 1; i < reports.input->rootCnt; i++) {
         const char *text = reports.input->rootTbl[i];
         bool plus = text[0] == '+';
         if (plus)
@@ -76,7 +74,7 @@ void WriteTreeNode(LinkNode *link, int level)
         WriteFileColumn(r->file, r->line);
     if (!numbered) {
         r->group = reports.groupCnt;
-        r->seq = seqNo++;
+        r->seq = reports.seqNo++;
     }
     if (!hidden) {
         if (!numbered)
@@ -140,8 +138,8 @@ void WriteCallTree()
 {
     OUT_Str(TXT_TREE_HEADING);
     reports.groupCnt = 0;
-    for (rootIdx = 0; rootIdx < reports.input->rootCnt; rootIdx++) {
-        const char *entry = reports.input->rootTbl[rootIdx];
+    for (reports.rootIdx = 0; reports.rootIdx < reports.input->rootCnt; reports.rootIdx++) {
+        const char *entry = reports.input->rootTbl[reports.rootIdx];
         const char *name = entry[0] == '+' ? entry + 1 : entry;
         // A "+" entry continues the open group; with none open yet it
         // opens one, since group 0 would mean "never numbered".
@@ -149,7 +147,7 @@ void WriteCallTree()
             if (reports.settings->blankFlg)
                 OUT_Char('\n');
         } else {
-            seqNo = 0;
+            reports.seqNo = 0;
             OUT_Format(TXT_GROUP_HEADER, reports.groupCnt + 1, ENC_Out(reports.input->GroupTitle(reports.groupCnt)));
             reports.groupCnt++;
         }

@@ -12,9 +12,12 @@
 
 namespace {
 
-FILE *dotFp;
-std::unordered_map<const SymRec *, int> nodeId;
-std::vector<const SymRec *> nodes;
+// The graph being written: its stream, and its nodes with their ids.
+struct DotGraph {
+    FILE *fp;
+    std::unordered_map<const SymRec *, int> nodeId;
+    std::vector<const SymRec *> nodes;
+};
 
 // A DOT string body: quotes and backslashes escaped, and any byte that is
 // not part of valid UTF-8 replaced, since Graphviz refuses such input.
@@ -38,16 +41,16 @@ std::string DotText(const std::string &s)
     return out;
 }
 
-void Collect(const SymRec *rec)
+void Collect(DotGraph &g, const SymRec *rec)
 {
     if (!rec)
         return;
-    Collect(rec->left);
+    Collect(g, rec->left);
     if (rec->group > 0) {
-        nodeId[rec] = static_cast<int>(nodes.size());
-        nodes.push_back(rec);
+        g.nodeId[rec] = static_cast<int>(g.nodes.size());
+        g.nodes.push_back(rec);
     }
-    Collect(rec->right);
+    Collect(g, rec->right);
 }
 
 const char *KindShape(int kind)
@@ -76,40 +79,40 @@ const char *FileColour(const char *file)
     return "#ffffff";
 }
 
-void WriteNode(const SymRec *rec)
+void WriteNode(DotGraph &g, const SymRec *rec)
 {
     char ref[32];
     if (rec->seq >= 0)
         snprintf(ref, sizeof ref, "%d.%04d", rec->group, rec->seq);
     else
         snprintf(ref, sizeof ref, "%d.????", rec->group);
-    fprintf(dotFp, "    n%d [label=\"%s\\n%s\", shape=%s, style=filled, fillcolor=\"%s\"];\n",
-            nodeId[rec], DotText(ENC_Utf8(rec->name)).c_str(), ref, KindShape(rec->kind),
+    fprintf(g.fp, "    n%d [label=\"%s\\n%s\", shape=%s, style=filled, fillcolor=\"%s\"];\n",
+            g.nodeId[rec], DotText(ENC_Utf8(rec->name)).c_str(), ref, KindShape(rec->kind),
             FileColour(rec->file));
 }
 
-void WriteClusters()
+void WriteClusters(DotGraph &g)
 {
-    for (int g = 1; g <= reports.groupCnt; g++) {
-        const char *title = reports.input->GroupTitle(g - 1);
-        fprintf(dotFp, "  subgraph cluster_%d {\n    label=\"Group %d%s%s\";\n", g, g,
+    for (int k = 1; k <= reports.groupCnt; k++) {
+        const char *title = reports.input->GroupTitle(k - 1);
+        fprintf(g.fp, "  subgraph cluster_%d {\n    label=\"Group %d%s%s\";\n", k, k,
                 title[0] ? " " : "", DotText(ENC_Utf8(title)).c_str());
-        for (const SymRec *rec : nodes)
-            if (rec->group == g)
-                WriteNode(rec);
-        fprintf(dotFp, "  }\n");
+        for (const SymRec *rec : g.nodes)
+            if (rec->group == k)
+                WriteNode(g, rec);
+        fprintf(g.fp, "  }\n");
     }
 }
 
 // One edge for each distinct user and used pair; a use across files is
 // dashed.
-void WriteEdges()
+void WriteEdges(DotGraph &g)
 {
-    for (const SymRec *rec : nodes) {
+    for (const SymRec *rec : g.nodes) {
         for (const LinkNode *l = rec->callees; l; l = l->next) {
             if (!IsLastLink(l) || !l->rec->group)
                 continue;
-            fprintf(dotFp, "  n%d -> n%d%s;\n", nodeId[rec], nodeId[l->rec],
+            fprintf(g.fp, "  n%d -> n%d%s;\n", g.nodeId[rec], g.nodeId[l->rec],
                     l->rec->file != rec->file ? " [style=dashed]" : "");
         }
     }
@@ -119,12 +122,13 @@ void WriteEdges()
 
 void WriteDot(const std::string &path)
 {
-    dotFp = CHK_Open(path, "w");
-    Collect(reports.root);
-    fprintf(dotFp, "digraph nrxt {\n  rankdir=LR;\n  node [fontname=\"sans-serif\"];\n");
-    WriteClusters();
-    WriteEdges();
-    fprintf(dotFp, "}\n");
-    CHK_Written(dotFp, path.c_str());
-    fclose(dotFp);
+    DotGraph g;
+    g.fp = CHK_Open(path, "w");
+    Collect(g, reports.root);
+    fprintf(g.fp, "digraph nrxt {\n  rankdir=LR;\n  node [fontname=\"sans-serif\"];\n");
+    WriteClusters(g);
+    WriteEdges(g);
+    fprintf(g.fp, "}\n");
+    CHK_Written(g.fp, path.c_str());
+    fclose(g.fp);
 }

@@ -24,7 +24,7 @@ static long FileWeight(const FileNode *f, bool namesOnly)
 static void WriteFileList(const FileNode *f, bool namesOnly)
 {
     OUT_Format(TXT_FILE_LIST_FILE, ENC_Out(f->name));
-    for (category = 0; category < 4; category++) {
+    for (repOut.category = 0; repOut.category < 4; repOut.category++) {
         for (LinkNode *l = f->records; l; l = l->next) {
             if (namesOnly)
                 WriteNameEntry(l->rec);

@@ -37,17 +37,17 @@ void WriteNameLists(bool namesOnly)
 {
     for (int cat = 0; cat < 4; cat++) {
         OUT_Str(TXT_LIST_HEADING[cat]);
-        itemCnt = 1;
-        category = cat;
+        reports.itemCnt = 1;
+        repOut.category = cat;
         if (namesOnly) {
             const std::vector<SymRec *> &recs = SectionRecords();
             OUT_Items(static_cast<int>(recs.size()), [&](int i) { WriteNameLine(recs[i]); },
                       [](int) { return 1L; });
-            itemCnt += static_cast<int>(recs.size());
+            reports.itemCnt += static_cast<int>(recs.size());
         } else {
             WriteRelationSection();
         }
-        OUT_Format(TXT_LIST_COUNT[cat], itemCnt - 1);
+        OUT_Format(TXT_LIST_COUNT[cat], reports.itemCnt - 1);
     }
     OUT_Drain();
 }

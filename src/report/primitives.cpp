@@ -13,40 +13,37 @@
 #include "base/texts.h"
 #include "names/tree.h"
 
-ReportRun reports;
+ReportRun &reports = *new ReportRun;
 
-PER_THREAD int category;
+PER_THREAD ReportOut repOut;
 
-PER_THREAD char outBuf[OUT_BUF_SIZE];
-PER_THREAD size_t outLen;
-PER_THREAD std::string *outSink;
 
 static void OUT_Write(const char *s, size_t n)
 {
-    if (outSink)
-        outSink->append(s, n);
+    if (repOut.outSink)
+        repOut.outSink->append(s, n);
     else
         fwrite(s, 1, n, reports.outFp);
 }
 
 void OUT_Drain()
 {
-    if (outLen > 0)
-        OUT_Write(outBuf, outLen);
-    outLen = 0;
+    if (repOut.outLen > 0)
+        OUT_Write(repOut.outBuf, repOut.outLen);
+    repOut.outLen = 0;
 }
 
 void OUT_Put(const char *s, size_t n)
 {
-    if (OUT_BUF_SIZE - outLen < n) {
+    if (OUT_BUF_SIZE - repOut.outLen < n) {
         OUT_Drain();
         if (n > OUT_BUF_SIZE) {
             OUT_Write(s, n);
             return;
         }
     }
-    memcpy(outBuf + outLen, s, n);
-    outLen += n;
+    memcpy(repOut.outBuf + repOut.outLen, s, n);
+    repOut.outLen += n;
 }
 
 // Runs of items of about equal weight, small enough to share out, large
@@ -88,16 +85,16 @@ void OUT_Items(int count, const std::function<void(int)> &item, const std::funct
     }
     int runs = static_cast<int>(cut.size()) - 1;
     std::vector<std::string> texts(runs);
-    int cat = category;
+    int cat = repOut.category;
     OUT_Drain();
     JOB_Run(runs,
             [&](int r) {
-                category = cat;
-                outSink = &texts[r];
+                repOut.category = cat;
+                repOut.outSink = &texts[r];
                 for (int i = cut[r]; i < cut[r + 1]; i++)
                     item(i);
                 OUT_Drain();
-                outSink = nullptr;
+                repOut.outSink = nullptr;
             },
             [&](int r) {
                 fwrite(texts[r].data(), 1, texts[r].size(), reports.outFp);
@@ -109,13 +106,13 @@ int OUT_Format(const char *fmt, ...)
 {
     va_list ap;
     va_start(ap, fmt);
-    size_t room = OUT_BUF_SIZE - outLen;
-    int n = vsnprintf(outBuf + outLen, room, fmt, ap);
+    size_t room = OUT_BUF_SIZE - repOut.outLen;
+    int n = vsnprintf(repOut.outBuf + repOut.outLen, room, fmt, ap);
     va_end(ap);
     if (n < 0)
         return 0;
     if (static_cast<size_t>(n) < room) {
-        outLen += n;
+        repOut.outLen += n;
         return n;
     }
     // Too long for what is left: format it again on its own.
@@ -187,17 +184,16 @@ static bool DupsElsewhere(const SymRec *rec)
 }
 
 // The pieces of the long lists, from the heads noted as they were linked.
-static std::vector<std::pair<SymRec *, LinkChunks>> &linkChunks = *new std::vector<std::pair<SymRec *, LinkChunks>>;
 
 static void CutLists()
 {
-    linkChunks.clear();
+    reports.linkChunks.clear();
     std::unordered_map<const SymRec *, size_t> at;
     auto entry = [&](SymRec *rec) -> LinkChunks & {
-        auto got = at.emplace(rec, linkChunks.size());
+        auto got = at.emplace(rec, reports.linkChunks.size());
         if (got.second)
-            linkChunks.push_back({rec, LinkChunks()});
-        return linkChunks[got.first->second].second;
+            reports.linkChunks.push_back({rec, LinkChunks()});
+        return reports.linkChunks[got.first->second].second;
     };
     for (const PieceHead &h : nameDb.calleePieces) {
         LinkChunks &c = entry(h.rec);
@@ -229,18 +225,14 @@ static void PrepareRecord(SymRec *rec)
         rec->crossFile = true;
 }
 
-std::vector<SymRec *> &reportRecs = *new std::vector<SymRec *>;
-static std::vector<SymRec *> sectionRecs[4];
-static bool sectionsMade;   // sectionRecs are those of reportRecs
-
 void PrepareRecords(SymRec *root)
 {
     reports.root = root;
-    sectionsMade = false;
-    TREE_List(root, reportRecs);
-    OUT_EachOnWorkers(static_cast<int>(reportRecs.size()), [](int i) { PrepareRecord(reportRecs[i]); });
+    reports.sectionsMade = false;
+    TREE_List(root, reports.reportRecs);
+    OUT_EachOnWorkers(static_cast<int>(reports.reportRecs.size()), [](int i) { PrepareRecord(reports.reportRecs[i]); });
     CutLists();
-    for (auto &rc : linkChunks)
+    for (auto &rc : reports.linkChunks)
         rc.first->chunks = &rc.second;
 }
 
@@ -412,25 +404,25 @@ int ReportCategory(const SymRec *rec)
 
 bool ReportFilter(const SymRec *rec)
 {
-    return category >= 0 && category < 4 && ReportCategory(rec) == category;
+    return repOut.category >= 0 && repOut.category < 4 && ReportCategory(rec) == repOut.category;
 }
 
 const std::vector<SymRec *> &SectionRecords()
 {
-    if (!sectionsMade) {
+    if (!reports.sectionsMade) {
         // One pass for the four sections: the records lie all over memory.
-        for (std::vector<SymRec *> &s : sectionRecs)
+        for (std::vector<SymRec *> &s : reports.sectionRecs)
             s.clear();
-        size_t n = reportRecs.size();
+        size_t n = reports.reportRecs.size();
         for (size_t i = 0; i < n; i++) {
             if (i + 16 < n)
-                __builtin_prefetch(reportRecs[i + 16]);
-            int cat = ReportCategory(reportRecs[i]);
+                __builtin_prefetch(reports.reportRecs[i + 16]);
+            int cat = ReportCategory(reports.reportRecs[i]);
             if (cat >= 0)
-                sectionRecs[cat].push_back(reportRecs[i]);
+                reports.sectionRecs[cat].push_back(reports.reportRecs[i]);
         }
-        sectionsMade = true;
+        reports.sectionsMade = true;
     }
     static const std::vector<SymRec *> none;
-    return category >= 0 && category < 4 ? sectionRecs[category] : none;
+    return repOut.category >= 0 && repOut.category < 4 ? reports.sectionRecs[repOut.category] : none;
 }

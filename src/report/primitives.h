@@ -9,14 +9,22 @@
 #include <functional>
 #include <vector>
 #include <string>
+#include <utility>
 
 #include "base/per_thread.h"
 #include "base/run_input.h"
 #include "base/settings.h"
 
+// The lists of a record with a long one, cut into pieces of LINK_CHUNK
+// nodes (each vector: the first node of every piece, none for a short
+// list), so that its entry can be written in pieces on several threads.
+struct LinkChunks {
+    std::vector<const LinkNode *> callers, callees;
+};
+
 // What the reports read, set up by the driver before the first of them:
 // the settings, the run's input and name tree, the streams, and what one
-// report leaves for the next.
+// report leaves for the next.  Made fresh for every run.
 struct ReportRun {
     const Settings *settings = nullptr;
     const RunInput *input = nullptr;
@@ -25,8 +33,28 @@ struct ReportRun {
     FILE *outFp = stdout;       // the report being written
     int relMask = 0;            // the relation lists shown: none in .T02, both in .T03
     int groupCnt = 0;           // groups the call tree has opened
+    int itemCnt = 0;            // entries of the section being written, and one
+
+    // Made once by PrepareRecords and the first section.
+    std::vector<SymRec *> reportRecs;       // every record, in name order
+    std::vector<SymRec *> sectionRecs[4];   // those of each section
+    bool sectionsMade = false;              // sectionRecs are those of reportRecs
+    std::vector<std::pair<SymRec *, LinkChunks>> linkChunks;
+
+    // The call tree's walk: the root being written, the last number given
+    // in its group, and the drawing to the left of the names.
+    int rootIdx = 0;
+    int seqNo = 0;
+    std::string treePrefix;
+
+    // The leads of parent and child lines, formatted once per run rather
+    // than once per line: [same file] for parents, [child mark][same file]
+    // for children.
+    std::string parentLead[2], childLead[4][2];
 };
-extern ReportRun reports;
+// It lives to the very end: worker threads may still read it while the
+// program exits.
+extern ReportRun &reports;
 
 // Report text is put together in a buffer of the report writers' own and
 // handed to the report stream outFp in large blocks: a report line is made
@@ -35,22 +63,26 @@ extern ReportRun reports;
 // which may be the same stream.  Each thread has its buffer; on a worker
 // the text goes to outSink, to be written out in its turn.
 constexpr size_t OUT_BUF_SIZE = 1 << 16;
-extern PER_THREAD char outBuf[OUT_BUF_SIZE];
-extern PER_THREAD size_t outLen;
-extern PER_THREAD std::string *outSink;
+// What a thread writing report text keeps: plain data, so that it can be
+// per thread at no cost.
+struct ReportOut {
+    char outBuf[OUT_BUF_SIZE];
+    size_t outLen;
+    std::string *outSink;   // null: straight to reports.outFp
+    int category;           // section being written: 0 variables, 1 declarations, 2 functions, 3 macros
+};
+extern PER_THREAD ReportOut repOut;
 void OUT_Drain();
 void OUT_Put(const char *s, size_t n);
 inline void OUT_Char(char c)
 {
-    if (outLen == OUT_BUF_SIZE)
+    if (repOut.outLen == OUT_BUF_SIZE)
         OUT_Drain();
-    outBuf[outLen++] = c;
+    repOut.outBuf[repOut.outLen++] = c;
 }
 inline void OUT_Str(const char *s) { OUT_Put(s, strlen(s)); }
 // printf into the buffer; returns the bytes written.
 int OUT_Format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-
-extern PER_THREAD int category;   // section being written: 0 variables, 1 declarations, 2 functions, 3 macros
 
 // Works out, once for every record after the reference pass, what the
 // tests below need, so that showing a list never walks another list; and
@@ -58,13 +90,6 @@ extern PER_THREAD int category;   // section being written: 0 variables, 1 decla
 // that the reports read.
 void PrepareRecords(SymRec *root);
 
-// The lists of a record with a long one, cut into pieces of LINK_CHUNK
-// nodes (each vector: the first node of every piece, none for a short
-// list), so that its entry can be written in pieces on several threads.
-struct LinkChunks {
-    std::vector<const LinkNode *> callers, callees;
-};
-extern std::vector<SymRec *> &reportRecs;
 
 // item(i) for every i below count, in runs shared out over the worker
 // threads; their text reaches outFp in order, as if written in turn.

@@ -9,30 +9,23 @@
 #include "names/tree.h"
 #include "report/primitives.h"
 
-int itemCnt;
-
 static void WriteOwnLine(const SymRec *rec)
 {
     WriteFileColumn(rec->file, rec->line);
     WriteRelationLine(rec->name, rec->kind, rec->group, rec->seq, IsCrossFile(rec), rec->comment);
 }
 
-// The leads of parent and child lines, formatted once per report rather
-// than once per line: [same file] for parents, [child mark][same file] for
-// children.
-static std::string parentLead[2], childLead[4][2];
-
 void MakeRelationLeads()
 {
-    if (!parentLead[0].empty())
+    if (!reports.parentLead[0].empty())
         return;
     char buf[64];
     for (int same = 0; same < 2; same++) {
         snprintf(buf, sizeof buf, TXT_PARENT_LEAD, same ? TXT_MOTHER : TXT_FATHER);
-        parentLead[same] = buf;
+        reports.parentLead[same] = buf;
         for (int mark = 0; mark < 4; mark++) {
             snprintf(buf, sizeof buf, TXT_CHILD_LEAD, TXT_CHILD_MARK[mark], same ? TXT_DAUGHTER : TXT_SON);
-            childLead[mark][same] = buf;
+            reports.childLead[mark][same] = buf;
         }
     }
 }
@@ -67,7 +60,7 @@ static void WriteParents(SymRec *rec, const LinkNode *first, const LinkNode *end
             continue;
         SymRec *p = l->rec;
         WriteFileColumn(p->file, p->line);
-        OUT_Lead(parentLead[p->file == rec->file]);
+        OUT_Lead(reports.parentLead[p->file == rec->file]);
         WriteRelationLine(p->name, p->kind, -1, 0, IsCrossFile(p), p->comment);
     }
 }
@@ -81,7 +74,7 @@ static void WriteChildren(SymRec *rec, const LinkNode *first, const LinkNode *en
             continue;
         SymRec *c = l->rec;
         WriteFileColumn(c->file, c->line);
-        OUT_Lead(childLead[ChildMark(rec, c)][c->file == rec->file]);
+        OUT_Lead(reports.childLead[ChildMark(rec, c)][c->file == rec->file]);
         WriteRelationLine(c->name, c->kind, -1, 0, IsCrossFile(c), c->comment);
     }
 }
@@ -199,17 +192,17 @@ void WriteRelationSection()
                       return reports.relMask == 3 ? 1L : p.rec->weight;
                   return p.kind == EntryPiece::PARENTS || p.kind == EntryPiece::CHILDREN ? long{LINK_CHUNK} : 1L;
               });
-    itemCnt += static_cast<int>(recs.size());
+    reports.itemCnt += static_cast<int>(recs.size());
 }
 
 void WriteRelationReport()
 {
     for (int cat = 0; cat < 4; cat++) {
         OUT_Str(TXT_REL_HEADING[cat]);
-        itemCnt = 1;
-        category = cat;
+        reports.itemCnt = 1;
+        repOut.category = cat;
         WriteRelationSection();
-        OUT_Format(TXT_REL_COUNT[cat], itemCnt - 1);
+        OUT_Format(TXT_REL_COUNT[cat], reports.itemCnt - 1);
     }
     OUT_Drain();
 }

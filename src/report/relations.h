@@ -6,12 +6,10 @@
 
 struct SymRec;
 
-extern int itemCnt;
-
 void WriteRelationReport();
 // One entry written whole: the name's line, its repeats and its relations.
 void WriteRelationEntry(SymRec *rec);
-// Their relation entries, written on the worker threads; counted in itemCnt.
+// Their relation entries, written on the worker threads; counted in reports.itemCnt.
 void WriteRelationSection();
 // An entry of a per-file list: the name's line and its relations.
 void WriteFileEntry(SymRec *rec);

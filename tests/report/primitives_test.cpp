@@ -242,7 +242,7 @@ TEST(ReportPrimitives, ReportFilter)
         r.line = c.line;
         r.group = c.group;
         std::string got;
-        for (category = 0; category < 4; category++)
+        for (repOut.category = 0; repOut.category < 4; repOut.category++)
             got += ReportFilter(&r) ? '1' : '0';
         EXPECT_EQ(got, c.pass) << "kind " << c.kind << " line " << c.line << " group " << c.group
                                << " flags " << c.localOnly << c.root;
@@ -362,7 +362,7 @@ TEST(ReportPrimitives, EntriesInPiecesAsWhole)
     PrepareRecords(nameDb.treeRoot);
     reports.relMask = 0;
     for (int cat = 0; cat < 4; cat++) {
-        category = cat;
+        repOut.category = cat;
         std::string whole = Out([] {
             for (SymRec *rec : SectionRecords())
                 WriteRelationEntry(rec);

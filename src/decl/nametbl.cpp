@@ -8,24 +8,8 @@
 #include "base/arena.h"
 #include "scan/scan_state.h"
 
-// Never destroyed: the names it holds stay reachable to the end of the run.
-std::vector<const char *> &nameTbl = *new std::vector<const char *>;
-int nameCnt;
-// Never destroyed: a worker may still read them while the run ends.
-NameIndex &knownIdx = *new NameIndex;
-NameIndex *const recIdx = new NameIndex[REC_SHARDS];
-
-// The names learned since NAME_StartLog, in order, for the views.
-namespace {
-struct LogEntry {
-    const char *name;
-    unsigned len, hash;
-};
-}
-static std::vector<LogEntry> &learnedLog = *new std::vector<LogEntry>;
-static std::mutex &logMutex = *new std::mutex;
-static unsigned logPass;
-static NameIndex &logBase = *new NameIndex;   // knownIdx when the log started
+KnownNames &known = *new KnownNames;
+using LogEntry = KnownNames::LogEntry;
 
 // Eight bytes at a time: the scan hashes every name it meets, and a
 // byte-serial hash would cost more than the lookup itself.
@@ -206,7 +190,7 @@ static bool NAME_ViewKnows(KnownView &v, const char *name)
 bool NAME_AssumedLearned(const KnownView &v)
 {
     for (const NameSet::Entry &e : v.assumed.entries)
-        if (!NIDX_FindHashed(knownIdx, v.assumed.Name(e), e.len, e.hash))
+        if (!NIDX_FindHashed(known.knownIdx, v.assumed.Name(e), e.len, e.hash))
             return false;
     return true;
 }
@@ -215,7 +199,7 @@ bool NAME_Peek(const char *name)
 {
     if (scan.knownView)
         return NAME_ViewKnows(*scan.knownView, name);
-    return NIDX_Find(knownIdx, name) != nullptr;
+    return NIDX_Find(known.knownIdx, name) != nullptr;
 }
 
 void NAME_NoteUnknown(const char *name)
@@ -258,25 +242,25 @@ void NAME_Learn(const char *name)
     const char *copy = CHK_Strdup(name);
     size_t len = strlen(copy);
     LogEntry e = {copy, static_cast<unsigned>(len), NIDX_Hash(copy, len)};
-    NIDX_EnterHashed(knownIdx, copy, len, e.hash);
-    std::lock_guard<std::mutex> lk(logMutex);
-    learnedLog.push_back(e);
+    NIDX_EnterHashed(known.knownIdx, copy, len, e.hash);
+    std::lock_guard<std::mutex> lk(known.logMutex);
+    known.learnedLog.push_back(e);
 }
 
 // The entries logged from position from on; *to is where they end.
 static std::vector<LogEntry> NAME_LogSince(size_t from, size_t *to)
 {
-    std::lock_guard<std::mutex> lk(logMutex);
-    *to = learnedLog.size();
-    return std::vector<LogEntry>(learnedLog.begin() + static_cast<std::ptrdiff_t>(from), learnedLog.end());
+    std::lock_guard<std::mutex> lk(known.logMutex);
+    *to = known.learnedLog.size();
+    return std::vector<LogEntry>(known.learnedLog.begin() + static_cast<std::ptrdiff_t>(from), known.learnedLog.end());
 }
 
 void NAME_StartLog()
 {
-    std::lock_guard<std::mutex> lk(logMutex);
-    learnedLog.clear();
-    logBase = knownIdx;
-    logPass++;
+    std::lock_guard<std::mutex> lk(known.logMutex);
+    known.learnedLog.clear();
+    known.logBase = known.knownIdx;
+    known.logPass++;
 }
 
 // A worker's copy of the known names, brought up to date from the log.
@@ -292,10 +276,10 @@ thread_local KnownCopy knownCopy;
 size_t NAME_OpenView(KnownView &v)
 {
     KnownCopy &c = knownCopy;
-    if (c.pass != logPass) {
-        c.idx = logBase;
+    if (c.pass != known.logPass) {
+        c.idx = known.logBase;
         c.synced = 0;
-        c.pass = logPass;
+        c.pass = known.logPass;
     }
     for (const LogEntry &e : NAME_LogSince(c.synced, &c.synced))
         NIDX_Enter(c.idx, e.name);
@@ -332,11 +316,11 @@ static const char *const keywords[] = {
 
 void NAME_Init()
 {
-    nameTbl.assign(std::begin(keywords), std::end(keywords));
-    nameCnt = static_cast<int>(nameTbl.size());
-    NIDX_Clear(knownIdx);
-    for (int i = 1; i < nameCnt; i++)
-        NIDX_Enter(knownIdx, nameTbl[i]);
+    known.nameTbl.assign(std::begin(keywords), std::end(keywords));
+    known.nameCnt = static_cast<int>(known.nameTbl.size());
+    NIDX_Clear(known.knownIdx);
+    for (int i = 1; i < known.nameCnt; i++)
+        NIDX_Enter(known.knownIdx, known.nameTbl[i]);
 }
 
 // Binary search; on a miss *slot is the number of entries below the key.
@@ -371,7 +355,7 @@ int NAME_Insert(std::vector<const char *> &tbl, int &n, const char *s)
     tbl.resize(n);
     tbl.insert(tbl.begin() + slot, s);
     n++;
-    if (&tbl == &nameTbl && s[0])
-        NIDX_Enter(knownIdx, s);
+    if (&tbl == &known.nameTbl && s[0])
+        NIDX_Enter(known.knownIdx, s);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <string>
+#include <mutex>
 #include <vector>
 
 #include "base/per_thread.h"
@@ -26,15 +27,6 @@ struct NameIndex {
     size_t used = 0;
 };
 
-extern NameIndex &knownIdx;
-// recIdx is cut in shards by the top bits of a name's hash, so that the
-// records of a file can be made on several threads at once, each for the
-// names of its own shard.
-constexpr int REC_SHARD_BITS = 2;
-constexpr int REC_SHARDS = 1 << REC_SHARD_BITS;
-extern NameIndex *const recIdx;   // REC_SHARDS of them
-inline int REC_Shard(unsigned hash) { return static_cast<int>(hash >> (32 - REC_SHARD_BITS)); }
-inline NameIndex &REC_Index(unsigned hash) { return recIdx[REC_Shard(hash)]; }
 
 const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key);
 // The same with the key's hash, made beforehand with NIDX_Hash, so that the
@@ -55,8 +47,24 @@ void NIDX_Clear(NameIndex &idx);
 // taken only while it holds fewer than this many entries.
 constexpr int NAME_WORD_MAX = 128;
 
-extern std::vector<const char *> &nameTbl;   // lives to the very end, like its names
-extern int nameCnt;
+// The names that are never reported, and the log of those learned, for
+// the views of the scans done ahead.
+struct KnownNames {
+    std::vector<const char *> nameTbl;   // sorted keywords and @word words
+    int nameCnt = 0;
+    NameIndex knownIdx;                  // nameTbl's names and every one learned
+    struct LogEntry {
+        const char *name;
+        unsigned len, hash;
+    };
+    std::vector<LogEntry> learnedLog;    // learned since NAME_StartLog, in order
+    std::mutex logMutex;
+    unsigned logPass = 0;
+    NameIndex logBase;                   // knownIdx when the log started
+};
+// Never destroyed: the names it holds stay reachable to the end of the
+// run, and a worker may still read them while the run ends.
+extern KnownNames &known;
 
 void NAME_Init();
 int NAME_Find(const char *const *tbl, int n, const char *key);

@@ -152,8 +152,8 @@ void LIST_Line(ListReader &r, char *line)
                 r.run.input.AddFile(CHK_Strdup(tok));
                 break;
             case IN_WORDS:
-                if (nameCnt < NAME_WORD_MAX && !NAME_Known(tok))
-                    NAME_Insert(nameTbl, nameCnt, CHK_Strdup(tok));
+                if (known.nameCnt < NAME_WORD_MAX && !NAME_Known(tok))
+                    NAME_Insert(known.nameTbl, known.nameCnt, CHK_Strdup(tok));
                 break;
             case IN_GROUP:
                 LIST_Root(r, tok);

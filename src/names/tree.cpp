@@ -30,8 +30,6 @@ NameDb &nameDb = *new NameDb;
 void TREE_Clear()
 {
     nameDb = NameDb();
-    for (int k = 0; k < REC_SHARDS; k++)
-        NIDX_Clear(recIdx[k]);
 }
 
 enum { GREW_NOT = 0, GREW_LEFT = 1, GREW_RIGHT = 2, CREATED = 3 };

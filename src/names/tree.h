@@ -67,6 +67,13 @@ struct PieceHead {
 // down the tree would miss the cache at every level, one name after
 // another on the thread that registers them.  TREE_Build makes the tree of
 // them all at the end of the pass.
+// The record index is cut in shards by the top bits of a name's hash, so
+// that the records of a file can be made on several threads at once, each
+// for the names of its own shard.
+constexpr int REC_SHARD_BITS = 2;
+constexpr int REC_SHARDS = 1 << REC_SHARD_BITS;
+inline int REC_Shard(unsigned hash) { return static_cast<int>(hash >> (32 - REC_SHARD_BITS)); }
+
 struct DeferredShard {
     std::vector<SymRec *> recs;
     std::vector<unsigned short> keys;   // their first two bytes
@@ -83,6 +90,7 @@ struct NameDb {
     bool builtOrderValid = false;              // builtOrder is the tree's
 
     alignas(64) SymRec *treeRoot = nullptr;    // the name tree
+    NameIndex recIdx[REC_SHARDS];              // every record by its name, so that lookups need not walk the tree
     bool treeDeferred = false;                 // new records wait for TREE_Build
     DeferredShard deferred[REC_SHARDS];
     // The records in name order as TREE_Build left them, while the tree
@@ -92,6 +100,7 @@ struct NameDb {
     std::vector<PieceHead> callerPieces;
 };
 extern NameDb &nameDb;
+inline NameIndex &REC_Index(unsigned hash) { return nameDb.recIdx[REC_Shard(hash)]; }
 
 extern const char IN_BRACES_FILE[];   // "----"
 

@@ -18,14 +18,14 @@ const char *const initial[] = {
 TEST(NameTable, InitLoadsTheKeywordsInByteOrder)
 {
     UT_Reset();
-    ASSERT_EQ(nameCnt, 35);
+    ASSERT_EQ(known.nameCnt, 35);
     for (int i = 0; i < 35; i++)
-        EXPECT_EQ(NAME_Find(nameTbl, nameCnt, initial[i]), i) << initial[i];
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "if"), 17);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "while"), 34);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, ""), 0);
+        EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, initial[i]), i) << initial[i];
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, "if"), 17);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, "while"), 34);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, ""), 0);
     for (const char *key : {"iff", "i", "inline", "zzz", "Auto", "\x95\x5C"})
-        EXPECT_EQ(NAME_Find(nameTbl, nameCnt, key), -1) << key;
+        EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, key), -1) << key;
 }
 
 TEST(NameTable, FindServesTheDirectiveTable)
@@ -42,32 +42,32 @@ TEST(NameTable, InsertKeepsTheOrderAndRefusesDuplicates)
     UT_Reset();
     // Upper case before '_' before lower case; bytes from 0x80 last; a
     // prefix before the longer name.
-    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, "FILE"), 0);
-    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, "_x"), 0);
-    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, "\x95\x5C"), 0);
-    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, "i"), 0);
-    ASSERT_EQ(nameCnt, 39);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, ""), 0);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "FILE"), 1);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "_x"), 2);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "auto"), 3);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "goto"), 18);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "i"), 19);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "if"), 20);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "while"), 37);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "\x95\x5C"), 38);
-    for (int i = 1; i < nameCnt; i++)
-        EXPECT_LT(std::string(nameTbl[i - 1]), std::string(nameTbl[i])) << i;
+    EXPECT_EQ(NAME_Insert(known.nameTbl, known.nameCnt, "FILE"), 0);
+    EXPECT_EQ(NAME_Insert(known.nameTbl, known.nameCnt, "_x"), 0);
+    EXPECT_EQ(NAME_Insert(known.nameTbl, known.nameCnt, "\x95\x5C"), 0);
+    EXPECT_EQ(NAME_Insert(known.nameTbl, known.nameCnt, "i"), 0);
+    ASSERT_EQ(known.nameCnt, 39);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, ""), 0);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, "FILE"), 1);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, "_x"), 2);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, "auto"), 3);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, "goto"), 18);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, "i"), 19);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, "if"), 20);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, "while"), 37);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, "\x95\x5C"), 38);
+    for (int i = 1; i < known.nameCnt; i++)
+        EXPECT_LT(std::string(known.nameTbl[i - 1]), std::string(known.nameTbl[i])) << i;
 
     // Equal text in another buffer: refused, and the entry keeps its pointer.
     char dupIf[] = "if", dupFile[] = "FILE";
-    const char *before = nameTbl[20];
-    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, dupIf), -1);
-    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, dupFile), -1);
-    EXPECT_EQ(NAME_Insert(nameTbl, nameCnt, ""), -1);
-    EXPECT_EQ(nameCnt, 39);
-    EXPECT_EQ(nameTbl[20], before);
-    EXPECT_EQ(NAME_Find(nameTbl, nameCnt, "FILE"), 1);
+    const char *before = known.nameTbl[20];
+    EXPECT_EQ(NAME_Insert(known.nameTbl, known.nameCnt, dupIf), -1);
+    EXPECT_EQ(NAME_Insert(known.nameTbl, known.nameCnt, dupFile), -1);
+    EXPECT_EQ(NAME_Insert(known.nameTbl, known.nameCnt, ""), -1);
+    EXPECT_EQ(known.nameCnt, 39);
+    EXPECT_EQ(known.nameTbl[20], before);
+    EXPECT_EQ(NAME_Find(known.nameTbl, known.nameCnt, "FILE"), 1);
 }
 
 } // namespace

@@ -134,7 +134,7 @@ static int SYM_Define(char *cand)
     TOK_Get();
     strcpy(cand, scan.tokBuf);
     if (cand[0] && !NAME_Known(cand)) {
-        scan.symKind = 4;
+        scan.symKind = SymKind::MACRO;
         scan.events->LineFrom(cand, false);
         scan.symLine = scan.lineNo;
         SYM_SkipDefineLine();
@@ -155,14 +155,14 @@ static int SYM_Define(char *cand)
 // over, and what follows it tells a declaration from a definition.
 static void SYM_Function()
 {
-    scan.symKind = 1;
+    scan.symKind = SymKind::FUNCTION;
     if (scan.braceLvl != 0)
         return;
     SYM_SkipGroup('(', ')');
     int c = SRC_NonBlankUnlessLenient();   // a file may end with a macro call
     SRC_UnGet(c);
     if (c == ',' || c == ';' || c == '(' || c == '=')
-        scan.symKind = 2;
+        scan.symKind = SymKind::PROTOTYPE;
 }
 
 static void SYM_Trace(int cur)
@@ -210,7 +210,7 @@ int SYM_Get()
         cur = TOK_Get();
         if (cur < 0)
             break;
-        scan.symKind = 0;
+        scan.symKind = SymKind::NONE;
         if (cur == TOK_DEFINE) {
             cur = SYM_Define(cand);
             break;
@@ -248,7 +248,7 @@ int SYM_Get()
                 break;
             }
             SRC_UnGet(cur);
-            scan.symKind = 3;
+            scan.symKind = SymKind::VARIABLE;
             cur = TOK_NAME;
             if (scan.varFlg) {
                 strcpy(scan.tokBuf, cand);

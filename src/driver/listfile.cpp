@@ -93,7 +93,7 @@ void LIST_Root(ListReader &r, const char *tok)
     input.rootTbl[input.rootCnt++] = root;
 }
 
-// A name and its comment enter the name tree as a record of kind 5.
+// A name and its comment enter the name tree as a record of its own kind.
 void LIST_Comment(ListReader &r, const char *tok, char **pos)
 {
     memset(scan.tokBuf, 0, sizeof scan.tokBuf);
@@ -103,7 +103,7 @@ void LIST_Comment(ListReader &r, const char *tok, char **pos)
         fprintf(r.run.msgFp, TXT_BAD_COMMENT, ENC_Out(r.path), r.lineNo);
         return;
     }
-    scan.symKind = 5;
+    scan.symKind = SymKind::COMMENT;
     scan.braceLvl = 0;
     scan.passFlg = 0;
     InsertName();

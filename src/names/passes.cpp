@@ -35,7 +35,7 @@ namespace {
 struct RegEvent {
     enum Type : char { NAME, REGION, IGNORED_DEFINE, BRACE_MISMATCH } type;
     bool inBraces;
-    int kind;
+    SymKind kind;
     int line;
     int ifLine, ifDir, dir;
     unsigned text;   // the name, in RegLog::texts
@@ -57,7 +57,7 @@ struct RegLog final : ScanEvents {
     // What each shard of the record index left to do for its names.
     std::vector<RecordNote> notes[REC_SHARDS];
 
-    void Name(const char *s, bool inBraces, int kind, int line)
+    void Name(const char *s, bool inBraces, SymKind kind, int line)
     {
         unsigned n = static_cast<unsigned>(strlen(s));
         events.push_back({RegEvent::NAME, inBraces, kind, line, 0, 0, 0, Text(s), n, NIDX_Hash(s, n)});
@@ -71,7 +71,7 @@ struct RegLog final : ScanEvents {
         return at;
     }
 
-    void RegionEnd(int line) override { events.push_back({RegEvent::REGION, false, 0, line, 0, 0, 0, 0, 0, 0}); }
+    void RegionEnd(int line) override { events.push_back({RegEvent::REGION, false, SymKind::NONE, line, 0, 0, 0, 0, 0, 0}); }
 
     void LineFrom(const char *name, bool inBody) override
     {
@@ -89,12 +89,12 @@ struct RegLog final : ScanEvents {
 
     void IgnoredDefine(int line, const char *name) override
     {
-        events.push_back({RegEvent::IGNORED_DEFINE, false, 0, line, 0, 0, 0, Text(name), 0, 0});
+        events.push_back({RegEvent::IGNORED_DEFINE, false, SymKind::NONE, line, 0, 0, 0, Text(name), 0, 0});
     }
 
     void BraceMismatch(int ifLine, int line, int ifDir, int dir) override
     {
-        events.push_back({RegEvent::BRACE_MISMATCH, false, 0, line, ifLine, ifDir, dir, 0, 0, 0});
+        events.push_back({RegEvent::BRACE_MISMATCH, false, SymKind::NONE, line, ifLine, ifDir, dir, 0, 0, 0});
     }
 };
 
@@ -339,7 +339,7 @@ public:
         for (int spin = 0; spin < 4096; spin++) {
             if (int st = State(i, shards))
                 return st > 0;
-            __builtin_ia32_pause();
+            CPU_Pause();
         }
         std::unique_lock<std::mutex> lk(m);
         sleeping.store(true);

@@ -99,11 +99,11 @@ static bool RepeatRecord(SymRec *rec)
 {
     if (scan.braceLvl > 0 || scan.passFlg == 1)
         return false;
-    if (rec->line == 0 || rec->kind == 2 || rec->kind == 5) {
+    if (rec->line == 0 || rec->kind == SymKind::PROTOTYPE || rec->kind == SymKind::COMMENT) {
         TakeOver(rec);
         return false;
     }
-    if (scan.symKind == 1 && rec->kind != 1) {
+    if (scan.symKind == SymKind::FUNCTION && rec->kind != SymKind::FUNCTION) {
         TakeOver(rec);
         return false;
     }

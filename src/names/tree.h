@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "decl/nametbl.h"
+#include "scan/scan_state.h"
 
 struct SymRec;
 
@@ -25,7 +26,7 @@ struct SymRec {
     int balance;          // 0 even, 1 left higher, 2 right higher
     const char *name;
     const char *file;     // the FileNode's own name pointer, "----", or null
-    int kind;
+    SymKind kind;
     int region;
     int line;
     int seq;

@@ -59,7 +59,7 @@ void WriteTreeNode(LinkNode *link, int level)
     // A record without definition line is never numbered nor expanded,
     // except as a root.
     bool numbered = r->line != 0 ? r->group != 0 : true;
-    bool hidden = reports.settings->funcOnlyFlg && (r->kind == 3 || r->kind == 4) && !r->callees;
+    bool hidden = reports.settings->funcOnlyFlg && (r->kind == SymKind::VARIABLE || r->kind == SymKind::MACRO) && !r->callees;
     if (!numbered && level > 0) {
         int g = LaterRootGroup(r->name);
         if (g != 0) {

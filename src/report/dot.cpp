@@ -53,14 +53,14 @@ void Collect(DotGraph &g, const SymRec *rec)
     Collect(g, rec->right);
 }
 
-const char *KindShape(int kind)
+const char *KindShape(SymKind kind)
 {
     switch (kind) {
-    case 1: return "box";        // function
-    case 2: return "octagon";    // declaration only
-    case 3: return "ellipse";    // variable
-    case 4: return "diamond";    // macro
-    case 5: return "note";       // known only from @comment
+    case SymKind::FUNCTION: return "box";
+    case SymKind::PROTOTYPE: return "octagon";
+    case SymKind::VARIABLE: return "ellipse";
+    case SymKind::MACRO: return "diamond";
+    case SymKind::COMMENT: return "note";
     default: return "plaintext";
     }
 }

@@ -246,9 +246,10 @@ void WriteBlanks(int n)
         OUT_Put(blanks, n);
 }
 
-static const char *KindMark(int kind)
+static const char *KindMark(SymKind kind)
 {
-    return kind >= 0 && kind <= 5 ? TXT_KIND_MARK[kind] : TXT_KIND_MARK[0];
+    int k = static_cast<int>(kind);
+    return k >= 0 && k <= 5 ? TXT_KIND_MARK[k] : TXT_KIND_MARK[0];
 }
 
 // A number right-aligned in width columns, or with zeros in front: what
@@ -308,7 +309,7 @@ static void WriteTail(const char *comment)
     OUT_Char('\n');
 }
 
-void WriteTreeLine(const char *name, int kind, int group, int seq, int usedCols,
+void WriteTreeLine(const char *name, SymKind kind, int group, int seq, int usedCols,
                    bool crossFile, bool hasRepeats, const char *comment)
 {
     name = ENC_Out(name);
@@ -332,7 +333,7 @@ void WriteTreeLine(const char *name, int kind, int group, int seq, int usedCols,
     WriteTail(comment);
 }
 
-void WriteRelationLine(const char *name, int kind, int group, int seq, bool crossFile,
+void WriteRelationLine(const char *name, SymKind kind, int group, int seq, bool crossFile,
                        const char *comment)
 {
     // "%3d.%04d " or "%3d.???? " when the group is known.
@@ -394,10 +395,10 @@ int ReportCategory(const SymRec *rec)
             return -1;
     }
     switch (rec->kind) {
-    case 3: return 0;
-    case 2: return 1;
-    case 1: return 2;
-    case 4: return 3;
+    case SymKind::VARIABLE: return 0;
+    case SymKind::PROTOTYPE: return 1;
+    case SymKind::FUNCTION: return 2;
+    case SymKind::MACRO: return 3;
     default: return -1;
     }
 }

@@ -100,9 +100,9 @@ void MarkLastLinks(LinkNode *list);
 void WriteBlanks(int n);
 void WriteFileColumn(const char *file, int line);
 void WriteSeqField(int group, int seq);
-void WriteTreeLine(const char *name, int kind, int group, int seq, int usedCols,
+void WriteTreeLine(const char *name, SymKind kind, int group, int seq, int usedCols,
                    bool crossFile, bool hasRepeats, const char *comment);
-void WriteRelationLine(const char *name, int kind, int group, int seq, bool crossFile,
+void WriteRelationLine(const char *name, SymKind kind, int group, int seq, bool crossFile,
                        const char *comment);
 // Whether no later node of the link's list names the same record (worked
 // out by MarkLastLinks).

@@ -16,6 +16,17 @@ constexpr int PUSH_MAX = 256;   // values pending before the file's next byte
 constexpr int TOK_MAX = 64;     // longer names are cut
 constexpr int IF_MAX = 20;      // #if nesting
 
+// What a name is, as the declaration recognizer tells it.  The values
+// index the kind marks of the reports.
+enum class SymKind : int {
+    NONE,        // not a definition
+    FUNCTION,
+    PROTOTYPE,   // declared only
+    VARIABLE,
+    MACRO,
+    COMMENT,     // known only from a list file's @comment
+};
+
 struct IfEntry {
     int dir;     // index in dirTbl
     int brace;   // braceLvl at the directive
@@ -53,7 +64,7 @@ struct ScanState {
     int asmFlag;   // inside #asm ... #endasm
 
     // Declaration recognizer.
-    int symKind;      // 0 none, 1 function, 2 declaration only, 3 variable, 4 macro
+    SymKind symKind;
     int symLine;
     int braceLvl;
     int regionLine;   // where the next piece of the file begins

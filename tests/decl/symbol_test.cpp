@@ -28,7 +28,7 @@ std::string Scan(const std::string &text, int pass, int var, bool regions = fals
             continue;
         std::string s;
         if (!regions)
-            s = std::string(scan.tokBuf) + "/" + std::to_string(scan.symKind) + "/" +
+            s = std::string(scan.tokBuf) + "/" + std::to_string(static_cast<int>(scan.symKind)) + "/" +
                 std::to_string(scan.braceLvl) + "/" + std::to_string(scan.symLine);
         else if (scan.braceLvl == 0)
             s = std::string(scan.tokBuf) + "@" + std::to_string(scan.regionLine);

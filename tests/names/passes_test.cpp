@@ -40,7 +40,7 @@ void Dump(const SymRec *r, std::string &out)
     if (!r)
         return;
     Dump(r->left, out);
-    out += std::string(r->name) + " k" + std::to_string(r->kind) + " " + FileId(r->file) + ":" +
+    out += std::string(r->name) + " k" + std::to_string(static_cast<int>(r->kind)) + " " + FileId(r->file) + ":" +
            std::to_string(r->line) + " r" + std::to_string(r->region);
     if (r->callees)
         out += " >" + Names(r->callees);

@@ -24,7 +24,7 @@ void Register(const char *name, const char *file, int line, int kind, int braces
     snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", name);
     scan.curFile = file;
     scan.symLine = line;
-    scan.symKind = kind;
+    scan.symKind = static_cast<SymKind>(kind);
     scan.braceLvl = braces;
     scan.passFlg = pass;
     InsertName();
@@ -57,7 +57,7 @@ TEST(NameTree, FirstInsertionCreatesTheRootAndReportsTheGrowth)
     nameDb.fileRecTail = &head;
     scan.curFile = file;
     scan.symLine = 10;
-    scan.symKind = 1;
+    scan.symKind = SymKind::FUNCTION;
     scan.braceLvl = 0;
     scan.passFlg = 0;
     scan.regionLine = 4;
@@ -70,7 +70,7 @@ TEST(NameTree, FirstInsertionCreatesTheRootAndReportsTheGrowth)
     EXPECT_NE(r->name, scan.tokBuf);
     EXPECT_EQ(r->file, file);   // the very pointer, not a copy
     EXPECT_EQ(r->line, 10);
-    EXPECT_EQ(r->kind, 1);
+    EXPECT_EQ(r->kind, SymKind::FUNCTION);
     EXPECT_EQ(r->region, 4);
     EXPECT_EQ(scan.regionLine, 0);
     ASSERT_NE(head.next, nullptr);
@@ -146,7 +146,7 @@ TEST(NameTree, DeferredRecordsAreBuiltInOrder)
         snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", n);
         scan.curFile = file;
         scan.symLine = 2;
-        scan.symKind = 3;
+        scan.symKind = SymKind::VARIABLE;
         scan.braceLvl = 0;
         scan.passFlg = 0;
         RegisterName();
@@ -261,7 +261,7 @@ TEST(NameTree, RepeatedRegistrations)
         EXPECT_EQ(rec->right, nullptr);
         EXPECT_EQ(placeName(rec->file), c.file) << c.what;
         EXPECT_EQ(rec->line, c.line) << c.what;
-        EXPECT_EQ(rec->kind, c.kind) << c.what;
+        EXPECT_EQ(static_cast<int>(rec->kind), c.kind) << c.what;
         EXPECT_EQ(rec->region, region) << c.what;
         EXPECT_STREQ(rec->comment, "note") << c.what;
         std::string dups;

@@ -106,7 +106,7 @@ TEST(ReportPrimitives, TreeLine)
     for (const Case &c : cases) {
         UT_Reset();
         EXPECT_EQ(Out([&] {
-                      WriteTreeLine(c.name, c.kind, c.group, c.seq, c.usedCols, c.cross, c.repeats,
+                      WriteTreeLine(c.name, static_cast<SymKind>(c.kind), c.group, c.seq, c.usedCols, c.cross, c.repeats,
                                     c.comment);
                   }),
                   c.want)
@@ -133,7 +133,7 @@ TEST(ReportPrimitives, RelationLine)
     };
     for (const Case &c : cases) {
         UT_Reset();
-        EXPECT_EQ(Out([&] { WriteRelationLine(c.name, c.kind, c.group, c.seq, c.cross, c.comment); }),
+        EXPECT_EQ(Out([&] { WriteRelationLine(c.name, static_cast<SymKind>(c.kind), c.group, c.seq, c.cross, c.comment); }),
                   c.want)
             << (c.name ? c.name : "(null)");
     }
@@ -186,7 +186,7 @@ TEST(ReportPrimitives, CrossFile)
     UT_Reset();
     // c is known from an @comment line before the sources are read.
     snprintf(scan.tokBuf, sizeof scan.tokBuf, "c");
-    scan.symKind = 5;
+    scan.symKind = SymKind::COMMENT;
     InsertName();
     UT_AddFile("void c(void) { }\n"
                "void d(void) { }\n"
@@ -238,7 +238,7 @@ TEST(ReportPrimitives, ReportFilter)
         UT_Settings().localOnlyFlg = c.localOnly;
         UT_Settings().rootFlg = c.root;
         SymRec r = {};
-        r.kind = c.kind;
+        r.kind = static_cast<SymKind>(c.kind);
         r.line = c.line;
         r.group = c.group;
         std::string got;

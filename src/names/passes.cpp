@@ -632,7 +632,7 @@ template <class Found> static void ReferenceScan(Found found)
     while (SYM_Get()) {
         if (!scan.tokBuf[0])
             continue;
-        SymRec *rec = FindNode(nameDb.treeRoot);
+        SymRec *rec = TREE_Find(scan.tokBuf);
         if (scan.braceLvl == 0)
             haveUser = rec != nullptr;
         else if (!haveUser)

@@ -356,26 +356,14 @@ void TREE_List(SymRec *root, std::vector<SymRec *> &out)
     ListTree(root, out);
 }
 
-SymRec *FindNode(SymRec *rec)
+SymRec *TREE_Find(std::string_view name)
 {
-    if (rec && rec == nameDb.treeRoot) {
-        // The whole tree: the index holds every record.
-        size_t len = strlen(scan.tokBuf);
-        unsigned hash = NIDX_Hash(scan.tokBuf, len);
-        const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), scan.tokBuf, len, hash);
-        rec = s ? static_cast<SymRec *>(s->rec) : nullptr;
-        if (!rec && scan.settings->dbgFlg && scan.settings->progFlg)
-            fprintf(scan.msgFp, TXT_NOT_FOUND, ENC_Out(scan.tokBuf));
-        return rec;
-    }
-    while (rec) {
-        int d = strcmp(scan.tokBuf, rec->name);
-        if (d == 0)
-            return rec;
-        rec = d < 0 ? rec->left : rec->right;
-    }
+    unsigned hash = NIDX_Hash(name.data(), name.size());
+    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), name.data(), name.size(), hash);
+    if (s)
+        return static_cast<SymRec *>(s->rec);
     if (scan.settings->dbgFlg && scan.settings->progFlg)
-        fprintf(scan.msgFp, TXT_NOT_FOUND, ENC_Out(scan.tokBuf));
+        fprintf(scan.msgFp, TXT_NOT_FOUND, ENC_Out(std::string(name).c_str()));
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 // Name records and the height-balanced name tree.
 #pragma once
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "decl/nametbl.h"
@@ -128,5 +129,7 @@ void TREE_Defer();
 void TREE_Build();
 // The records of the tree at root, in name order.
 void TREE_List(SymRec *root, std::vector<SymRec *> &out);
-SymRec *FindNode(SymRec *rec);
+// The record of name, or null (traced with -D): found through the index,
+// which holds every record of the tree.
+SymRec *TREE_Find(std::string_view name);
 DupNode *AddDupNode(SymRec *rec, const char *file, int line);

@@ -151,12 +151,13 @@ void WriteCallTree()
             OUT_Format(TXT_GROUP_HEADER, reports.groupCnt + 1, ENC_Out(reports.input->GroupTitle(reports.groupCnt)));
             reports.groupCnt++;
         }
-        strncpy(scan.tokBuf, name, TOK_MAX);
-        scan.tokBuf[TOK_MAX] = 0;
+        // A root is looked up as a name of the sources: cut as the token
+        // reader cuts them.
+        std::string key(name, strnlen(name, TOK_MAX));
         OUT_Drain();   // the lookup and its message may go to the same stream
-        SymRec *r = FindNode(reports.root);
+        SymRec *r = TREE_Find(key);
         if (!r) {
-            fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(scan.tokBuf));
+            fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(key.c_str()));
             continue;
         }
         LinkNode root = {r, nullptr, true};

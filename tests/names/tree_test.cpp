@@ -156,7 +156,7 @@ TEST(NameTree, DeferredRecordsAreBuiltInOrder)
     EXPECT_EQ(Shape(nameDb.treeRoot), "((((Z0)_1)a1(ab0))b1((m0)z0(\x95\x5c" "0)))");
     Register("c", file, 3, 3);
     EXPECT_EQ(Shape(nameDb.treeRoot), "((((Z0)_1)a1(ab0))b0(((c0)m1)z1(\x95\x5c" "0)))");
-    EXPECT_NE(FindNode(nameDb.treeRoot), nullptr);
+    EXPECT_NE(TREE_Find("c"), nullptr);
 }
 
 TEST(NameTree, OrdersNamesAsUnsignedBytes)
@@ -171,13 +171,11 @@ TEST(NameTree, OrdersNamesAsUnsignedBytes)
     EXPECT_EQ(names, want);
 
     for (const std::string &n : want) {
-        snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", n.c_str());
-        const SymRec *r = FindNode(nameDb.treeRoot);
+        const SymRec *r = TREE_Find(n);
         ASSERT_NE(r, nullptr) << n;
         EXPECT_EQ(r->name, n);
     }
-    snprintf(scan.tokBuf, sizeof scan.tokBuf, "ab");
-    EXPECT_EQ(FindNode(nameDb.treeRoot), nullptr);
+    EXPECT_EQ(TREE_Find("ab"), nullptr);
 }
 
 // Places a name can be registered from.

@@ -48,8 +48,7 @@ std::string Blanks(int n) { return std::string(n, ' '); }
 
 SymRec *Find(const char *name)
 {
-    snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", name);
-    SymRec *r = FindNode(nameDb.treeRoot);
+    SymRec *r = TREE_Find(name);
     EXPECT_NE(r, nullptr) << name;
     return r;
 }
@@ -370,10 +369,8 @@ TEST(ReportPrimitives, EntriesInPiecesAsWhole)
         std::string pieces = Out([] { WriteRelationSection(); });
         EXPECT_EQ(FirstDifference(pieces, whole), "") << "section " << cat;
     }
-    snprintf(scan.tokBuf, sizeof scan.tokBuf, "hub");
-    const SymRec *hub = FindNode(nameDb.treeRoot);
-    snprintf(scan.tokBuf, sizeof scan.tokBuf, "fan");
-    const SymRec *fan = FindNode(nameDb.treeRoot);
+    const SymRec *hub = TREE_Find("hub");
+    const SymRec *fan = TREE_Find("fan");
     ASSERT_TRUE(hub && hub->chunks && fan && fan->chunks);
     EXPECT_EQ(hub->chunks->callers.size(), 4u);   // 2n + 1 nodes
     EXPECT_EQ(fan->chunks->callees.size(), 2u);   // n + 1 nodes

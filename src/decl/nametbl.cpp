@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/arena.h"
+#include "base/open_hash.h"
 #include "scan/scan_state.h"
 
 KnownNames &known = *new KnownNames;
@@ -33,16 +34,13 @@ unsigned NIDX_Hash(const char *key, size_t len)
     return static_cast<unsigned>(h ^ (h >> 32));
 }
 
+static bool NIDX_Empty(const NameIndex::Slot &s) { return !s.key; }
+
 static size_t NIDX_Probe(const NameIndex &idx, const char *key, size_t len, unsigned h)
 {
-    size_t mask = idx.slots.size() - 1;
-    size_t i = h & mask;
-    for (;;) {
-        const NameIndex::Slot &s = idx.slots[i];
-        if (!s.key || (s.hash == h && s.len == len && memcmp(s.key, key, len) == 0))
-            return i;
-        i = (i + 1) & mask;
-    }
+    return OH_Probe(idx.slots, h, NIDX_Empty, [&](const NameIndex::Slot &s) {
+        return s.hash == h && s.len == len && memcmp(s.key, key, len) == 0;
+    });
 }
 
 const NameIndex::Slot *NIDX_FindHashed(const NameIndex &idx, const char *key, size_t len, unsigned hash)
@@ -62,14 +60,6 @@ const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key)
     return s.key ? &s : nullptr;
 }
 
-static void NIDX_Grow(NameIndex &idx)
-{
-    std::vector<NameIndex::Slot> old(idx.slots.empty() ? 64 : 2 * idx.slots.size());
-    old.swap(idx.slots);
-    for (const NameIndex::Slot &s : old)
-        if (s.key)
-            idx.slots[NIDX_Probe(idx, s.key, s.len, s.hash)] = s;
-}
 
 NameIndex::Slot *NIDX_Enter(NameIndex &idx, const char *key)
 {
@@ -79,8 +69,8 @@ NameIndex::Slot *NIDX_Enter(NameIndex &idx, const char *key)
 
 NameIndex::Slot *NIDX_EnterHashed(NameIndex &idx, const char *key, size_t len, unsigned h)
 {
-    if (2 * (idx.used + 1) > idx.slots.size())
-        NIDX_Grow(idx);
+    if (OH_Full(idx.used, idx.slots.size()))
+        OH_Grow(idx.slots, NIDX_Empty, [](const NameIndex::Slot &s) { return s.hash; });
     NameIndex::Slot &s = idx.slots[NIDX_Probe(idx, key, len, h)];
     if (!s.key) {
         s = {h, static_cast<unsigned>(len), key, nullptr};
@@ -95,16 +85,14 @@ void NIDX_Clear(NameIndex &idx)
     idx.used = 0;
 }
 
+static bool SlotEmpty(unsigned slot) { return slot == 0; }
+
 size_t NameSet::Probe(const char *name, size_t len, unsigned hash) const
 {
-    size_t mask = slots.size() - 1;
-    size_t i = hash & mask;
-    for (; slots[i]; i = (i + 1) & mask) {
-        const Entry &e = entries[slots[i] - 1];
-        if (e.hash == hash && e.len == len && memcmp(Name(e), name, len) == 0)
-            break;
-    }
-    return i;
+    return OH_Probe(slots, hash, SlotEmpty, [&](unsigned slot) {
+        const Entry &e = entries[slot - 1];
+        return e.hash == hash && e.len == len && memcmp(Name(e), name, len) == 0;
+    });
 }
 
 static unsigned SieveBit(unsigned hash, int k)
@@ -135,24 +123,12 @@ bool NameSet::Has(const char *name) const
     return Has(name, len, NIDX_Hash(name, len));
 }
 
-void NameSet::Grow()
-{
-    slots.assign(slots.empty() ? 64 : 2 * slots.size(), 0);
-    size_t mask = slots.size() - 1;
-    for (size_t k = 0; k < entries.size(); k++) {
-        size_t i = entries[k].hash & mask;
-        while (slots[i])
-            i = (i + 1) & mask;
-        slots[i] = static_cast<unsigned>(k + 1);
-    }
-}
-
 void NameSet::Add(const char *name)
 {
     size_t len = strlen(name);
     unsigned hash = NIDX_Hash(name, len);
-    if (2 * (entries.size() + 1) > slots.size())
-        Grow();
+    if (OH_Full(entries.size(), slots.size()))
+        OH_Grow(slots, SlotEmpty, [&](unsigned slot) { return entries[slot - 1].hash; });
     size_t i = Probe(name, len, hash);
     if (slots[i])
         return;

@@ -108,7 +108,6 @@ struct NameSet {
 
 private:
     size_t Probe(const char *name, size_t len, unsigned hash) const;
-    void Grow();
 };
 
 // The registration pass may scan a file on a worker before the files in

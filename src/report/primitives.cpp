@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/encoding.h"
+#include "base/open_hash.h"
 #include "base/jobs.h"
 #include "base/texts.h"
 #include "names/tree.h"
@@ -151,11 +152,8 @@ private:
 
     size_t Find(const SymRec *r) const
     {
-        size_t mask = slots.size() - 1;
-        size_t i = (reinterpret_cast<uintptr_t>(r) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
-        while (slots[i] && slots[i] != r)
-            i = (i + 1) & mask;
-        return i;
+        size_t start = (reinterpret_cast<uintptr_t>(r) >> 4) * 0x9E3779B97F4A7C15ull >> 20;
+        return OH_Probe(slots, start, [](const SymRec *s) { return !s; }, [r](const SymRec *s) { return s == r; });
     }
 };
 }

@@ -28,22 +28,22 @@
 #include "scan/source.h"
 #include "scan/token.h"
 
-
-// What a registration scan ahead found, to be done again in file order:
-// the names to register and the messages.
+// The scan of one file by the registration pass, as a value: what a scan
+// ahead found, in file order, to be registered when the files before it
+// are.  It takes the scan's events by noting them as items.
 namespace {
-struct RegEvent {
+struct ScanItem {
     enum Type : char { NAME, REGION, IGNORED_DEFINE, BRACE_MISMATCH } type;
     bool inBraces;
     SymKind kind;
     int line;
     int ifLine, ifDir, dir;
-    unsigned text;   // the name, in RegLog::texts
+    unsigned text;   // the name, in FileScan::texts
     unsigned len;    // ... its length
     unsigned hash;   // ... and NIDX_Hash, for the record index
 };
-struct RegLog final : ScanEvents {
-    std::vector<RegEvent> events;
+struct FileScan final : ScanEvents {
+    std::vector<ScanItem> events;   // in the order met
     std::string texts;
     KnownView view;   // what the scan took for known and unknown
     size_t from = 0;  // the log position the view was opened at
@@ -60,7 +60,7 @@ struct RegLog final : ScanEvents {
     void Name(const char *s, bool inBraces, SymKind kind, int line)
     {
         unsigned n = static_cast<unsigned>(strlen(s));
-        events.push_back({RegEvent::NAME, inBraces, kind, line, 0, 0, 0, Text(s), n, NIDX_Hash(s, n)});
+        events.push_back({ScanItem::NAME, inBraces, kind, line, 0, 0, 0, Text(s), n, NIDX_Hash(s, n)});
     }
 
     unsigned Text(const char *s)
@@ -71,7 +71,7 @@ struct RegLog final : ScanEvents {
         return at;
     }
 
-    void RegionEnd(int line) override { events.push_back({RegEvent::REGION, false, SymKind::NONE, line, 0, 0, 0, 0, 0, 0}); }
+    void RegionEnd(int line) override { events.push_back({ScanItem::REGION, false, SymKind::NONE, line, 0, 0, 0, 0, 0, 0}); }
 
     void LineFrom(const char *name, bool inBody) override
     {
@@ -89,12 +89,12 @@ struct RegLog final : ScanEvents {
 
     void IgnoredDefine(int line, const char *name) override
     {
-        events.push_back({RegEvent::IGNORED_DEFINE, false, SymKind::NONE, line, 0, 0, 0, Text(name), 0, 0});
+        events.push_back({ScanItem::IGNORED_DEFINE, false, SymKind::NONE, line, 0, 0, 0, Text(name), 0, 0});
     }
 
     void BraceMismatch(int ifLine, int line, int ifDir, int dir) override
     {
-        events.push_back({RegEvent::BRACE_MISMATCH, false, SymKind::NONE, line, ifLine, ifDir, dir, 0, 0, 0});
+        events.push_back({ScanItem::BRACE_MISMATCH, false, SymKind::NONE, line, ifLine, ifDir, dir, 0, 0, 0});
     }
 };
 
@@ -155,7 +155,7 @@ constexpr int LINE_CARRIED = INT_MIN;
 
 // The scan of the registration pass over curFile, with its effects noted
 // in log.
-static void RegisterScan(RegLog &log, int local)
+static void RegisterScan(FileScan &log, int local)
 {
     OpenSource();
     scan.braceLvl = 0;
@@ -179,12 +179,12 @@ static void RegisterScan(RegLog &log, int local)
 // thread doing it.)  expect(view) adds the names that the files before
 // will learn, as far as they are known.
 constexpr int AHEAD_TRIES = 3;
-static void RegisterAhead(RegLog &log, int local, const std::function<void(KnownView &)> &expect)
+static void RegisterAhead(FileScan &log, int local, const std::function<void(KnownView &)> &expect)
 {
     // The thread's scan state, put back however the scan ends.
     struct Ahead {
         int line = scan.symLine;
-        explicit Ahead(RegLog &l)
+        explicit Ahead(FileScan &l)
         {
             scan.events = &l;
             scan.knownView = &l.view;
@@ -223,7 +223,7 @@ static void RegisterAhead(RegLog &log, int local, const std::function<void(Known
 // The line the scan leaves in symLine, as the scan on the main thread
 // would: of the names inside braces at the end, those known before the
 // file (to which the view may have been blind) set nothing.
-static int RegisterEndLine(const RegLog &log)
+static int RegisterEndLine(const FileScan &log)
 {
     for (auto t = log.tail.rbegin(); t != log.tail.rend(); ++t)
         if (!NAME_Peek(log.tailTexts.data() + t->first))
@@ -233,7 +233,7 @@ static int RegisterEndLine(const RegLog &log)
 
 // On the main thread, in file order: the names the worker's scan learned.
 // Returns the line the scan leaves, found before they are learned.
-static int LearnFound(const RegLog &log)
+static int LearnFound(const FileScan &log)
 {
     int endLine = RegisterEndLine(log);
     for (const NameSet::Entry &e : log.view.own.entries)
@@ -247,24 +247,24 @@ static int LearnFound(const RegLog &log)
 // noted in log.notes.  Every shard follows the lines of all the names,
 // which carry from one to the next.
 constexpr int ALL_SHARDS = -1;
-static void MakeShardRecords(RegLog &log, int shard, int endLine)
+static void MakeShardRecords(FileScan &log, int shard, int endLine)
 {
     for (int k = 0; k < REC_SHARDS; k++)
         if (shard == ALL_SHARDS || shard == k)
             log.notes[k].clear();
     scan.passFlg = 0;
-    const std::vector<RegEvent> &events = log.events;
+    const std::vector<ScanItem> &events = log.events;
     // The index is large: its slots are asked for ahead, some eight names
     // of the shard.
     const size_t ahead = shard == ALL_SHARDS ? 8 : 8 * REC_SHARDS;
     for (size_t j = 0; j < events.size(); j++) {
         if (j + ahead < events.size()) {
-            const RegEvent &a = events[j + ahead];
-            if (a.type == RegEvent::NAME && (shard == ALL_SHARDS || REC_Shard(a.hash) == shard))
+            const ScanItem &a = events[j + ahead];
+            if (a.type == ScanItem::NAME && (shard == ALL_SHARDS || REC_Shard(a.hash) == shard))
                 NIDX_Prefetch(REC_Index(a.hash), a.hash);
         }
-        const RegEvent &e = events[j];
-        if (e.type != RegEvent::NAME)
+        const ScanItem &e = events[j];
+        if (e.type != ScanItem::NAME)
             continue;
         if (e.line != LINE_CARRIED)
             scan.symLine = e.line;
@@ -282,29 +282,29 @@ static void MakeShardRecords(RegLog &log, int shard, int endLine)
 
 // And last, on one thread in file order: the new records placed in their
 // file and regions, and the messages.
-static LinkNode *PlaceFound(const RegLog &log, int endLine)
+static LinkNode *PlaceFound(const FileScan &log, int endLine)
 {
     LinkNode head = {};
     nameDb.fileRecTail = &head;
     scan.regionLine = 1;
     size_t next[REC_SHARDS] = {};
-    for (const RegEvent &e : log.events) {
+    for (const ScanItem &e : log.events) {
         const char *text = log.texts.data() + e.text;
         switch (e.type) {
-        case RegEvent::NAME: {
+        case ScanItem::NAME: {
             if (e.line != LINE_CARRIED)
                 scan.symLine = e.line;
             int shard = REC_Shard(e.hash);
             REC_Finish(log.notes[shard][next[shard]++], text);
             break;
         }
-        case RegEvent::REGION:
+        case ScanItem::REGION:
             directEvents.RegionEnd(e.line);
             break;
-        case RegEvent::IGNORED_DEFINE:
+        case ScanItem::IGNORED_DEFINE:
             directEvents.IgnoredDefine(e.line, text);
             break;
-        case RegEvent::BRACE_MISMATCH:
+        case ScanItem::BRACE_MISMATCH:
             directEvents.BraceMismatch(e.ifLine, e.line, e.ifDir, e.dir);
             break;
         }
@@ -376,95 +376,166 @@ static void RegisterProgress()
         fprintf(scan.msgFp, TXT_REG_START, ENC_Out(scan.curFile));
 }
 
-// The files are scanned ahead on worker threads, checked and learned from
-// here in file order, and registered in that order on the thread that
-// follows.  A scan that a name learned meanwhile would have changed is
-// done again here; every file with -D is read here in turn, since its
-// traces come as the scan goes.
-void RegisterFiles(FileNode *files, const Settings &settings, FILE *msgFp)
-{
-    const int local = settings.localFlg;
-    ScanFile(settings, msgFp, nullptr);
-    // The scanner's tables, made once here, before any worker reads them.
-    SRC_SetStops();
-    TOK_InitClasses();
-    NAME_StartLog();
-    if (scan.settings->dbgFlg || !JOB_Spread()) {
-        for (FileNode *f = files; f; f = f->next) {
-            ScanFile(settings, msgFp, f->name);
-            RegisterProgress();
-            f->records = RegisterFile(local);
-        }
-        return;
+namespace {
+// The registration pass spread over threads.  The files are scanned ahead
+// on worker threads (ScanAhead), checked and learned from on the main
+// thread in file order (TakeInOrder), and registered in that order on the
+// thread that follows it (PlaceRecords).  A scan that a name learned
+// meanwhile would have changed is done again on the main thread.
+//
+// On a large tree the records are made on a thread per shard of the
+// record index (MakeShard), and placed, with the messages, on the one that
+// follows them: a lookup in the large index misses the cache, and one
+// thread making them all was the longest stage of the pass.  On a smaller
+// one the threads would cost more than they spare, and the one that
+// places the records makes them too.
+class SpreadRegistration {
+public:
+    SpreadRegistration(FileNode *files, const Settings &runSettings, FILE *messages)
+        : settings(runSettings), msgFp(messages), local(runSettings.localFlg), list(FILE_Array(files)),
+          logs(list.size()), endLine(list.size()), willLearn(list.size()),
+          learnReady(new std::atomic<bool>[list.size()]()), sharded(list.size() >= SHARDED_FROM)
+    {
+        firstLine = lastLine = scan.symLine;
     }
-    std::vector<FileNode *> list = FILE_Array(files);
-    // The logs are used again, file after file: they are given back to the
-    // workers, not freed on the main thread.
-    TREE_Defer();
-    std::vector<std::unique_ptr<RegLog>> logs(list.size());
-    std::vector<std::unique_ptr<RegLog>> spare;
+
+    void Run();
+
+private:
+    const Settings &settings;
+    FILE *const msgFp;
+    const int local;
+    std::vector<FileNode *> list;
+    // The logs are used again, file after file: they are given back to
+    // the workers, not freed on the main thread.
+    std::vector<std::unique_ptr<FileScan>> logs;
+    std::vector<std::unique_ptr<FileScan>> spare;
     std::mutex spareMutex;
-    auto giveBack = [&](int i) {
-        std::lock_guard<std::mutex> lk(spareMutex);
-        spare.push_back(std::move(logs[i]));
-    };
     // The line each file's scan leaves (RegisterEndLine), and the line
     // that the first carries in.
-    std::vector<int> endLine(list.size());
-    int firstLine = scan.symLine, lastLine = scan.symLine;
+    std::vector<int> endLine;
+    int firstLine, lastLine;
     // What each file's scan ahead learned, once it stands as far as its
     // worker can tell, for the scans of the files after it: at the start
     // many files are scanned before any is registered.
-    std::vector<std::string> willLearn(list.size());
-    std::unique_ptr<std::atomic<bool>[]> learnReady(new std::atomic<bool>[list.size()]());
+    std::vector<std::string> willLearn;
+    std::unique_ptr<std::atomic<bool>[]> learnReady;
     std::atomic<int> registered{0};
-    auto expectBefore = [&](int i) {
-        return [&, i](KnownView &v) {
-            for (int k = registered.load(); k < i; k++) {
-                if (!learnReady[k].load())
-                    continue;
-                const std::string &names = willLearn[k];
-                for (size_t at = 0; at < names.size(); at += strlen(names.data() + at) + 1)
-                    v.expected.Add(names.data() + at);
-            }
-        };
-    };
-    // On a large tree the records are made on a thread per shard of the
-    // record index, and placed, with the messages, on the one that follows
-    // them: a lookup in the large index misses the cache, and one thread
-    // making them all was the longest stage of the pass.  On a smaller one
-    // the threads would cost more than they spare, and the one that places
-    // the records makes them too.
-    const bool sharded = list.size() >= SHARDED_FROM;
+    const bool sharded;
     std::vector<std::unique_ptr<JobFollower>> shards;
     ShardGate gate;
     // Four of them waiting for files would take the workers' cores: they
     // look for the next one only briefly before they sleep.
-    constexpr int SHARD_SPIN = 256;
-    JobFollower records([&](int i) {
-        ScanFile(settings, msgFp, list[i]->name);
-        RegisterProgress();
-        if (i == 0)
-            scan.symLine = firstLine;
-        if (!sharded) {
-            int line = scan.symLine;   // where the placing starts too
-            MakeShardRecords(*logs[i], ALL_SHARDS, endLine[i]);
-            scan.symLine = line;
-        } else if (!gate.Await(i, shards)) {
-            return;
+    static constexpr int SHARD_SPIN = 256;
+
+    FileScan &TakeLog(int i);
+    void GiveBack(int i);
+    void ExpectBefore(int i, KnownView &v);
+    void ScanAhead(int i);
+    void TakeInOrder(int i, JobEnd &end, JobFollower &records);
+    void PlaceRecords(int i);
+    void MakeShard(int k, int i);
+};
+
+// A spare log, or a new one, for file i.
+FileScan &SpreadRegistration::TakeLog(int i)
+{
+    {
+        std::lock_guard<std::mutex> lk(spareMutex);
+        if (!spare.empty()) {
+            logs[i] = std::move(spare.back());
+            spare.pop_back();
         }
-        list[i]->records = PlaceFound(*logs[i], endLine[i]);
-        lastLine = scan.symLine;
-        giveBack(i);
-    });
+    }
+    if (!logs[i])
+        logs[i].reset(new FileScan);
+    return *logs[i];
+}
+
+void SpreadRegistration::GiveBack(int i)
+{
+    std::lock_guard<std::mutex> lk(spareMutex);
+    spare.push_back(std::move(logs[i]));
+}
+
+// The names that the files before i, scanned and not registered yet, will
+// learn if their scans stand.
+void SpreadRegistration::ExpectBefore(int i, KnownView &v)
+{
+    for (int k = registered.load(); k < i; k++) {
+        if (!learnReady[k].load())
+            continue;
+        const std::string &names = willLearn[k];
+        for (size_t at = 0; at < names.size(); at += strlen(names.data() + at) + 1)
+            v.expected.Add(names.data() + at);
+    }
+}
+
+// On a worker: the scan of file i ahead, and what it learned for the
+// files after it.
+void SpreadRegistration::ScanAhead(int i)
+{
+    ScanFile(settings, msgFp, list[i]->name);
+    FileScan &log = TakeLog(i);
+    RegisterAhead(log, local, [this, i](KnownView &v) { ExpectBefore(i, v); });
+    const NameSet &own = log.view.own;
+    for (const NameSet::Entry &e : own.entries)
+        willLearn[i].append(own.Name(e), e.len + 1);
+    learnReady[i].store(true);
+}
+
+// On the main thread, in file order: the scan of file i done again when
+// a name learned before it is known now would change it, and, as on a
+// worker, an end it meets is taken once what it found is registered.
+void SpreadRegistration::TakeInOrder(int i, JobEnd &end, JobFollower &records)
+{
+    ScanFile(settings, msgFp, list[i]->name);
+    FileScan &log = *logs[i];
+    if (!NAME_ViewStands(log.view, log.from) || !NAME_AssumedLearned(log.view))
+        end = JOB_Guarded([&] { RegisterAhead(log, local, [](KnownView &) {}); });
+    endLine[i] = LearnFound(log);
+    registered.store(i + 1);
+    for (std::unique_ptr<JobFollower> &shard : shards)
+        shard->Publish(i);
+    records.Publish(i);
+}
+
+// On the thread that follows: file i's records made (unless the shards
+// made them) and placed, with its messages.
+void SpreadRegistration::PlaceRecords(int i)
+{
+    ScanFile(settings, msgFp, list[i]->name);
+    RegisterProgress();
+    if (i == 0)
+        scan.symLine = firstLine;
+    if (!sharded) {
+        int line = scan.symLine;   // where the placing starts too
+        MakeShardRecords(*logs[i], ALL_SHARDS, endLine[i]);
+        scan.symLine = line;
+    } else if (!gate.Await(i, shards)) {
+        return;
+    }
+    list[i]->records = PlaceFound(*logs[i], endLine[i]);
+    lastLine = scan.symLine;
+    GiveBack(i);
+}
+
+// On shard k's thread: the records of file i whose names fall in it.
+void SpreadRegistration::MakeShard(int k, int i)
+{
+    ScanFile(settings, msgFp, list[i]->name);
+    if (i == 0)
+        scan.symLine = firstLine;
+    MakeShardRecords(*logs[i], k, endLine[i]);
+    gate.Made(k, i + 1);
+}
+
+void SpreadRegistration::Run()
+{
+    TREE_Defer();
+    JobFollower records([this](int i) { PlaceRecords(i); });
     for (int k = 0; sharded && k < REC_SHARDS; k++)
-        shards.emplace_back(new JobFollower([&, k](int i) {
-            ScanFile(settings, msgFp, list[i]->name);
-            if (i == 0)
-                scan.symLine = firstLine;
-            MakeShardRecords(*logs[i], k, endLine[i]);
-            gate.Made(k, i + 1);
-        }, SHARD_SPIN));
+        shards.emplace_back(new JobFollower([this, k](int i) { MakeShard(k, i); }, SHARD_SPIN));
     // When the run ends early the shards are stopped before the thread
     // that places their records: it may be waiting for one of them.
     struct StopShardsFirst {
@@ -475,43 +546,34 @@ void RegisterFiles(FileNode *files, const Settings &settings, FILE *msgFp)
                 shard->Stop();
         }
     } stopShardsFirst{shards};
-    JOB_Run(static_cast<int>(list.size()),
-            [&](int i) {
-                ScanFile(settings, msgFp, list[i]->name);
-                {
-                    std::lock_guard<std::mutex> lk(spareMutex);
-                    if (!spare.empty()) {
-                        logs[i] = std::move(spare.back());
-                        spare.pop_back();
-                    }
-                }
-                if (!logs[i])
-                    logs[i].reset(new RegLog);
-                RegisterAhead(*logs[i], local, expectBefore(i));
-                const NameSet &own = logs[i]->view.own;
-                for (const NameSet::Entry &e : own.entries)
-                    willLearn[i].append(own.Name(e), e.len + 1);
-                learnReady[i].store(true);
-            },
-            [&](int i, JobEnd &end) {
-                ScanFile(settings, msgFp, list[i]->name);
-                RegLog &log = *logs[i];
-                // Scanned again here, now that every name learned before
-                // it is known, and, as on a worker, an end it meets is
-                // taken once what it found is registered.
-                if (!NAME_ViewStands(log.view, log.from) || !NAME_AssumedLearned(log.view))
-                    end = JOB_Guarded([&] { RegisterAhead(log, local, [](KnownView &) {}); });
-                endLine[i] = LearnFound(log);
-                registered.store(i + 1);
-                for (std::unique_ptr<JobFollower> &shard : shards)
-                    shard->Publish(i);
-                records.Publish(i);
-            });
+    JOB_Run(static_cast<int>(list.size()), [this](int i) { ScanAhead(i); },
+            [&](int i, JobEnd &end) { TakeInOrder(i, end, records); });
     for (size_t k = shards.size(); k-- > 0;)
         shards[k]->Finish();
     records.Finish();
     scan.symLine = lastLine;
     TREE_Build();
+}
+} // namespace
+
+// Every file with -D, or with one thread, is read here in turn: its traces
+// come as the scan goes.
+void RegisterFiles(FileNode *files, const Settings &settings, FILE *msgFp)
+{
+    ScanFile(settings, msgFp, nullptr);
+    // The scanner's tables, made once here, before any worker reads them.
+    SRC_SetStops();
+    TOK_InitClasses();
+    NAME_StartLog();
+    if (settings.dbgFlg || !JOB_Spread()) {
+        for (FileNode *f = files; f; f = f->next) {
+            ScanFile(settings, msgFp, f->name);
+            RegisterProgress();
+            f->records = RegisterFile(settings.localFlg);
+        }
+        return;
+    }
+    SpreadRegistration(files, settings, msgFp).Run();
 }
 
 LinkNode *RegisterFile(int local)
@@ -675,6 +737,42 @@ static void ReferenceProgress()
         fprintf(scan.msgFp, TXT_REF_START, ENC_Out(scan.curFile));
 }
 
+// On the main thread, in file order: the users' side of the links of one
+// file's uses, each made with the pair of nodes that LinkCallers completes.
+static void LinkCallees(std::vector<FoundRec> &v)
+{
+    SymRec *current = nullptr;
+    for (FoundRec &f : v) {
+        if (f.top) {
+            TakeUser(current, f.rec);
+            continue;
+        }
+        f.pair = CHK_New<LinkPair>();
+        f.reentered = current->reentered;
+        LinkCallee(current, f.rec, &f.pair->callee);
+    }
+}
+
+// On the thread a file behind: the used records' side, and the file's
+// uses let go.
+static void LinkCallers(std::vector<FoundRec> &v)
+{
+    SymRec *current = nullptr;
+    for (size_t j = 0; j < v.size(); j++) {
+        // Asked for ahead: the records, then the nodes at the end of
+        // their callers lists.
+        if (j + 16 < v.size())
+            __builtin_prefetch(v[j + 16].rec);
+        if (j + 8 < v.size() && v[j + 8].rec->callersTail)
+            __builtin_prefetch(v[j + 8].rec->callersTail);
+        if (v[j].top)
+            current = v[j].rec;
+        else
+            LinkCaller(current, v[j].reentered, v[j].rec, v[j].pair);
+    }
+    std::vector<FoundRec>().swap(v);
+}
+
 void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
 {
     ScanFile(settings, msgFp, nullptr);
@@ -691,23 +789,7 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
     // The used records' side of the links (LinkCaller) is made on a thread
     // of its own, a file behind: the used records lie all over memory, and
     // their cache misses were the most of the pass's time here.
-    JobFollower callers([&](int i) {
-        SymRec *current = nullptr;
-        std::vector<FoundRec> &v = found[i];
-        for (size_t j = 0; j < v.size(); j++) {
-            // Asked for ahead: the records, then the nodes at the end of
-            // their callers lists.
-            if (j + 16 < v.size())
-                __builtin_prefetch(v[j + 16].rec);
-            if (j + 8 < v.size() && v[j + 8].rec->callersTail)
-                __builtin_prefetch(v[j + 8].rec->callersTail);
-            if (v[j].top)
-                current = v[j].rec;
-            else
-                LinkCaller(current, v[j].reentered, v[j].rec, v[j].pair);
-        }
-        std::vector<FoundRec>().swap(v);
-    });
+    JobFollower callers([&](int i) { LinkCallers(found[i]); });
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
                 ScanFile(settings, msgFp, list[i]->name);
@@ -717,17 +799,7 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
             [&](int i) {
                 ScanFile(settings, msgFp, list[i]->name);
                 ReferenceProgress();
-                SymRec *current = nullptr;
-                std::vector<FoundRec> &v = found[i];
-                for (size_t j = 0; j < v.size(); j++) {
-                    if (v[j].top) {
-                        TakeUser(current, v[j].rec);
-                        continue;
-                    }
-                    v[j].pair = CHK_New<LinkPair>();
-                    v[j].reentered = current->reentered;
-                    LinkCallee(current, v[j].rec, &v[j].pair->callee);
-                }
+                LinkCallees(found[i]);
                 callers.Publish(i);
             });
     callers.Finish();

@@ -8,7 +8,7 @@
 // The index of the first slot from start on that is empty or holds what
 // is looked for: where it is, or where it goes.
 template <class Slot, class IsEmpty, class Holds>
-inline size_t OH_Probe(const std::vector<Slot> &slots, size_t start, IsEmpty isEmpty, Holds holds)
+__attribute__((always_inline)) inline size_t OH_Probe(const std::vector<Slot> &slots, size_t start, IsEmpty isEmpty, Holds holds)
 {
     size_t mask = slots.size() - 1;
     size_t i = start & mask;

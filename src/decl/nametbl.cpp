@@ -36,7 +36,7 @@ unsigned NIDX_Hash(const char *key, size_t len)
 
 static bool NIDX_Empty(const NameIndex::Slot &s) { return !s.key; }
 
-static size_t NIDX_Probe(const NameIndex &idx, const char *key, size_t len, unsigned h)
+__attribute__((always_inline)) static inline size_t NIDX_Probe(const NameIndex &idx, const char *key, size_t len, unsigned h)
 {
     return OH_Probe(idx.slots, h, NIDX_Empty, [&](const NameIndex::Slot &s) {
         return s.hash == h && s.len == len && memcmp(s.key, key, len) == 0;
@@ -51,7 +51,8 @@ const NameIndex::Slot *NIDX_FindHashed(const NameIndex &idx, const char *key, si
     return s.key ? &s : nullptr;
 }
 
-const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key)
+// Inlined where the scan asks for every name it meets.
+__attribute__((always_inline)) static inline const NameIndex::Slot *NIDX_Lookup(const NameIndex &idx, const char *key)
 {
     if (idx.slots.empty())
         return nullptr;
@@ -59,6 +60,8 @@ const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key)
     const NameIndex::Slot &s = idx.slots[NIDX_Probe(idx, key, len, NIDX_Hash(key, len))];
     return s.key ? &s : nullptr;
 }
+
+const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key) { return NIDX_Lookup(idx, key); }
 
 
 NameIndex::Slot *NIDX_Enter(NameIndex &idx, const char *key)
@@ -171,12 +174,14 @@ bool NAME_AssumedLearned(const KnownView &v)
     return true;
 }
 
-bool NAME_Peek(const char *name)
+__attribute__((always_inline)) static inline bool NAME_PeekHere(const char *name)
 {
     if (scan.knownView)
         return NAME_ViewKnows(*scan.knownView, name);
-    return NIDX_Find(known.knownIdx, name) != nullptr;
+    return NIDX_Lookup(known.knownIdx, name) != nullptr;
 }
+
+bool NAME_Peek(const char *name) { return NAME_PeekHere(name); }
 
 void NAME_NoteUnknown(const char *name)
 {
@@ -186,7 +191,7 @@ void NAME_NoteUnknown(const char *name)
 
 bool NAME_Known(const char *name)
 {
-    if (NAME_Peek(name))
+    if (NAME_PeekHere(name))
         return true;
     NAME_NoteUnknown(name);
     return false;
@@ -194,7 +199,7 @@ bool NAME_Known(const char *name)
 
 bool NAME_KnownInBody(const char *name)
 {
-    if (NAME_Peek(name))
+    if (NAME_PeekHere(name))
         return true;
     if (scan.knownView)
         scan.knownView->inBody.Add(name);
@@ -209,7 +214,7 @@ void NAME_NoteStaleLine()
 
 void NAME_Learn(const char *name)
 {
-    if (NAME_Peek(name))
+    if (NAME_PeekHere(name))
         return;
     if (scan.knownView) {
         scan.knownView->own.Add(name);

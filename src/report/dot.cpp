@@ -82,10 +82,7 @@ const char *FileColour(const char *file)
 void WriteNode(DotGraph &g, const SymRec *rec)
 {
     char ref[32];
-    if (rec->seq >= 0)
-        snprintf(ref, sizeof ref, "%d.%04d", rec->group, rec->seq);
-    else
-        snprintf(ref, sizeof ref, "%d.????", rec->group);
+    RefNumber(ref, sizeof ref, rec->group, rec->seq);
     fprintf(g.fp, "    n%d [label=\"%s\\n%s\", shape=%s, style=filled, fillcolor=\"%s\"];\n",
             g.nodeId[rec], DotText(ENC_Utf8(rec->name)).c_str(), ref, KindShape(rec->kind),
             FileColour(rec->file));

@@ -274,14 +274,21 @@ static void WriteNumber(int n, int width, char fill)
 
 static void WriteText(const char *s) { OUT_Str(s); }
 
-// "%2d.%04d ": the number field of a node numbered where it stands.
-void WriteSeqField(int group, int seq)
+// "%<width>d.%04d ", or "%<width>d.???? " for a record that was never
+// numbered.
+static void WriteRefField(int group, int seq, int width)
 {
-    WriteNumber(group, 2, ' ');
+    WriteNumber(group, width, ' ');
     OUT_Char('.');
-    WriteNumber(seq, 4, '0');
+    if (seq >= 0)
+        WriteNumber(seq, 4, '0');
+    else
+        WriteText("????");
     OUT_Char(' ');
 }
+
+// The number field of a node numbered where it stands.
+void WriteSeqField(int group, int seq) { WriteRefField(group, seq, 2); }
 
 // "%s %5d : " with the file right-aligned in the file-name column.
 void WriteFileColumn(const char *file, int line)
@@ -294,7 +301,7 @@ void WriteFileColumn(const char *file, int line)
     WriteText(" : ");
 }
 
-static int RefNumber(char *buf, size_t size, int group, int seq)
+int RefNumber(char *buf, size_t size, int group, int seq)
 {
     return seq >= 0 ? snprintf(buf, size, "%d.%04d", group, seq)
                     : snprintf(buf, size, "%d.????", group);
@@ -334,18 +341,10 @@ void WriteTreeLine(const char *name, SymKind kind, int group, int seq, int usedC
 void WriteRelationLine(const char *name, SymKind kind, int group, int seq, bool crossFile,
                        const char *comment)
 {
-    // "%3d.%04d " or "%3d.???? " when the group is known.
-    if (group > 0) {
-        WriteNumber(group, 3, ' ');
-        OUT_Char('.');
-        if (seq >= 0)
-            WriteNumber(seq, 4, '0');
-        else
-            WriteText("????");
-        OUT_Char(' ');
-    } else if (group == 0) {
+    if (group > 0)
+        WriteRefField(group, seq, 3);
+    else if (group == 0)
         WriteBlanks(9);
-    }
     WriteText(crossFile ? TXT_CROSS_REL : "  ");
     OUT_Char(' ');
     WriteText(KindMark(kind));

@@ -100,6 +100,9 @@ void MarkLastLinks(LinkNode *list);
 void WriteBlanks(int n);
 void WriteFileColumn(const char *file, int line);
 void WriteSeqField(int group, int seq);
+// A record's reference number, "1.0002" or "1.????" when never numbered,
+// into buf; returns its length.
+int RefNumber(char *buf, size_t size, int group, int seq);
 void WriteTreeLine(const char *name, SymKind kind, int group, int seq, int usedCols,
                    bool crossFile, bool hasRepeats, const char *comment);
 void WriteRelationLine(const char *name, SymKind kind, int group, int seq, bool crossFile,

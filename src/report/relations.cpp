@@ -50,33 +50,35 @@ static const LinkNode *StartAhead(const LinkNode *l)
     return l;
 }
 
-// Each parent once, at its last use: the nodes from first up to end.
-static void WriteParents(SymRec *rec, const LinkNode *first, const LinkNode *end)
+// The lines of the nodes from first up to end, each linked record once,
+// at its last node, after the lead that lead(record) chooses.
+template <class Lead>
+static void WriteLinkLines(const LinkNode *first, const LinkNode *end, Lead lead)
 {
     const LinkNode *ahead = StartAhead(first);
     for (const LinkNode *l = first; l != end; l = l->next) {
         ahead = PrefetchAhead(ahead);
         if (!IsLastLink(l))
             continue;
-        SymRec *p = l->rec;
-        WriteFileColumn(p->file, p->line);
-        OUT_Lead(reports.parentLead[p->file == rec->file]);
-        WriteRelationLine(p->name, p->kind, -1, 0, IsCrossFile(p), p->comment);
+        SymRec *r = l->rec;
+        WriteFileColumn(r->file, r->line);
+        OUT_Lead(lead(r));
+        WriteRelationLine(r->name, r->kind, -1, 0, IsCrossFile(r), r->comment);
     }
+}
+
+static void WriteParents(SymRec *rec, const LinkNode *first, const LinkNode *end)
+{
+    WriteLinkLines(first, end, [rec](SymRec *p) -> const std::string & {
+        return reports.parentLead[p->file == rec->file];
+    });
 }
 
 static void WriteChildren(SymRec *rec, const LinkNode *first, const LinkNode *end)
 {
-    const LinkNode *ahead = StartAhead(first);
-    for (const LinkNode *l = first; l != end; l = l->next) {
-        ahead = PrefetchAhead(ahead);
-        if (!IsLastLink(l))
-            continue;
-        SymRec *c = l->rec;
-        WriteFileColumn(c->file, c->line);
-        OUT_Lead(reports.childLead[ChildMark(rec, c)][c->file == rec->file]);
-        WriteRelationLine(c->name, c->kind, -1, 0, IsCrossFile(c), c->comment);
-    }
+    WriteLinkLines(first, end, [rec](SymRec *c) -> const std::string & {
+        return reports.childLead[ChildMark(rec, c)][c->file == rec->file];
+    });
 }
 
 static void WriteLinks(SymRec *rec)

@@ -7,6 +7,12 @@
 int inUtf8;
 int outUtf8;
 
+void ENC_Select(int in, int out)
+{
+    inUtf8 = in;
+    outUtf8 = out;
+}
+
 static bool ENC_IsAscii(const char *s)
 {
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; p++)

@@ -6,8 +6,10 @@
 #pragma once
 #include <string>
 
-extern int inUtf8;    // --input-encoding=utf-8
-extern int outUtf8;   // --output-encoding=utf-8
+// The encodings in use, as the settings chose them (ENC_Select).
+extern int inUtf8;
+extern int outUtf8;
+void ENC_Select(int in, int out);
 
 // First byte of a Shift_JIS double-byte character: 0x81-0x9F, 0xE0-0xFC.
 inline bool ENC_IsSjisLead(int c)

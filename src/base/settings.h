@@ -29,4 +29,9 @@ struct Settings {
     int lenientFlg = 0;     // --lenient: take real-world sources in their stride
     int treeDepthMax = TREE_DEPTH_DEFAULT;   // --max-depth: a shown node this deep ends the run
     std::string dotPath;    // --dot: the call graph as Graphviz DOT
+    // The services below every stage are set from these as each option
+    // is read, so that the messages of the walk already follow them.
+    int inUtf8 = 0;         // --input-encoding=utf-8, --utf8
+    int outUtf8 = 0;        // --output-encoding=utf-8, --utf8
+    int jobs = 0;           // --jobs: threads, 0 for the machine's count
 };

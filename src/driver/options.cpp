@@ -12,13 +12,20 @@
 #include "base/texts.h"
 #include "scan/source.h"
 
+// The encodings the settings name, put to use at once: the messages that
+// follow are written in them.
+static void OPT_ApplyEncodings(const Settings &settings)
+{
+    ENC_Select(settings.inUtf8, settings.outUtf8);
+    TXT_Select(settings.outUtf8);
+    SRC_SetStops();
+}
+
 void OPT_Defaults(Settings &settings)
 {
     settings = Settings();
-    JOB_SetThreads(0);
-    inUtf8 = outUtf8 = 0;
-    TXT_Select(false);
-    SRC_SetStops();
+    OPT_ApplyEncodings(settings);
+    JOB_SetThreads(settings.jobs);
 }
 
 // The usage lines, one text: a run that shows them ends there, with status 0.
@@ -87,17 +94,16 @@ static void OPT_Long(Settings &settings, const char *text, const char *typed)
     } else if (strcmp(text, "lenient") == 0) {
         settings.lenientFlg = 1;
     } else if (strcmp(text, "utf8") == 0) {
-        inUtf8 = outUtf8 = 1;
-        TXT_Select(true);
-        SRC_SetStops();
+        settings.inUtf8 = settings.outUtf8 = 1;
+        OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "input-encoding"))) {
-        if (!OPT_Encoding(v, &inUtf8))
+        if (!OPT_Encoding(v, &settings.inUtf8))
             OPT_Error(typed);
-        SRC_SetStops();
+        OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "output-encoding"))) {
-        if (!OPT_Encoding(v, &outUtf8))
+        if (!OPT_Encoding(v, &settings.outUtf8))
             OPT_Error(typed);
-        TXT_Select(outUtf8);
+        OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "max-depth"))) {
         char *end;
         long n = strtol(v, &end, 10);
@@ -109,7 +115,8 @@ static void OPT_Long(Settings &settings, const char *text, const char *typed)
         long n = strtol(v, &end, 10);
         if (!*v || *end || n < 1 || n > 256)
             OPT_Error(typed);
-        JOB_SetThreads(static_cast<int>(n));
+        settings.jobs = static_cast<int>(n);
+        JOB_SetThreads(settings.jobs);
     } else if ((v = OPT_Value(text, "dot"))) {
         if (!*v)
             OPT_Error(typed);

@@ -135,4 +135,24 @@ run manyerr8 1 -Y --jobs=8 "${list[@]:0:100}" many/broken.c "${list[@]:100}"
 cmp -s manyerr1.out manyerr8.out || bad "many: the error is not the same with 8 threads"
 grep -q "broken.c" manyerr8.out || bad "many: no message for broken.c"
 
+# With --keep-going the two bad files are left out, and the reports are
+# those of the list without them: one learns a type name before its end,
+# which the files after it must not see.  On the whole list (records made
+# on threads of their own), on a part of it, and on one thread.
+printf "typedef int v30;\nint z(void) { c = 'ab'; }\n" > many/learns.c
+spliced=("${list[@]:0:20}" many/learns.c "${list[@]:20:80}" many/broken.c "${list[@]:100}")
+run kgclean 0 -Y -G -Okgclean "${list[@]}"
+run kgsmall 0 -Y -G -Okgsmall "${list[@]:0:300}"
+for j in 1 8; do
+  run "kg$j" 3 -Y -G --keep-going --jobs=$j -Okg$j "${spliced[@]}"
+  run "kgs$j" 3 -Y -G --keep-going --jobs=$j -Okgs$j "${spliced[@]:0:302}"
+  for t in T01 T02 T03 T04 T05; do
+    cmp -s "kgclean.$t" "kg$j.$t" || bad "keep-going --jobs=$j: .$t differs from the run without the bad files"
+    cmp -s "kgsmall.$t" "kgs$j.$t" || bad "keep-going --jobs=$j, 300 files: .$t differs from the run without the bad files"
+  done
+  [ "$(grep -c 'を除いて処理を続けます' <(iconv -f CP932 -t UTF-8 kg$j.out))" = 2 ] || bad "keep-going --jobs=$j: not two files left out"
+  grep -q "^2 個のファイルを除きました" <(iconv -f CP932 -t UTF-8 kg$j.out) || bad "keep-going --jobs=$j: no count"
+done
+cmp -s kg1.out kg8.out || bad "keep-going: the messages differ with 8 threads"
+
 exit $fail

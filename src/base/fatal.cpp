@@ -42,6 +42,15 @@ void FATAL_Throw(int status, Fatal::To to, const char *fmt, ...)
     throw Fatal{status, std::move(text), to};
 }
 
+void FATAL_ThrowOfFile(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    std::string text = FATAL_FormatV(fmt, ap);
+    va_end(ap);
+    throw Fatal{1, std::move(text), Fatal::MESSAGES, true};
+}
+
 void CHK_OpenFailed(const std::string &path, int err)
 {
     FATAL_Throw(err, Fatal::MESSAGES, TXT_CANNOT_OPEN, ENC_Out(path.c_str()));

@@ -12,11 +12,16 @@ struct Fatal {
     int status;
     std::string text;
     To to = MESSAGES;
+    // The end is about the file being read (its text, or opening it), not
+    // the run: with --keep-going that file is left out instead.
+    bool ofFile = false;
 };
 
 // Throws the fatal end; fmt is one of the program's own texts, with only
 // %s and %d.
 [[noreturn]] void FATAL_Throw(int status, Fatal::To to, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+// The same for an end that is about the file being read.
+[[noreturn]] void FATAL_ThrowOfFile(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // The text in fmt filled as printf would; fmt is one of the program's own.
 std::string FATAL_Format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -27,6 +27,7 @@ struct Settings {
 
     // Extensions, given as long options (--name or --name=value).
     int lenientFlg = 0;     // --lenient: take real-world sources in their stride
+    int keepGoingFlg = 0;   // --keep-going: a file that cannot be read is left out, the run goes on
     int treeDepthMax = TREE_DEPTH_DEFAULT;   // --max-depth: a shown node this deep ends the run
     std::string dotPath;    // --dot: the call graph as Graphviz DOT
     // The services below every stage are set from these as each option

@@ -39,6 +39,13 @@ TEXT(CANNOT_OPEN, "\nファイル %s をオープンできません\n")
 TEXT(NO_MEMORY, "\nメモリが足りません\n")
 TEXT(CANNOT_WRITE, "\nファイル %s に書き込めません\n")
 
+// --keep-going: a file left out, the run made again without one, and the
+// count at the end (with -E the files follow it).
+TEXT(LEFT_OUT, "%s を除いて処理を続けます\n")
+TEXT(LEFT_OUT_AGAIN, "%s を除いて初めからやり直します\n")
+TEXT(LEFT_OUT_COUNT, "\n%d 個のファイルを除きました\n")
+TEXT(LEFT_OUT_NAME, "  %s\n")
+
 // Scanner.
 TEXT(SRC_ERROR, "\n%s %d : ソースにエラーがあります. %s\n")
 TEXT(SRC_EOF, "\n%s %d : おかしなところでEOFになりました\n")
@@ -132,9 +139,10 @@ TEXT(HELP_0, " --input-encoding=cp932|utf-8   入力ソースの文字コード(
 TEXT(HELP_1, " --output-encoding=cp932|utf-8  出力の文字コード(省略時:cp932)")
 TEXT(HELP_2, " --utf8                         入力も出力もutf-8")
 TEXT(HELP_3, " --lenient                      実際のソースに合わせて解析をゆるめる")
-TEXT(HELP_4, " --max-depth=N                  呼出関係の深さの上限(省略時:84)")
-TEXT(HELP_5, " --dot=<path>                   呼出関係をGraphvizのDOT形式で<path>に出力")
-TEXT(HELP_6, " --jobs=N                       N個のスレッドで処理する(省略時:CPUの数)")
-TEXT(HELP_7, " --help                         この説明を表示")
-TEXT(HELP_8, " --version                      版数を表示")
+TEXT(HELP_4, " --keep-going                   読めないファイルを除いて続ける(終了コード3)")
+TEXT(HELP_5, " --max-depth=N                  呼出関係の深さの上限(省略時:84)")
+TEXT(HELP_6, " --dot=<path>                   呼出関係をGraphvizのDOT形式で<path>に出力")
+TEXT(HELP_7, " --jobs=N                       N個のスレッドで処理する(省略時:CPUの数)")
+TEXT(HELP_8, " --help                         この説明を表示")
+TEXT(HELP_9, " --version                      版数を表示")
 TEXT(VERSION, "nrxt v2.11")

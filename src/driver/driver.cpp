@@ -6,7 +6,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
+#include <vector>
 #include <unistd.h>
 
 #include "decl/nametbl.h"
@@ -83,11 +85,78 @@ static void DRV_WidenFileColumn(Run &run)
     }
 }
 
-static void DRV_RunPasses(Run &run)
+namespace {
+// With --keep-going: the files left out so far, by their place in the
+// list that the arguments make, and the message stream, both kept from
+// one try of the run to the next.
+struct LeftOut {
+    std::map<int, std::string> files;
+    FILE *msgFp = nullptr;
+    int tries = 0;
+};
+}
+
+// The files left out by an earlier try are taken out of the list; place
+// tells each file that stays its place in the whole list.
+static std::vector<int> DRV_DropLeftOut(Run &run, const LeftOut &left)
 {
-    RegisterFiles(run.input.fileList, run.settings, run.msgFp);
+    std::vector<int> place;
+    FileNode **link = &run.input.fileList;
+    for (int k = 0; *link; k++) {
+        if (left.files.count(k)) {
+            *link = (*link)->next;
+            continue;
+        }
+        place.push_back(k);
+        link = &(*link)->next;
+    }
+    run.input.fileTail = link;
+    return place;
+}
+
+// The files the registration pass left out, by their place in the list
+// it was given, are taken out of it too: the rest of the run never sees
+// them.
+static void DRV_TakeOut(Run &run, LeftOut &left, std::vector<int> &place, const std::vector<int> &gone)
+{
+    std::vector<int> kept;
+    FileNode **link = &run.input.fileList;
+    size_t g = 0;
+    for (int i = 0; *link; i++) {
+        if (g < gone.size() && gone[g] == i) {
+            left.files[place[i]] = (*link)->name;
+            *link = (*link)->next;
+            g++;
+            continue;
+        }
+        kept.push_back(place[i]);
+        link = &(*link)->next;
+    }
+    run.input.fileTail = link;
+    place.swap(kept);
+}
+
+static void DRV_RunPasses(Run &run, LeftOut &left)
+{
+    std::vector<int> place = DRV_DropLeftOut(run, left);
+    DRV_TakeOut(run, left, place, RegisterFiles(run.input.fileList, run.settings, run.msgFp));
     fprintf(run.msgFp, "\n");
-    ReferenceFiles(run.input.fileList, run.settings, run.msgFp);
+    try {
+        ReferenceFiles(run.input.fileList, run.settings, run.msgFp);
+    } catch (FileLeftOut &f) {
+        f.place = place[f.place];
+        throw;
+    }
+}
+
+// The count of the files left out, at the end; with -E, which they are.
+static void DRV_TellLeftOut(const Run &run, const LeftOut &left)
+{
+    fprintf(run.msgFp, TXT_LEFT_OUT_COUNT, static_cast<int>(left.files.size()));
+    if (run.settings.msgPath.empty())
+        return;
+    for (const auto &f : left.files)
+        fprintf(run.msgFp, TXT_LEFT_OUT_NAME, ENC_Out(f.second.c_str()));
 }
 
 // With -O each report gets a file of its own, named by the extension.
@@ -178,7 +247,7 @@ static void DRV_TraceFiles(Run &run)
         fprintf(run.msgFp, TXT_FILE_TRACE, ++n, ENC_Out(f->name));
 }
 
-static int DRV_Run(Run &run, int argc, char **argv)
+static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left)
 {
     CHK_GuardStdStreams();
     OPT_Defaults(run.settings);
@@ -193,21 +262,27 @@ static int DRV_Run(Run &run, int argc, char **argv)
     DRV_CheckWork(run.input);
 
     const std::string &msgPath = run.settings.msgPath;
-    run.msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, "w");
+    if (!left.msgFp)
+        left.msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, "w");
+    run.msgFp = left.msgFp;
     DRV_ScanOnMainThread(run);
-    if (run.settings.dbgFlg)
+    if (run.settings.dbgFlg && left.tries == 0)
         DRV_TraceFiles(run);
-    DRV_WidenFileColumn(run);
 
-    DRV_RunPasses(run);
+    DRV_RunPasses(run, left);
+    // Only the files read count: a file left out widens nothing.
+    DRV_WidenFileColumn(run);
     DRV_WriteReports(run);
     if (!run.settings.dotPath.empty())
         WriteDot(run.settings.dotPath);
+    if (!left.files.empty())
+        DRV_TellLeftOut(run, left);
     // A report or message cut short by a full disk is not a success.
     CHK_Written(stdout, "stdout", run.msgFp == stdout ? Fatal::STDERR : Fatal::MESSAGES);
     if (run.msgFp != stdout)
         CHK_Written(run.msgFp, msgPath.c_str(), Fatal::STDERR);
-    return 0;
+    // The reports are whole, but of fewer files than the list named.
+    return left.files.empty() ? 0 : 3;
 }
 
 // The one place where a run that cannot go on ends: the text of its end
@@ -220,14 +295,24 @@ static int DRV_End(const Run &run, const Fatal &end)
     return end.status;
 }
 
+// A file that only the reference pass could not read (with --keep-going)
+// has links in the records already: the run is made again from the start
+// without it, into the same message stream.
 int DRV_Main(int argc, char **argv)
 {
-    Run run;
-    try {
-        return DRV_Run(run, argc, argv);
-    } catch (const Fatal &end) {
-        return DRV_End(run, end);
-    } catch (const std::bad_alloc &) {
-        return DRV_End(run, Fatal{1, TXT_NO_MEMORY});
+    LeftOut left;
+    for (;; left.tries++) {
+        Run run;
+        try {
+            return DRV_Run(run, argc, argv, left);
+        } catch (const FileLeftOut &f) {
+            fputs(f.end.text.c_str(), run.msgFp);
+            fprintf(run.msgFp, TXT_LEFT_OUT_AGAIN, ENC_Out(f.name.c_str()));
+            left.files[f.place] = f.name;
+        } catch (const Fatal &end) {
+            return DRV_End(run, end);
+        } catch (const std::bad_alloc &) {
+            return DRV_End(run, Fatal{1, TXT_NO_MEMORY});
+        }
     }
 }

@@ -93,6 +93,8 @@ static void OPT_Long(Settings &settings, const char *text, const char *typed)
         throw Fatal{0, std::string(TXT_VERSION) + "\n", Fatal::STDOUT};
     } else if (strcmp(text, "lenient") == 0) {
         settings.lenientFlg = 1;
+    } else if (strcmp(text, "keep-going") == 0) {
+        settings.keepGoingFlg = 1;
     } else if (strcmp(text, "utf8") == 0) {
         settings.inUtf8 = settings.outUtf8 = 1;
         OPT_ApplyEncodings(settings);

@@ -138,7 +138,12 @@ static void OpenSource()
     if (scan.inFp)
         IN_Close(scan.inFp);
     scan.inFp = nullptr;
-    scan.inFp = IN_Open(scan.curFile);
+    try {
+        scan.inFp = IN_Open(scan.curFile);
+    } catch (Fatal &end) {
+        end.ofFile = true;   // a source that cannot be opened is the file's end, not the run's
+        throw;
+    }
 }
 
 static void CloseSource()
@@ -281,8 +286,9 @@ static void MakeShardRecords(FileScan &log, int shard, int endLine)
 }
 
 // And last, on one thread in file order: the new records placed in their
-// file and regions, and the messages.
-static LinkNode *PlaceFound(const FileScan &log, int endLine)
+// file and regions, and the messages.  Of a file left out only the
+// messages are given, those its scan met before its end.
+static LinkNode *PlaceFound(const FileScan &log, int endLine, bool leftOut = false)
 {
     LinkNode head = {};
     nameDb.fileRecTail = &head;
@@ -292,6 +298,8 @@ static LinkNode *PlaceFound(const FileScan &log, int endLine)
         const char *text = log.texts.data() + e.text;
         switch (e.type) {
         case ScanItem::NAME: {
+            if (leftOut)
+                break;
             if (e.line != LINE_CARRIED)
                 scan.symLine = e.line;
             int shard = REC_Shard(e.hash);
@@ -376,6 +384,16 @@ static void RegisterProgress()
         fprintf(scan.msgFp, TXT_REG_START, ENC_Out(scan.curFile));
 }
 
+// With --keep-going, the end of a file that is left out: its text, and
+// that the run goes on.  Every other end is the run's.
+static bool LeavesOut(const JobEnd &end) { return end && end->ofFile && scan.settings->keepGoingFlg; }
+
+static void TellLeftOut(const Fatal &end)
+{
+    fputs(end.text.c_str(), scan.msgFp);
+    fprintf(scan.msgFp, TXT_LEFT_OUT, ENC_Out(scan.curFile));
+}
+
 namespace {
 // The registration pass spread over threads.  The files are scanned ahead
 // on worker threads (ScanAhead), checked and learned from on the main
@@ -394,12 +412,12 @@ public:
     SpreadRegistration(FileNode *files, const Settings &runSettings, FILE *messages)
         : settings(runSettings), msgFp(messages), local(runSettings.localFlg), list(FILE_Array(files)),
           logs(list.size()), endLine(list.size()), willLearn(list.size()),
-          learnReady(new std::atomic<bool>[list.size()]()), sharded(list.size() >= SHARDED_FROM)
+          learnReady(new std::atomic<bool>[list.size()]()), leftOut(list.size()), sharded(list.size() >= SHARDED_FROM)
     {
         firstLine = lastLine = scan.symLine;
     }
 
-    void Run();
+    std::vector<int> Run();   // the files left out, by their place in the list
 
 private:
     const Settings &settings;
@@ -420,6 +438,9 @@ private:
     // many files are scanned before any is registered.
     std::vector<std::string> willLearn;
     std::unique_ptr<std::atomic<bool>[]> learnReady;
+    // With --keep-going, the end of each file left out, set before the
+    // file is handed on.
+    std::vector<JobEnd> leftOut;
     std::atomic<int> registered{0};
     const bool sharded;
     std::vector<std::unique_ptr<JobFollower>> shards;
@@ -493,7 +514,15 @@ void SpreadRegistration::TakeInOrder(int i, JobEnd &end, JobFollower &records)
     FileScan &log = *logs[i];
     if (!NAME_ViewStands(log.view, log.from) || !NAME_AssumedLearned(log.view))
         end = JOB_Guarded([&] { RegisterAhead(log, local, [](KnownView &) {}); });
-    endLine[i] = LearnFound(log);
+    if (LeavesOut(end)) {
+        // Nothing of it is learned: the files after it are scanned as if
+        // the list had never named it.
+        leftOut[i] = std::move(end);
+        end.reset();
+        endLine[i] = LINE_CARRIED;
+    } else {
+        endLine[i] = LearnFound(log);
+    }
     registered.store(i + 1);
     for (std::unique_ptr<JobFollower> &shard : shards)
         shard->Publish(i);
@@ -508,11 +537,18 @@ void SpreadRegistration::PlaceRecords(int i)
     RegisterProgress();
     if (i == 0)
         scan.symLine = firstLine;
-    if (!sharded) {
+    if (sharded) {
+        if (!gate.Await(i, shards))
+            return;
+    } else if (!leftOut[i]) {
         int line = scan.symLine;   // where the placing starts too
         MakeShardRecords(*logs[i], ALL_SHARDS, endLine[i]);
         scan.symLine = line;
-    } else if (!gate.Await(i, shards)) {
+    }
+    if (leftOut[i]) {
+        PlaceFound(*logs[i], LINE_CARRIED, true);
+        TellLeftOut(*leftOut[i]);
+        GiveBack(i);
         return;
     }
     list[i]->records = PlaceFound(*logs[i], endLine[i]);
@@ -526,11 +562,12 @@ void SpreadRegistration::MakeShard(int k, int i)
     ScanFile(settings, msgFp, list[i]->name);
     if (i == 0)
         scan.symLine = firstLine;
-    MakeShardRecords(*logs[i], k, endLine[i]);
+    if (!leftOut[i])
+        MakeShardRecords(*logs[i], k, endLine[i]);
     gate.Made(k, i + 1);
 }
 
-void SpreadRegistration::Run()
+std::vector<int> SpreadRegistration::Run()
 {
     TREE_Defer();
     JobFollower records([this](int i) { PlaceRecords(i); });
@@ -553,27 +590,68 @@ void SpreadRegistration::Run()
     records.Finish();
     scan.symLine = lastLine;
     TREE_Build();
+    std::vector<int> left;
+    for (size_t i = 0; i < leftOut.size(); i++)
+        if (leftOut[i])
+            left.push_back(static_cast<int>(i));
+    return left;
 }
 } // namespace
 
+// With --keep-going, and -D or one thread: each file is scanned into a
+// FileScan first and registered from it, so that a file that ends early
+// leaves nothing behind.
+static std::vector<int> RegisterInTurnKeepGoing(FileNode *files, const Settings &settings, FILE *msgFp)
+{
+    TREE_Defer();
+    std::vector<int> left;
+    FileScan log;
+    int i = 0;
+    for (FileNode *f = files; f; f = f->next, i++) {
+        ScanFile(settings, msgFp, f->name);
+        RegisterProgress();
+        JobEnd end = JOB_Guarded([&] { RegisterAhead(log, settings.localFlg, [](KnownView &) {}); });
+        if (end && !LeavesOut(end)) {
+            PlaceFound(log, LINE_CARRIED, true);
+            throw *end;
+        }
+        if (end) {
+            PlaceFound(log, LINE_CARRIED, true);
+            TellLeftOut(*end);
+            left.push_back(i);
+            continue;
+        }
+        int endLine = LearnFound(log);
+        int line = scan.symLine;
+        MakeShardRecords(log, ALL_SHARDS, endLine);
+        scan.symLine = line;
+        f->records = PlaceFound(log, endLine);
+    }
+    TREE_Build();
+    return left;
+}
+
 // Every file with -D, or with one thread, is read here in turn: its traces
 // come as the scan goes.
-void RegisterFiles(FileNode *files, const Settings &settings, FILE *msgFp)
+std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *msgFp)
 {
     ScanFile(settings, msgFp, nullptr);
     // The scanner's tables, made once here, before any worker reads them.
     SRC_SetStops();
     TOK_InitClasses();
     NAME_StartLog();
-    if (settings.dbgFlg || !JOB_Spread()) {
+    bool inTurn = settings.dbgFlg || !JOB_Spread();
+    if (inTurn && settings.keepGoingFlg)
+        return RegisterInTurnKeepGoing(files, settings, msgFp);
+    if (inTurn) {
         for (FileNode *f = files; f; f = f->next) {
             ScanFile(settings, msgFp, f->name);
             RegisterProgress();
             f->records = RegisterFile(settings.localFlg);
         }
-        return;
+        return {};
     }
-    SpreadRegistration(files, settings, msgFp).Run();
+    return SpreadRegistration(files, settings, msgFp).Run();
 }
 
 LinkNode *RegisterFile(int local)
@@ -777,10 +855,15 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
 {
     ScanFile(settings, msgFp, nullptr);
     if (scan.settings->dbgFlg || !JOB_Spread()) {
-        for (FileNode *f = files; f; f = f->next) {
+        int i = 0;
+        for (FileNode *f = files; f; f = f->next, i++) {
             ScanFile(settings, msgFp, f->name);
             ReferenceProgress();
-            ReferenceFile();
+            JobEnd end = JOB_Guarded([] { ReferenceFile(); });
+            if (LeavesOut(end))
+                throw FileLeftOut{i, scan.curFile, std::move(*end)};
+            if (end)
+                throw *end;
         }
         return;
     }
@@ -796,9 +879,13 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
                 std::vector<FoundRec> &out = found[i];
                 ReferenceScan([&](SymRec *rec, bool top) { out.push_back({rec, nullptr, top, false}); });
             },
-            [&](int i) {
+            [&](int i, JobEnd &end) {
                 ScanFile(settings, msgFp, list[i]->name);
                 ReferenceProgress();
+                if (LeavesOut(end))
+                    throw FileLeftOut{i, scan.curFile, std::move(*end)};
+                if (end)
+                    return;
                 LinkCallees(found[i]);
                 callers.Publish(i);
             });

@@ -152,7 +152,7 @@ void PP_Nest(int n)
     if (n == DIR_ENDIF)
         return;
     if (++scan.Mif_p == IF_MAX) {
-        FATAL_Throw(1, Fatal::MESSAGES, TXT_IF_TOO_DEEP, ENC_Out(scan.curFile), scan.lineNo);
+        FATAL_ThrowOfFile(TXT_IF_TOO_DEEP, ENC_Out(scan.curFile), scan.lineNo);
     }
     scan.ifStack[scan.Mif_p - 1] = {n, scan.braceLvl, scan.lineNo, groupBrace, firstEnd};
 }

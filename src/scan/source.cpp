@@ -17,10 +17,10 @@ void SRC_PushOverflow(int) { FATAL_Throw(1, Fatal::STDOUT, "%s", TXT_PUSH_OVERFL
 
 void SRC_Error(const char *detail)
 {
-    FATAL_Throw(1, Fatal::MESSAGES, TXT_SRC_ERROR, ENC_Out(scan.curFile), scan.lineNo, detail);
+    FATAL_ThrowOfFile(TXT_SRC_ERROR, ENC_Out(scan.curFile), scan.lineNo, detail);
 }
 
-void SRC_EofError() { FATAL_Throw(1, Fatal::MESSAGES, TXT_SRC_EOF, ENC_Out(scan.curFile), scan.lineNo); }
+void SRC_EofError() { FATAL_ThrowOfFile(TXT_SRC_EOF, ENC_Out(scan.curFile), scan.lineNo); }
 
 static bool SRC_IsOctal(int c) { return c >= '0' && c <= '7'; }
 

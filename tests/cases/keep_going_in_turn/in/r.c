@@ -1,0 +1,4 @@
+FOO(don't)
+int y(void)
+{
+}

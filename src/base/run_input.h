@@ -11,6 +11,7 @@ struct FileNode {
     FileNode *next;
     const char *name;      // as given: the argument itself, or a list-file copy
     LinkNode *records;     // records its registration pass created
+    unsigned char rules;   // the scan rules that read it (ScanRules), for the reference pass
 };
 
 constexpr int ROOT_MAX = 53;     // a full table means too many roots

@@ -15,7 +15,7 @@
 
 // Inside braces, in a registration pass without -A and --lenient, whether
 // a name is known changes nothing that is kept but symLine.
-static bool SYM_InBody() { return scan.passFlg == 0 && scan.braceLvl > 0 && !scan.settings->localFlg && !scan.settings->lenientFlg; }
+static bool SYM_InBody() { return scan.passFlg == 0 && scan.braceLvl > 0 && !scan.settings->localFlg && !scan.lenient; }
 
 static bool SYM_KnownInBody(const char *name)
 {
@@ -32,23 +32,32 @@ static void SYM_SkipQuoted(int quote)
             ;
         return;
     }
-    TOK_SkipCharRest(SRC_GetLit());
+    TOK_SkipCharConst();
 }
 
 // Steps over a group whose opening character has been read.  Characters,
-// not tokens: quotes mean nothing here (but see --lenient).
+// not tokens: quotes mean nothing here (but see --lenient).  The depth is
+// the scan's, for the branch rule to set at a directive; only a closing
+// character ends the group.
 static void SYM_SkipGroup(int open, int close)
 {
-    int depth = 1;
-    while (depth > 0) {
+    scan.inGroup = true;
+    scan.groupDepth = 1;
+    for (;;) {
         int c = SRC_NonBlank();
         if (c == open)
-            depth++;
-        else if (c == close)
-            depth--;
-        else if (scan.settings->lenientFlg && (c == '"' || c == '\''))
+            scan.groupDepth++;
+        else if (c == close && --scan.groupDepth <= 0)
+            break;
+        else if (scan.lenient && (c == '"' || c == '\''))
             SYM_SkipQuoted(c);
     }
+    scan.inGroup = false;
+}
+
+static bool SYM_IsTagKeyword(const char *s)
+{
+    return strcmp(s, "struct") == 0 || strcmp(s, "union") == 0 || strcmp(s, "enum") == 0;
 }
 
 // To the end of a #define line, whose '\n' is left to be read.  With
@@ -73,13 +82,16 @@ int SYM_Typedef()
 {
     if (scan.settings->dbgFlg)
         fprintf(scan.msgFp, TXT_TYPEDEF_TRACE, ENC_Out(scan.curFile), scan.lineNo);
+    bool tag = false;   // with --lenient a tag is no type name
     for (;;) {
         int t = TOK_Get();
         if (t < 0)
             SRC_EofError();
-        if (scan.tokBuf[0])
-            NAME_Learn(scan.tokBuf);
-        else if (t == TOK_DEFINE)
+        if (scan.tokBuf[0]) {
+            if (!tag)
+                NAME_Learn(scan.tokBuf);
+            tag = scan.lenient && !tag && SYM_IsTagKeyword(scan.tokBuf);
+        } else if (t == TOK_DEFINE)
             SYM_IgnoredDefine();
         else if (t == '[' && scan.braceLvl == 0)
             SYM_SkipGroup('[', ']');
@@ -105,7 +117,10 @@ int SYM_Struct()
     if (t == TOK_NAME) {
         if (NAME_Peek(scan.tokBuf))
             return ' ';
-        NAME_Learn(scan.tokBuf);
+        // With --lenient a tag is a type name right after its keyword
+        // only: a function may have its spelling.
+        if (!scan.lenient)
+            NAME_Learn(scan.tokBuf);
         c = SRC_NeedUnlessLenient();   // the very next character: "s{" differs from "s {"
         // Only what is read on from here differs from a known tag's path.
         if ((c == '{' && scan.braceLvl == 0) || c == '\n' || c == TOK_DEFINE || c < 0)
@@ -188,8 +203,44 @@ static void SYM_Brace(int c)
     if (trace)
         fprintf(scan.msgFp, TXT_CLOSE_BRACE_TRACE, ENC_Out(scan.curFile), scan.lineNo, scan.braceLvl);
     scan.braceLvl--;
-    if (scan.braceLvl == 0)
+    if (scan.braceLvl == 0) {
         scan.events->RegionEnd(scan.lineNo + 1);
+        scan.inInit = false;   // an initializer's braces end it
+    }
+}
+
+// In the reference pass, with --lenient, the tag after its keyword is not
+// looked up: it names no function.
+static void SYM_SkipTag()
+{
+    int c = SRC_NonBlankUnlessLenient();
+    SRC_UnGet(c);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+        TOK_Get();
+}
+
+// With --lenient the names of a top-level initializer, after '=' up to the
+// ',' or ';' at its depth, are no definitions: in "int x = FOO;" FOO is
+// not a variable of the file.  The parentheses that top-level tokens open
+// are counted, so that an '=' inside a macro call starts nothing.
+static bool SYM_Initializer(int cur, int prev)
+{
+    if (scan.braceLvl != 0)
+        return false;
+    if (cur == '(') {
+        scan.topParens++;
+    } else if (cur == ')') {
+        if (scan.topParens > 0)
+            scan.topParens--;
+    } else if ((cur == ',' || cur == ';') && scan.topParens == 0) {
+        scan.inInit = false;
+    } else if (cur == '=' && scan.topParens == 0 && !scan.inInit && prev != '=' && prev != '!'
+               && prev != '<' && prev != '>') {
+        int d = SRC_Get();
+        SRC_UnGet(d);
+        scan.inInit = d != '=';
+    }
+    return scan.inInit && scan.tokBuf[0];
 }
 
 // The first character after a name.  With --lenient a file may end
@@ -215,19 +266,23 @@ int SYM_Get()
             cur = SYM_Define(cand);
             break;
         }
+        if (scan.lenient && SYM_Initializer(cur, prev))
+            continue;
         if (scan.tokBuf[0]) {
             if (scan.passFlg == 0) {
                 if (strcmp(scan.tokBuf, "typedef") == 0) {
                     cur = SYM_Typedef();
                     continue;
                 }
-                if (strcmp(scan.tokBuf, "struct") == 0 || strcmp(scan.tokBuf, "union") == 0
-                    || strcmp(scan.tokBuf, "enum") == 0) {
+                if (SYM_IsTagKeyword(scan.tokBuf)) {
                     cur = SYM_Struct();
                     if (cur == 0)
                         break;
                     continue;
                 }
+            } else if (scan.lenient && SYM_IsTagKeyword(scan.tokBuf)) {
+                SYM_SkipTag();
+                continue;
             }
             if (SYM_KnownInBody(scan.tokBuf))
                 continue;

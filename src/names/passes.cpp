@@ -56,6 +56,17 @@ struct FileScan final : ScanEvents {
     int tailBase = INT_MIN;
     // What each shard of the record index left to do for its names.
     std::vector<RecordNote> notes[REC_SHARDS];
+    ScanRules rules = ScanRules::STRICT;   // that read the file through
+
+    // For a new scan of the file.
+    void Restart()
+    {
+        events.clear();
+        texts.clear();
+        tail.clear();
+        tailTexts.clear();
+        endLine = INT_MIN;
+    }
 
     void Name(const char *s, bool inBraces, SymKind kind, int line)
     {
@@ -158,10 +169,13 @@ static void CloseSource()
 // thread on the way.
 constexpr int LINE_CARRIED = INT_MIN;
 
-// The scan of the registration pass over curFile, with its effects noted
-// in log.
-static void RegisterScan(FileScan &log, int local)
+// The scan of the registration pass over curFile by the given rules,
+// with its effects noted in log.
+static void RegisterScan(FileScan &log, int local, ScanRules rules)
 {
+    log.Restart();
+    log.rules = rules;
+    SCAN_SetRules(rules);
     OpenSource();
     scan.braceLvl = 0;
     scan.passFlg = 0;
@@ -174,6 +188,35 @@ static void RegisterScan(FileScan &log, int local)
     }
     log.endLine = scan.symLine;
     CloseSource();
+}
+
+// With --lenient the file is read by the first rules under which it reads
+// through, so that --lenient accepts every file that the default accepts;
+// when none does, the end met under the BRANCHES rules is the file's.
+// What the scans before took for unknown is kept in the view: the scan
+// that stands depends on it too.
+static void RegisterScanAnyRules(FileScan &log, int local)
+{
+    if (!scan.settings->lenientFlg) {
+        RegisterScan(log, local, ScanRules::STRICT);
+        return;
+    }
+    JobEnd branchesEnd;
+    for (ScanRules rules : {ScanRules::LENIENT, ScanRules::BRANCHES, ScanRules::STRICT}) {
+        try {
+            RegisterScan(log, local, rules);
+            return;
+        } catch (Fatal &end) {
+            if (!end.ofFile)
+                throw;
+            if (rules == ScanRules::BRANCHES)
+                branchesEnd = std::move(end);
+        }
+        if (scan.inFp)
+            CloseSource();
+        log.view.own.Clear();
+    }
+    throw *branchesEnd;
 }
 
 // On a worker: the scan, through a view of the known names.  When a name
@@ -204,15 +247,10 @@ static void RegisterAhead(FileScan &log, int local, const std::function<void(Kno
         }
     } ahead(log);
     for (int tries = 0;; tries++) {
-        log.events.clear();
-        log.texts.clear();
-        log.tail.clear();
-        log.tailTexts.clear();
-        log.endLine = LINE_CARRIED;
         log.from = NAME_OpenView(log.view);
         expect(log.view);
         try {
-            RegisterScan(log, local);
+            RegisterScanAnyRules(log, local);
         } catch (...) {
             // An end met by a scan that does not stand may be none.
             if (tries >= AHEAD_TRIES || NAME_ViewStands(log.view, log.from))
@@ -552,6 +590,7 @@ void SpreadRegistration::PlaceRecords(int i)
         return;
     }
     list[i]->records = PlaceFound(*logs[i], endLine[i]);
+    list[i]->rules = static_cast<unsigned char>(logs[i]->rules);
     lastLine = scan.symLine;
     GiveBack(i);
 }
@@ -598,10 +637,10 @@ std::vector<int> SpreadRegistration::Run()
 }
 } // namespace
 
-// With --keep-going, and -D or one thread: each file is scanned into a
-// FileScan first and registered from it, so that a file that ends early
-// leaves nothing behind.
-static std::vector<int> RegisterInTurnKeepGoing(FileNode *files, const Settings &settings, FILE *msgFp)
+// With --keep-going or --lenient, on one thread: each file is scanned
+// into a FileScan first and registered from it, so that a file that ends
+// early, or is read again by other rules, leaves nothing behind.
+static std::vector<int> RegisterInTurnByScans(FileNode *files, const Settings &settings, FILE *msgFp)
 {
     TREE_Defer();
     std::vector<int> left;
@@ -626,9 +665,25 @@ static std::vector<int> RegisterInTurnKeepGoing(FileNode *files, const Settings 
         MakeShardRecords(log, ALL_SHARDS, endLine);
         scan.symLine = line;
         f->records = PlaceFound(log, endLine);
+        f->rules = static_cast<unsigned char>(log.rules);
     }
     TREE_Build();
     return left;
+}
+
+// With --lenient and -D the traces of a file come as its registration
+// goes, as without --lenient: the rules that read it are found first by
+// scans that write nothing.  When none reads it through, the scan by the
+// BRANCHES rules meets the end again, and tells its traces up to there.
+static ScanRules ChooseRules(const Settings &settings, int local)
+{
+    Settings quiet = settings;
+    quiet.dbgFlg = 0;
+    scan.settings = &quiet;
+    FileScan log;
+    JobEnd end = JOB_Guarded([&] { RegisterAhead(log, local, [](KnownView &) {}); });
+    scan.settings = &settings;
+    return end ? ScanRules::BRANCHES : log.rules;
 }
 
 // Every file with -D, or with one thread, is read here in turn: its traces
@@ -641,12 +696,16 @@ std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *
     TOK_InitClasses();
     NAME_StartLog();
     bool inTurn = settings.dbgFlg || !JOB_Spread();
-    if (inTurn && settings.keepGoingFlg)
-        return RegisterInTurnKeepGoing(files, settings, msgFp);
+    bool traced = settings.dbgFlg && !settings.keepGoingFlg;
+    if (inTurn && !traced && (settings.keepGoingFlg || settings.lenientFlg))
+        return RegisterInTurnByScans(files, settings, msgFp);
     if (inTurn) {
         for (FileNode *f = files; f; f = f->next) {
             ScanFile(settings, msgFp, f->name);
             RegisterProgress();
+            ScanRules rules = settings.lenientFlg ? ChooseRules(settings, settings.localFlg) : ScanRules::STRICT;
+            f->rules = static_cast<unsigned char>(rules);
+            SCAN_SetRules(rules);
             f->records = RegisterFile(settings.localFlg);
         }
         return {};
@@ -858,6 +917,7 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
         int i = 0;
         for (FileNode *f = files; f; f = f->next, i++) {
             ScanFile(settings, msgFp, f->name);
+            SCAN_SetRules(static_cast<ScanRules>(f->rules));
             ReferenceProgress();
             JobEnd end = JOB_Guarded([] { ReferenceFile(); });
             if (LeavesOut(end))
@@ -876,6 +936,7 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
                 ScanFile(settings, msgFp, list[i]->name);
+                SCAN_SetRules(static_cast<ScanRules>(list[i]->rules));
                 std::vector<FoundRec> &out = found[i];
                 ReferenceScan([&](SymRec *rec, bool top) { out.push_back({rec, nullptr, top, false}); });
             },

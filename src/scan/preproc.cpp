@@ -24,7 +24,7 @@ static int PP_Directive(const char *name)
     return -1;
 }
 
-enum { DIR_ELIF = 0, DIR_ELSE = 1, DIR_ENDIF = 2 };
+enum { DIR_ELIF = 0, DIR_ELSE = 1, DIR_ENDIF = 2, DIR_IF = 3 };
 
 // To the '\n' that ends the line.  With --lenient an end of file ends the
 // line as well; it is pushed back for the next reader.
@@ -47,6 +47,9 @@ int SRC_Reset()
     scan.regionLine = 1;
     scan.Mif_p = 0;
     scan.pushCnt = 0;
+    scan.inGroup = false;
+    scan.inInit = false;
+    scan.topParens = 0;
     return PP_Line();
 }
 
@@ -68,6 +71,101 @@ static void PP_AsmBlock()
     while (PP_Line() != PP_ENDASM);
     scan.asmFlag = 0;
     SRC_UnGet('\n');
+}
+
+// With --lenient an #elif closes a branch like #else; one with no #if
+// open is passed over as by default, so that --lenient never ends a run
+// that would go on without it.
+static void PP_Act(int n)
+{
+    if (n > 0 || (n == DIR_ELIF && scan.lenient && scan.Mif_p > 0))
+        PP_Nest(n);
+}
+
+// The rest of an #if line, to its '\n': whether it is "0" alone.
+static bool PP_RestIsZero()
+{
+    int c, len = 0;
+    bool zero = false;
+    while ((c = SRC_NeedUnlessLenient()) != '\n') {
+        if (c < 0) {
+            SRC_UnGet(c);
+            return false;
+        }
+        if (c != ' ' && c != '\t')
+            zero = len++ == 0 && c == '0';
+    }
+    return zero && len == 1;
+}
+
+// The name of a directive in the text of an #if 0 group, read raw.
+static int PP_DeadDirective()
+{
+    int c;
+    do
+        c = SRC_GetRaw();
+    while (c == ' ' || c == '\t');
+    char name[8];
+    int len = 0;
+    while (c >= 'a' && c <= 'z') {
+        if (len < 7)
+            name[len++] = static_cast<char>(c);
+        c = SRC_GetRaw();
+    }
+    SRC_UnGet(c);
+    name[len] = 0;
+    return PP_Directive(name);
+}
+
+// To the end of a line of dead text, raw; a backslash joins the next line.
+// False at the end of the file.
+static bool PP_DeadLineEnd()
+{
+    for (;;) {
+        int c = SRC_GetRaw();
+        if (c == '\n')
+            return true;
+        if (c < 0) {
+            SRC_UnGet(c);
+            return false;
+        }
+        if (c == '\\' && SRC_GetRaw() < 0) {
+            SRC_UnGet(-1);
+            return false;
+        }
+    }
+}
+
+// With --lenient the text of an #if 0 group is stepped over as a comment
+// would be: no names, no braces, no literals.  The #else, #elif or #endif
+// that ends it is then taken as any other; the line that holds it is left
+// to be read on.
+static void PP_SkipDeadText()
+{
+    for (int depth = 0;;) {
+        int c;
+        do
+            c = SRC_GetRaw();
+        while (c == ' ' || c == '\t');
+        if (c < 0) {
+            SRC_UnGet(c);
+            return;
+        }
+        if (c == '#') {
+            int n = PP_DeadDirective();
+            if (n >= DIR_IF) {
+                depth++;
+            } else if (n == DIR_ENDIF && depth > 0) {
+                depth--;
+            } else if (n >= 0 && depth == 0) {
+                PP_Act(n);
+                PP_SkipLine();
+                return;
+            }
+        }
+        if (c != '\n' && !PP_DeadLineEnd())
+            return;
+    }
 }
 
 int PP_Line()
@@ -106,46 +204,58 @@ int PP_Line()
         return 0;
     }
     int n = PP_Directive(scan.tokBuf);
-    // With --lenient an #elif closes a branch like #else; one with no #if
-    // open is passed over as by default, so that --lenient never ends a
-    // run that would go on without it.
-    if (n > 0 || (n == DIR_ELIF && scan.settings->lenientFlg && scan.Mif_p > 0))
-        PP_Nest(n);
-    PP_SkipLine();
+    PP_Act(n);
+    if (n == DIR_IF && scan.lenient) {
+        if (PP_RestIsZero())
+            PP_SkipDeadText();
+    } else {
+        PP_SkipLine();
+    }
     SRC_UnGet('\n');
     return 0;
 }
 
-// With --lenient each branch of a group starts at the depth of the group's
-// opening directive, and the group ends at the depth of its first branch:
-// a function header written once per branch then opens one brace only.
-static void PP_LenientBraces(int n, IfEntry &e)
+// With the BRANCHES rules each branch of a conditional starts at the
+// depths of its opening directive, and the conditional ends at the depths
+// of its first branch: a function header written once per branch then
+// opens one brace, or one parenthesis, only.
+static void PP_BranchDepths(int n, IfEntry &e)
 {
     if (n == DIR_ENDIF) {
-        if (e.firstEnd >= 0)
+        if (e.firstEnd != NO_DEPTH)
             scan.braceLvl = e.firstEnd;
+        if (e.groupFirstEnd != NO_DEPTH && scan.inGroup)
+            scan.groupDepth = e.groupFirstEnd;
         return;
     }
-    if (e.firstEnd < 0)
+    if (e.firstEnd == NO_DEPTH) {
         e.firstEnd = scan.braceLvl;
+        if (scan.inGroup)
+            e.groupFirstEnd = scan.groupDepth;
+    }
     scan.braceLvl = e.groupBrace;
+    if (scan.inGroup)
+        scan.groupDepth = e.groupAt;
 }
 
 void PP_Nest(int n)
 {
     if (PP_Tracing())
         fprintf(scan.msgFp, TXT_NEST_TRACE, ENC_Out(scan.curFile), scan.lineNo, dirTbl[n], scan.braceLvl, scan.Mif_p);
-    int groupBrace = scan.braceLvl, firstEnd = -1;
+    int groupBrace = scan.braceLvl, firstEnd = NO_DEPTH;
+    int groupAt = scan.inGroup ? scan.groupDepth : 0, groupFirstEnd = NO_DEPTH;
     if (n == DIR_ELIF || n == DIR_ELSE || n == DIR_ENDIF) {
         if (scan.Mif_p == 0)
             SRC_Error(TXT_DETAIL_MACRO);
         IfEntry &e = scan.ifStack[scan.Mif_p - 1];
         if (e.brace != scan.braceLvl && scan.settings->progFlg && scan.passFlg == 0)
             scan.events->BraceMismatch(e.line, scan.lineNo, e.dir, n);
-        if (scan.settings->lenientFlg) {
-            PP_LenientBraces(n, e);
+        if (scan.branches) {
+            PP_BranchDepths(n, e);
             groupBrace = e.groupBrace;
             firstEnd = e.firstEnd;
+            groupAt = e.groupAt;
+            groupFirstEnd = e.groupFirstEnd;
         }
         scan.Mif_p--;
     }
@@ -154,7 +264,7 @@ void PP_Nest(int n)
     if (++scan.Mif_p == IF_MAX) {
         FATAL_ThrowOfFile(TXT_IF_TOO_DEEP, ENC_Out(scan.curFile), scan.lineNo);
     }
-    scan.ifStack[scan.Mif_p - 1] = {n, scan.braceLvl, scan.lineNo, groupBrace, firstEnd};
+    scan.ifStack[scan.Mif_p - 1] = {n, scan.braceLvl, scan.lineNo, groupBrace, firstEnd, groupAt, groupFirstEnd};
 }
 
 static int SRC_NextNonBlank(bool mayEnd)

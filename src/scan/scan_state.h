@@ -27,14 +27,28 @@ enum class SymKind : int {
     COMMENT,     // known only from a list file's @comment
 };
 
+// The rules a file is read by.  With --lenient a file is read by the
+// first of LENIENT, BRANCHES and STRICT under which it reads through, and
+// the reference pass reads it by the same.
+enum class ScanRules : unsigned char {
+    STRICT,     // the default
+    LENIENT,    // --lenient, braces and parentheses counted as they come
+    BRANCHES,   // --lenient, each branch of a conditional from the depth at its #if
+};
+
+constexpr int NO_DEPTH = -1000000;   // a branch not ended yet
+
 struct IfEntry {
     int dir;     // index in dirTbl
     int brace;   // braceLvl at the directive
     int line;
-    // For --lenient: the depth at the group's opening directive, and at
-    // the end of its first branch (-1 until that branch has ended).
+    // For the BRANCHES rules: the depths of braces and of a stepped-over
+    // group at the opening directive, and at the end of the first branch
+    // (NO_DEPTH until that branch has ended).
     int groupBrace;
     int firstEnd;
+    int groupAt;
+    int groupFirstEnd;
 };
 
 // Plain data with no constructor, so that it can be per thread at no cost.
@@ -44,6 +58,10 @@ struct ScanState {
     FILE *msgFp;                // where traces and messages go
     const char *curFile;        // the file being read, as given
     int passFlg;                // 0 registration, 1 reference
+    // The rules of this file (ScanRules): any --lenient rules, and the
+    // branch rule of BRANCHES.
+    bool lenient;
+    bool branches;
     int varFlg;                 // variables are reported: -B clears it, but the reference pass looks them up always
 
     // Character source.
@@ -67,11 +85,25 @@ struct ScanState {
     SymKind symKind;
     int symLine;
     int braceLvl;
+    // The depth inside a group stepped over (a parameter list, brackets,
+    // a tag's body); inGroup while one is.
+    int groupDepth;
+    bool inGroup;
+    // With --lenient, inside a top-level initializer (after '=' up to the
+    // ',' or ';' that ends it), and its parentheses open.
+    bool inInit;
+    int topParens;
     int regionLine;   // where the next piece of the file begins
     KnownView *knownView;   // null: the known names themselves
 };
 
 extern PER_THREAD ScanState scan;
+
+inline void SCAN_SetRules(ScanRules r)
+{
+    scan.lenient = r != ScanRules::STRICT;
+    scan.branches = r == ScanRules::BRANCHES;
+}
 
 // What the registration scan meets beyond its names, told to whoever runs
 // the pass: at once, or noted to be done in file order.

@@ -154,7 +154,7 @@ static void SRC_SkipBlockComment()
 static void SRC_SkipLineComment()
 {
     for (;;) {
-        if (scan.settings->lenientFlg) {
+        if (scan.lenient) {
             int c = SRC_GetRaw();
             if (c < 0) {
                 SRC_UnGet(c);

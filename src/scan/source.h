@@ -86,7 +86,7 @@ inline int SRC_Need()
 inline int SRC_NeedUnlessLenient()
 {
     int c = SRC_Get();
-    if (c < 0 && !scan.settings->lenientFlg)
+    if (c < 0 && !scan.lenient)
         SRC_EofError();
     return c;
 }

@@ -69,11 +69,20 @@ static int TOK_Number()
     return TOK_CONST;
 }
 
-// With --lenient a constant of several characters ('abcd') runs to its
-// closing quote, or to the end of its line when it has none there (an
-// apostrophe in the text of an #if 0 block).
-void TOK_SkipCharRest(int c)
+// With --lenient a constant of several characters ('abcd', 'a\'') runs
+// to its closing quote, escapes read as in any literal, or to the end of
+// its line when it has none there (an apostrophe in a comment-like text).
+// A quote, a line end and a quote are a constant of that one character,
+// as by default.
+void TOK_SkipCharConst()
 {
+    int c = SRC_GetLit();
+    if (c == '\n') {
+        int d = SRC_GetRaw();
+        if (d == '\'')
+            return;
+        SRC_UnGet(d);
+    }
     while (c != '\'' && c != '\n')
         c = SRC_GetLit();
     if (c == '\n')
@@ -82,13 +91,11 @@ void TOK_SkipCharRest(int c)
 
 static int TOK_CharConst()
 {
-    int c = SRC_GetLit();
-    if (scan.settings->lenientFlg) {
-        if (c != '\n')
-            c = SRC_Need();
-        TOK_SkipCharRest(c);
+    if (scan.lenient) {
+        TOK_SkipCharConst();
         return TOK_CONST;
     }
+    SRC_GetLit();
     if (SRC_Need() != '\'')
         SRC_Error(TXT_DETAIL_CONST);
     return TOK_CONST;

@@ -9,4 +9,4 @@ constexpr int TOK_DEFINE = 254;   // pushed back for a #define line
 
 void TOK_InitClasses();   // once, before the first TOK_Get
 int TOK_Get();
-void TOK_SkipCharRest(int c);
+void TOK_SkipCharConst();   // with --lenient, after the opening quote

@@ -94,6 +94,50 @@ TEST(SymGet, ReportsNamesWithKindDepthAndLine)
     }
 }
 
+struct RulesCase {
+    const char *what;
+    ScanRules rules;
+    const char *text;
+    int pass;
+    const char *want;
+};
+
+// The --lenient rules, each where it changes what the scan sees.
+TEST(SymGet, LenientRules)
+{
+    const RulesCase cases[] = {
+        {"#if 0 text is stepped over, nested groups and all", ScanRules::LENIENT,
+         "int f(void)\n{\n#if 0\n    } else if (don't) {\n#ifdef X\n#endif\n#define DEAD 1\n#endif\n    g();\n}\nint h;\n", 0,
+         "f/1/0/1 g/1/1/9 h/3/0/11"},
+        {"#if 0 ends at its #else", ScanRules::LENIENT, "#if 0\nint a;\n#else\nint b;\n#endif\n", 0, "b/3/0/4"},
+        {"#if 00 is no #if 0", ScanRules::LENIENT, "#if 00\nint a;\n#endif\n", 0, "a/3/0/2"},
+        {"a parenthesis group split across branches", ScanRules::BRANCHES,
+         "int\n#ifdef X\nf (int a,\n#else\nf (a, b,\n#endif\n   int c)\n{\n}\nint h;\n", 0, "f/1/0/3 h/3/0/10"},
+        {"#endif takes a first branch's depth below 0", ScanRules::BRANCHES,
+         "#if B\n}\n#else\n#endif\nint v;\n{\n", 0, "v/3/-1/5"},
+        {"a tag is no type name", ScanRules::LENIENT,
+         "struct resize { int w; };\nvoid resize(struct resize *r) { }\nint v;\n", 0, "w/3/1/1 resize/1/0/2 v/3/0/3"},
+        {"a tag is not looked up as a use", ScanRules::LENIENT, "void g(void) { struct resize *p; resize(0); }\n", 1,
+         "g/1/0/1 p/3/1/1 resize/1/1/1"},
+        {"the names of top-level initializers are no definitions", ScanRules::LENIENT,
+         "static char *p = NULL;\nint x = FOO, y;\nconst int n = ARRAY_SIZE(t) - 1;\nint t2[] = { a, f(b) };\n"
+         "int k = (x == 1);\nM(x = 1) int z;\n",
+         0, "p/3/0/1 x/3/0/2 y/3/0/2 n/3/0/3 t2/3/0/4 a/3/1/4 f/1/1/4 b/3/1/4 k/3/0/5 M/1/0/6 z/3/0/6"},
+        {"escapes after the second character of a constant", ScanRules::LENIENT,
+         "int f(void) { return 'a\\\\' + 'a\\'' + '\\'\\''; }\nint g;\n", 0, "f/1/0/1 g/3/0/2"},
+        {"a constant of one real line end", ScanRules::LENIENT, "int f(void) { return '\n' + 'ab'; }\nint g;\n", 0,
+         "f/1/0/1 g/3/0/3"},
+    };
+    for (const RulesCase &c : cases) {
+        UT_Reset();
+        SCAN_SetRules(c.rules);
+        std::string got = Scan(c.text, 0, 1);
+        if (c.pass == 1)
+            got = Scan(c.text, 1, 1);
+        EXPECT_EQ(got, c.want) << c.what;
+    }
+}
+
 TEST(SymGet, RegionLineFollowsTheFirstTopLevelCloseAfterANewRecord)
 {
     UT_Reset();

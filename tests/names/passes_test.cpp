@@ -221,4 +221,44 @@ TEST(Passes, ManyThreadsAgreeWithOne)
     }
 }
 
+// With --lenient each file is read by the first rules that read it
+// through: the braces of a table closed in a later conditional as they
+// come, a brace opened in both branches by the branch rule, and a
+// parenthesis group with an apostrophe by the default rules alone; the
+// reference pass reads each by the same.  On one thread and on eight.
+TEST(Passes, LenientReadsEachFileByTheFirstRulesThatReadItThrough)
+{
+    const char *later = "#if defined(P)\n#define X 1\n#else\nstatic int t[] = {\n#endif\n1, 2,\n"
+                        "#if !defined(P)\n};\n#endif\nint f(void) { }\n";
+    const char *branches = "int g(void)\n{\n#ifdef A\n    if (a) {\n#else\n    if (b) {\n#endif\n"
+                           "        f();\n    }\n}\n";
+    const char *strict = "FOO(don't)\nint h(void) { return g(); }\n";
+    for (int threads : {1, 8}) {
+        UT_Reset();
+        JOB_SetThreads(threads);
+        UT_Settings().lenientFlg = 1;
+        UT_Settings().progFlg = 0;
+        for (const char *text : {later, branches, strict})
+            UT_AddFile(text);
+        UT_RunListPasses();
+        std::string records;
+        Dump(nameDb.treeRoot, records);
+        EXPECT_EQ(records,
+                  "FOO k1 3:1 r1\n"
+                  "X k4 1:2 r1\n"
+                  "f k1 1:10 r9 <g\n"
+                  "g k1 2:1 r1 >f <h\n"
+                  "h k1 3:2 r0 >g\n"
+                  "t k3 1:4 r0\n")
+            << threads;
+        EXPECT_EQ(Lists(), "1: X@1 t@0 f@9\n2: g@1\n3: FOO@1 h@0\n") << threads;
+        std::string rules;
+        for (const FileNode *f = UT_Input().fileList; f; f = f->next)
+            rules += std::to_string(f->rules);
+        EXPECT_EQ(rules, "120") << threads;
+        EXPECT_EQ(UT_Messages(), "\n") << threads;
+        JOB_SetThreads(0);
+    }
+}
+
 } // namespace

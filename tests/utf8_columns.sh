@@ -1,9 +1,11 @@
 #!/bin/bash
 # Checks that UTF-8 reports line up on the screen, counting display columns,
 # not bytes: in each file, the first " : " (the end of the file column) stands
-# at the same display column on every line that has one.  A character takes
-# one column when it is below U+1100 or a half-width katakana (U+FF61 to
-# U+FF9F), two columns otherwise.
+# at the same display column on every line that has one.  A character that
+# code page 932 has takes as many columns as it has bytes there (iconv tells);
+# any other takes two when it is East Asian wide (the main wide blocks: Hangul
+# Jamo, CJK, Hangul, fullwidth forms, emoji, the supplementary ideographs),
+# else one.
 #
 #   utf8_columns.sh [-s C] FILE...   check report files; -s C checks " C "
 #                                    instead of " : " (e.g. -s '#' for the
@@ -15,19 +17,30 @@ set -u
 check_file() {
   LC_ALL=C awk -v sep=" $2 " -v file="$1" '
     BEGIN { for (i = 1; i < 256; i++) ord[sprintf("%c", i)] = i; want = -1 }
-    function width(s,   i, n, b, cp, w) {
+    function cp932bytes(ch,   cmd, n) {
+      if (ch in known) return known[ch]
+      cmd = "printf \"%s\" \"" ch "\" | iconv -f UTF-8 -t CP932 2>/dev/null | wc -c"
+      n = 0; cmd | getline n; close(cmd)
+      return known[ch] = n + 0
+    }
+    function wide(cp) {
+      return (cp >= 4352 && cp <= 4447) || (cp >= 11904 && cp <= 42191) || (cp >= 44032 && cp <= 55203) \
+          || (cp >= 63744 && cp <= 64255) || (cp >= 65040 && cp <= 65049) || (cp >= 65072 && cp <= 65131) \
+          || (cp >= 65281 && cp <= 65376) || (cp >= 65504 && cp <= 65510) || (cp >= 127744 && cp <= 128591) \
+          || (cp >= 129280 && cp <= 129535) || (cp >= 131072 && cp <= 262141)
+    }
+    function width(s,   i, n, b, len, cp, k, ch, w, c) {
       n = length(s); w = 0
       for (i = 1; i <= n; i++) {
         b = ord[substr(s, i, 1)]
-        if (b < 192) { w += 1; continue }                  # ASCII, stray byte
-        if (b < 224) { w += 1; i += 1; continue }          # below U+0800
-        if (b < 240) {
-          cp = (b - 224) * 4096 + (ord[substr(s, i + 1, 1)] - 128) * 64 \
-               + (ord[substr(s, i + 2, 1)] - 128)
-          w += (cp < 4352 || (cp >= 65377 && cp <= 65439)) ? 1 : 2
-          i += 2; continue
-        }
-        w += 2; i += 3                                     # four bytes
+        len = b < 192 ? 1 : b < 224 ? 2 : b < 240 ? 3 : 4
+        if (len == 1) { w += 1; continue }                 # ASCII, stray byte
+        cp = len == 2 ? b - 192 : len == 3 ? b - 224 : b - 240
+        for (k = 1; k < len; k++) cp = cp * 64 + ord[substr(s, i + k, 1)] - 128
+        ch = substr(s, i, len)
+        c = cp932bytes(ch)
+        w += c > 0 ? c : wide(cp) ? 2 : 1
+        i += len - 1
       }
       return w
     }

@@ -84,13 +84,92 @@ std::string ENC_Utf8(const char *s)
     return ENC_Convert(s, "UTF-8", "CP932");
 }
 
-// East Asian wide characters take two columns; half-width katakana and
-// the rest below U+1100 one.
+// The bytes each character of the Basic Multilingual Plane takes in code
+// page 932, 0 for one it does not have: made once, from every byte and
+// every pair that code page 932 gives a character.
+static const unsigned char *ENC_Cp932Bytes()
+{
+    static const unsigned char *const bytes = [] {
+        unsigned char *t = new unsigned char[0x10000]();
+        iconv_t cd = iconv_open("UTF-8", "CP932");
+        if (cd == (iconv_t)-1)
+            return static_cast<const unsigned char *>(t);
+        auto enter = [&](const char *code, size_t len) {
+            char in[2] = {code[0], len > 1 ? code[1] : '\0'}, out[8] = {};
+            char *ip = in, *op = out;
+            size_t il = len, ol = sizeof out - 1;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            unsigned cp;
+            if (iconv(cd, &ip, &il, &op, &ol) == (size_t)-1 || il != 0)
+                return;
+            if (ENC_Utf8Seq(reinterpret_cast<unsigned char *>(out), &cp) > 0 && cp < 0x10000 && !t[cp])
+                t[cp] = static_cast<unsigned char>(len);
+        };
+        for (int b = 0; b < 256; b++) {
+            char c[1] = {static_cast<char>(b)};
+            if (!ENC_IsSjisLead(b))
+                enter(c, 1);
+            else
+                for (int trail = 0x40; trail <= 0xFC; trail++) {
+                    char pair[2] = {static_cast<char>(b), static_cast<char>(trail)};
+                    enter(pair, 2);
+                }
+        }
+        iconv_close(cd);
+        return static_cast<const unsigned char *>(t);
+    }();
+    return bytes;
+}
+
+// The wide (W) and fullwidth (F) characters of Unicode's East Asian Width
+// (Unicode 14), unassigned code points between them included.
+static const unsigned wideRanges[][2] = {
+    {0x1100, 0x115F}, {0x231A, 0x231B}, {0x2329, 0x232A}, {0x23E9, 0x23EC}, {0x23F0, 0x23F0},
+    {0x23F3, 0x23F3}, {0x25FD, 0x25FE}, {0x2614, 0x2615}, {0x2648, 0x2653}, {0x267F, 0x267F},
+    {0x2693, 0x2693}, {0x26A1, 0x26A1}, {0x26AA, 0x26AB}, {0x26BD, 0x26BE}, {0x26C4, 0x26C5},
+    {0x26CE, 0x26CE}, {0x26D4, 0x26D4}, {0x26EA, 0x26EA}, {0x26F2, 0x26F3}, {0x26F5, 0x26F5},
+    {0x26FA, 0x26FA}, {0x26FD, 0x26FD}, {0x2705, 0x2705}, {0x270A, 0x270B}, {0x2728, 0x2728},
+    {0x274C, 0x274C}, {0x274E, 0x274E}, {0x2753, 0x2755}, {0x2757, 0x2757}, {0x2795, 0x2797},
+    {0x27B0, 0x27B0}, {0x27BF, 0x27BF}, {0x2B1B, 0x2B1C}, {0x2B50, 0x2B50}, {0x2B55, 0x2B55},
+    {0x2E80, 0x303E}, {0x3041, 0x3247}, {0x3250, 0x4DBF}, {0x4E00, 0xA4C6}, {0xA960, 0xA97C},
+    {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFE10, 0xFE19}, {0xFE30, 0xFE6B}, {0xFF01, 0xFF60},
+    {0xFFE0, 0xFFE6}, {0x16FE0, 0x1B2FB}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF}, {0x1F18E,
+    0x1F18E}, {0x1F191, 0x1F19A}, {0x1F200, 0x1F320}, {0x1F32D, 0x1F335}, {0x1F337, 0x1F37C},
+    {0x1F37E, 0x1F393}, {0x1F3A0, 0x1F3CA}, {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0}, {0x1F3F4,
+    0x1F3F4}, {0x1F3F8, 0x1F43E}, {0x1F440, 0x1F440}, {0x1F442, 0x1F4FC}, {0x1F4FF, 0x1F53D},
+    {0x1F54B, 0x1F54E}, {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A}, {0x1F595, 0x1F596}, {0x1F5A4,
+    0x1F5A4}, {0x1F5FB, 0x1F64F}, {0x1F680, 0x1F6C5}, {0x1F6CC, 0x1F6CC}, {0x1F6D0, 0x1F6D2},
+    {0x1F6D5, 0x1F6DF}, {0x1F6EB, 0x1F6EC}, {0x1F6F4, 0x1F6FC}, {0x1F7E0, 0x1F7F0}, {0x1F90C,
+    0x1F93A}, {0x1F93C, 0x1F945}, {0x1F947, 0x1F9FF}, {0x1FA70, 0x1FAF6}, {0x20000, 0x3FFFD}
+};
+
+static bool ENC_IsWide(unsigned cp)
+{
+    size_t lo = 0, hi = sizeof wideRanges / sizeof wideRanges[0];
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (cp < wideRanges[mid][0])
+            hi = mid;
+        else if (cp > wideRanges[mid][1])
+            lo = mid + 1;
+        else
+            return true;
+    }
+    return false;
+}
+
+// The columns a character takes on the screen.  One that code page 932
+// has takes those of its bytes there, so that the UTF-8 output lines up
+// as the default does; any other takes two when it is wide, else one.
 static int ENC_CodeWidth(unsigned cp)
 {
-    if (cp < 0x1100 || (cp >= 0xFF61 && cp <= 0xFF9F))
+    if (cp < 0x80)
         return 1;
-    return 2;
+    if (cp < 0x10000) {
+        if (int n = ENC_Cp932Bytes()[cp])
+            return n;
+    }
+    return ENC_IsWide(cp) ? 2 : 1;
 }
 
 int ENC_Utf8Seq(const unsigned char *p, unsigned *cp)

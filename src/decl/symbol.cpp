@@ -65,7 +65,7 @@ static bool SYM_IsTagKeyword(const char *s)
 static void SYM_SkipDefineLine()
 {
     int c;
-    while ((c = SRC_NeedUnlessLenient()) != '\n' && c >= 0)
+    while ((c = PP_LineChar()) != '\n' && c >= 0)
         ;
     SRC_UnGet(c);
 }

@@ -26,12 +26,31 @@ static int PP_Directive(const char *name)
 
 enum { DIR_ELIF = 0, DIR_ELSE = 1, DIR_ENDIF = 2, DIR_IF = 3 };
 
+int PP_LineChar()
+{
+    int c = SRC_NeedUnlessLenient();
+    if (!scan.lenient || (c != '"' && c != '\''))
+        return c;
+    if (c == '\'') {
+        TOK_SkipCharConst();
+        return ' ';
+    }
+    // A string runs to its closing quote, or to the end of its line.
+    while ((c = SRC_GetLit()) != '"') {
+        if (c == '\n') {
+            SRC_UnGet(c);
+            break;
+        }
+    }
+    return ' ';
+}
+
 // To the '\n' that ends the line.  With --lenient an end of file ends the
 // line as well; it is pushed back for the next reader.
 static void PP_SkipLine()
 {
     int c;
-    while ((c = SRC_NeedUnlessLenient()) != '\n') {
+    while ((c = PP_LineChar()) != '\n') {
         if (c < 0) {
             SRC_UnGet(c);
             return;

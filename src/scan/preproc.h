@@ -12,3 +12,7 @@ void PP_Nest(int n);
 int SRC_NonBlank();
 // The same, but with --lenient an end of file comes back as -1.
 int SRC_NonBlankUnlessLenient();
+// The next character of a preprocessor line, comments removed.  With
+// --lenient a string or character constant in it comes back as one blank,
+// so that a "/*" in it starts no comment.
+int PP_LineChar();

@@ -125,6 +125,8 @@ TEST(SymGet, LenientRules)
          0, "p/3/0/1 x/3/0/2 y/3/0/2 n/3/0/3 t2/3/0/4 a/3/1/4 f/1/1/4 b/3/1/4 k/3/0/5 M/1/0/6 z/3/0/6"},
         {"escapes after the second character of a constant", ScanRules::LENIENT,
          "int f(void) { return 'a\\\\' + 'a\\'' + '\\'\\''; }\nint g;\n", 0, "f/1/0/1 g/3/0/2"},
+        {"a string in a #define line opens no comment", ScanRules::LENIENT,
+         "#define S \"/* x\"\n#error don't\nint a;\n/* */\n", 0, "S/4/0/1 a/3/0/3"},
         {"a constant of one real line end", ScanRules::LENIENT, "int f(void) { return '\n' + 'ab'; }\nint g;\n", 0,
          "f/1/0/1 g/3/0/3"},
     };

@@ -159,7 +159,8 @@ static void OpenSource()
 
 static void CloseSource()
 {
-    IN_Close(scan.inFp);
+    if (scan.inFp)
+        IN_Close(scan.inFp);
     scan.inFp = nullptr;
 }
 
@@ -207,13 +208,13 @@ static void RegisterScanAnyRules(FileScan &log, int local)
             RegisterScan(log, local, rules);
             return;
         } catch (Fatal &end) {
-            if (!end.ofFile)
+            // A file that cannot be opened is read by no rules.
+            if (!end.ofFile || !scan.inFp)
                 throw;
             if (rules == ScanRules::BRANCHES)
                 branchesEnd = std::move(end);
         }
-        if (scan.inFp)
-            CloseSource();
+        CloseSource();
         log.view.own.Clear();
     }
     throw *branchesEnd;

@@ -187,10 +187,8 @@ int ENC_Utf8Seq(const unsigned char *p, unsigned *cp)
     return len;
 }
 
-int ENC_Width(const char *s)
+int ENC_WidthUtf8(const char *s)
 {
-    if (!outUtf8)
-        return static_cast<int>(strlen(s));
     int w = 0;
     const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
     while (*p) {

@@ -4,6 +4,7 @@
 // (file names, titles, comments, names) are converted to the output
 // encoding where the two differ.
 #pragma once
+#include <cstring>
 #include <string>
 
 // The encodings in use, as the settings chose them (ENC_Select).
@@ -28,4 +29,8 @@ const char *ENC_Out(const char *s);
 std::string ENC_Utf8(const char *s);
 // Columns a text in the output encoding takes on the screen: its bytes in
 // code page 932, where a half-width katakana is one byte and a kanji two.
-int ENC_Width(const char *s);
+int ENC_WidthUtf8(const char *s);
+inline int ENC_Width(const char *s)
+{
+    return outUtf8 ? ENC_WidthUtf8(s) : static_cast<int>(strlen(s));
+}

@@ -35,11 +35,10 @@ static void SYM_SkipQuoted(int quote)
     TOK_SkipCharConst();
 }
 
-// Steps over a group whose opening character has been read.  Characters,
-// not tokens: quotes mean nothing here (but see --lenient).  The depth is
-// the scan's, for the branch rule to set at a directive; only a closing
-// character ends the group.
-static void SYM_SkipGroup(int open, int close)
+// A group stepped over by the BRANCHES rules: its depth is the scan's,
+// for the branch rule to set at a directive, and only a closing character
+// ends the group.
+[[gnu::noinline]] static void SYM_SkipGroupByBranches(int open, int close)
 {
     scan.inGroup = true;
     scan.groupDepth = 1;
@@ -49,10 +48,30 @@ static void SYM_SkipGroup(int open, int close)
             scan.groupDepth++;
         else if (c == close && --scan.groupDepth <= 0)
             break;
-        else if (scan.lenient && (c == '"' || c == '\''))
+        else if (c == '"' || c == '\'')
             SYM_SkipQuoted(c);
     }
     scan.inGroup = false;
+}
+
+// Steps over a group whose opening character has been read.  Characters,
+// not tokens: quotes mean nothing here (but see --lenient).
+static void SYM_SkipGroup(int open, int close)
+{
+    if (scan.branches) {
+        SYM_SkipGroupByBranches(open, close);
+        return;
+    }
+    int depth = 1;
+    while (depth > 0) {
+        int c = SRC_NonBlank();
+        if (c == open)
+            depth++;
+        else if (c == close)
+            depth--;
+        else if (scan.lenient && (c == '"' || c == '\''))
+            SYM_SkipQuoted(c);
+    }
 }
 
 static bool SYM_IsTagKeyword(const char *s)

@@ -26,12 +26,10 @@ static int PP_Directive(const char *name)
 
 enum { DIR_ELIF = 0, DIR_ELSE = 1, DIR_ENDIF = 2, DIR_IF = 3 };
 
-int PP_LineChar()
+int PP_LineLiteral(int quote)
 {
-    int c = SRC_NeedUnlessLenient();
-    if (!scan.lenient || (c != '"' && c != '\''))
-        return c;
-    if (c == '\'') {
+    int c;
+    if (quote == '\'') {
         TOK_SkipCharConst();
         return ' ';
     }
@@ -50,7 +48,7 @@ int PP_LineChar()
 static void PP_SkipLine()
 {
     int c;
-    while ((c = PP_LineChar()) != '\n') {
+    while ((c = scan.lenient ? PP_LineChar() : SRC_Need()) != '\n') {
         if (c < 0) {
             SRC_UnGet(c);
             return;
@@ -187,6 +185,13 @@ static void PP_SkipDeadText()
     }
 }
 
+// The rest of an #if line with --lenient, and the text of an #if 0 group.
+[[gnu::noinline]] static void PP_LenientIf()
+{
+    if (PP_RestIsZero())
+        PP_SkipDeadText();
+}
+
 int PP_Line()
 {
     int c;
@@ -224,12 +229,10 @@ int PP_Line()
     }
     int n = PP_Directive(scan.tokBuf);
     PP_Act(n);
-    if (n == DIR_IF && scan.lenient) {
-        if (PP_RestIsZero())
-            PP_SkipDeadText();
-    } else {
+    if (n == DIR_IF && scan.lenient)
+        PP_LenientIf();
+    else
         PP_SkipLine();
-    }
     SRC_UnGet('\n');
     return 0;
 }

@@ -1,6 +1,7 @@
 // Line starts: preprocessor lines, #asm blocks, the #if nesting stack.
 #pragma once
 #include "scan/scan_state.h"
+#include "scan/source.h"
 
 constexpr int PP_ENDASM = 0x7fff;
 
@@ -15,4 +16,11 @@ int SRC_NonBlankUnlessLenient();
 // The next character of a preprocessor line, comments removed.  With
 // --lenient a string or character constant in it comes back as one blank,
 // so that a "/*" in it starts no comment.
-int PP_LineChar();
+int PP_LineLiteral(int quote);
+inline int PP_LineChar()
+{
+    int c = SRC_NeedUnlessLenient();
+    if (!scan.lenient || (c != '"' && c != '\''))
+        return c;
+    return PP_LineLiteral(c);
+}

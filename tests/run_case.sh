@@ -5,6 +5,9 @@
 #   args            the arguments, one per line (may be absent: no arguments)
 #   nrxt.cfg        the configuration file put beside the binary; without it
 #                   an empty one is used; a file named no-cfg means none at all
+#   user.cfg        the per-user configuration ($XDG_CONFIG_HOME/nrxt/nrxt.cfg,
+#                   the folder being the case's own); without it there is none
+#   env             variables for the run, KEY=VALUE a line (the locale is C)
 #   in/             files copied byte for byte into the working folder
 #   in.sjis/        UTF-8 files converted to code page 932 on the way in
 #   stdin           standard input (else /dev/null); a file stdin-closed
@@ -22,8 +25,9 @@
 #                   per line a file of the working folder or "stdout", and
 #                   optionally the mark that ends the column (default ":"),
 #                   checked by utf8_columns.sh
-# In args and in expected texts, @BIN@ stands for the folder of the binary
-# and @WORK@ for the working folder.
+# In args and in expected texts, @BIN@ stands for the folder of the binary,
+# @WORK@ for the working folder and @CONFIG@ for the per-user configuration
+# folder ($XDG_CONFIG_HOME).
 # With NRXT_VALGRIND=1 in the environment, nrxt runs under valgrind's
 # memcheck, and any error it finds fails the case.
 set -u
@@ -32,37 +36,16 @@ case_dir=$(cd "$2" && pwd)
 name=$(basename "$case_dir")
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-case.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-mkdir -p "$tmp/bin" "$tmp/work" "$tmp/out"
+source "$(dirname "$0")/case_setup.sh"
+mkdir -p "$tmp/out"
 : > "$tmp/out/stdout"
-cp "$bin" "$tmp/bin/nrxt"
-if [ -f "$case_dir/no-cfg" ]; then
-  :
-elif [ -f "$case_dir/nrxt.cfg" ]; then
-  cp "$case_dir/nrxt.cfg" "$tmp/bin/nrxt.cfg"
-else
-  : > "$tmp/bin/nrxt.cfg"
-fi
-if [ -d "$case_dir/in" ]; then
-  cp -R "$case_dir/in/." "$tmp/work/"
-fi
-if [ -d "$case_dir/in.sjis" ]; then
-  (cd "$case_dir/in.sjis" && find . -type f) | while read -r f; do
-    mkdir -p "$(dirname "$tmp/work/$f")"
-    iconv -f UTF-8 -t CP932 "$case_dir/in.sjis/$f" > "$tmp/work/$f" || exit 1
-  done
-fi
+case_bin "$bin"
+case_work "$tmp/work" || exit 1
 (cd "$tmp/work" && find . -mindepth 1 | sort) > "$tmp/out/before"
 
-subst() { sed -e "s|@BIN@|$tmp/bin|g" -e "s|@WORK@|$tmp/work|g" "$1"; }
+subst() { sed -e "s|@BIN@|$tmp/bin|g" -e "s|@WORK@|$tmp/work|g" -e "s|@CONFIG@|$tmp/config|g" "$1"; }
 
-args=()
-if [ -f "$case_dir/args" ]; then
-  while IFS= read -r line || [ -n "$line" ]; do
-    line=${line//@BIN@/$tmp/bin}
-    line=${line//@WORK@/$tmp/work}
-    args+=("$line")
-  done < "$case_dir/args"
-fi
+case_args "$tmp/work"
 
 wrap=()
 if [ "${NRXT_VALGRIND:-0}" = 1 ]; then
@@ -103,7 +86,8 @@ want_status=0
 compare() {
   local actual=$1 base=$2 label=$3
   if [ -f "$base.raw" ]; then
-    cmp -s "$actual" "$base.raw" || { report "$label differs (raw)"; cmp "$actual" "$base.raw" | head -3; }
+    subst "$base.raw" > "$tmp/out/want"
+    cmp -s "$actual" "$tmp/out/want" || { report "$label differs (raw)"; diff "$tmp/out/want" "$actual" | head -10; }
     return
   fi
   local want="$tmp/out/want"

@@ -2,6 +2,7 @@
 // and the titles and files of their groups.  The driver fills it while it
 // walks the arguments and list files; the passes and reports read it.
 #pragma once
+#include <string>
 #include <vector>
 
 struct LinkNode;
@@ -27,6 +28,9 @@ struct RunInput {
     const char *groupTitleTbl[GROUP_SLOTS] = {};
     const char *groupFileTbl[GROUP_SLOTS] = {};
     int groupCnt = 0;   // groups the list files opened
+    // The configuration files looked for, in order, and whether each was
+    // read (--help tells them).
+    std::vector<std::pair<std::string, bool>> configFiles;
 
     RunInput()
     {

@@ -34,5 +34,7 @@ struct Settings {
     // is read, so that the messages of the walk already follow them.
     int inUtf8 = 0;         // --input-encoding=utf-8, --utf8
     int outUtf8 = 0;        // --output-encoding=utf-8, --utf8
+    int outChosen = 0;      // an option chose the output encoding
     int jobs = 0;           // --jobs: threads, 0 for the machine's count
+    int lang = 0;           // --lang: the texts' language (TextLang)
 };

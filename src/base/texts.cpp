@@ -3,7 +3,7 @@
 #include "base/texts.h"
 
 const char *const txtCp932[TXT_COUNT] = {
-#define TEXT(id, text) text,
+#define TEXT(id, ja, en) ja,
 #include "base/texts_list.h"
 #undef TEXT
 };

@@ -3,17 +3,21 @@
 #pragma once
 
 enum TextId {
-#define TEXT(id, text) TXT_ID_##id,
+#define TEXT(id, ja, en) TXT_ID_##id,
 #include "base/texts_list.h"
 #undef TEXT
     TXT_COUNT
 };
 
-extern const char *const txtCp932[TXT_COUNT];
-extern const char *const txtUtf8[TXT_COUNT];
+// The languages, by their column in the table.
+enum TextLang { LANG_JA, LANG_EN };
+
+extern const char *const txtCp932[TXT_COUNT];   // Japanese, code page 932
+extern const char *const txtUtf8[TXT_COUNT];    // Japanese, UTF-8
+extern const char *const txtEn[TXT_COUNT];      // English, ASCII
 extern const char *const *txtTbl;
 
-void TXT_Select(bool utf8);
+void TXT_Select(bool utf8, int lang = LANG_JA);
 
 // Single texts.
 #define TXT_(id) (txtTbl[TXT_ID_##id])
@@ -23,7 +27,9 @@ void TXT_Select(bool utf8);
 #define TXT_USAGE TXT_LIST_(USAGE)
 #define TXT_USAGE_CNT (TXT_ID_USAGE_10 - TXT_ID_USAGE_0 + 1)
 #define TXT_HELP TXT_LIST_(HELP)
-#define TXT_HELP_CNT (TXT_ID_HELP_9 - TXT_ID_HELP_0 + 1)
+#define TXT_HELP_CNT (TXT_ID_HELP_20 - TXT_ID_HELP_0 + 1)
+#define TXT_CONFIG_READ TXT_(CONFIG_READ)
+#define TXT_CONFIG_NONE TXT_(CONFIG_NONE)
 #define TXT_VERSION TXT_(VERSION)
 
 #define TXT_REG_START TXT_(REG_START)

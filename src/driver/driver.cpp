@@ -9,6 +9,7 @@
 #include <map>
 #include <new>
 #include <vector>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "decl/nametbl.h"
@@ -29,18 +30,38 @@
 #include "report/relations.h"
 #include "scan/scan_state.h"
 
-// The configuration file lies beside the program.  argv[0] names the
-// program when it holds a path; a bare name was found on PATH, so the
-// running executable is asked instead.
+// The configuration file lies beside the program itself: the running
+// executable, symbolic links followed, so that a link to the program
+// called by any path finds it.  Where the system does not tell, argv[0]
+// with its links resolved, or as it is.
 static std::string DRV_ProgramPath(const char *argv0)
 {
-    if (argv0 && strchr(argv0, '/'))
-        return argv0;
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n > 0)
-        return std::string(buf, n);
+        return std::string(buf, static_cast<size_t>(n));
+    if (argv0 && strchr(argv0, '/') && realpath(argv0, buf))
+        return buf;
     return argv0 ? argv0 : "nrxt";
+}
+
+// The user's own configuration: $XDG_CONFIG_HOME/nrxt/nrxt.cfg, by default
+// ~/.config/nrxt/nrxt.cfg; "" when neither variable tells where.
+static std::string DRV_UserConfigPath()
+{
+    const char *xdg = getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/nrxt/nrxt.cfg";
+    const char *home = getenv("HOME");
+    if (home && home[0])
+        return std::string(home) + "/.config/nrxt/nrxt.cfg";
+    return "";
+}
+
+static bool DRV_Exists(const std::string &path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0;
 }
 
 static void DRV_ReadListArg(Run &run, const char *rest)
@@ -51,11 +72,24 @@ static void DRV_ReadListArg(Run &run, const char *rest)
     LIST_Read(run, run.listPath);
 }
 
+// A long option written "--name value" becomes "--name=value"; i moves
+// past the value.
+static std::string DRV_LongOption(int argc, char **argv, int &i)
+{
+    std::string arg = argv[i];
+    if (arg.compare(0, 2, "--") == 0 && OPT_TakesValue(arg.c_str() + 2) && i + 1 < argc)
+        arg += std::string("=") + argv[++i];
+    return arg;
+}
+
 static void DRV_WalkArgs(Run &run, int argc, char **argv)
 {
     for (int i = 1; i < argc; i++) {
         char *arg = argv[i];
-        if (arg[0] == '+' || arg[0] == '@')
+        if (arg[0] == '-' && arg[1] == '-') {
+            std::string option = DRV_LongOption(argc, argv, i);
+            OPT_Set(run.settings, run.input, option.c_str() + 1);
+        } else if (arg[0] == '+' || arg[0] == '@')
             DRV_ReadListArg(run, arg + 1);
         else if (arg[0] == '-')
             OPT_Set(run.settings, run.input, arg + 1);
@@ -229,15 +263,60 @@ static void DRV_ScanOnMainThread(Run &run)
     scan.msgFp = run.msgFp;
 }
 
-static void DRV_ReadConfig(Run &run, const char *argv0)
+// One configuration file, read as a list file.  Only the command line
+// names where the reports and messages go.
+static void DRV_ReadConfigFile(Run &run, const std::string &path)
 {
-    run.listPath = DRV_ProgramPath(argv0);
-    PATH_SetExt(run.listPath, "cfg");
+    run.listPath = path;
     LIST_Read(run, run.listPath);
     run.listPath.clear();
-    // Only the command line names where the reports and messages go.
     run.settings.outPath.clear();
     run.settings.msgPath.clear();
+}
+
+// nrxt.cfg beside the program, which must be there, then the user's own
+// when there is one.
+static void DRV_ReadConfig(Run &run, const char *argv0)
+{
+    std::string path = DRV_ProgramPath(argv0);
+    PATH_SetExt(path, "cfg");
+    run.input.configFiles.push_back({path, true});
+    DRV_ReadConfigFile(run, path);
+    std::string user = DRV_UserConfigPath();
+    if (user.empty())
+        return;
+    bool there = DRV_Exists(user);
+    run.input.configFiles.push_back({user, there});
+    if (there)
+        DRV_ReadConfigFile(run, user);
+}
+
+// Before any text is written, the language and output encoding that the
+// user's configuration and the arguments ask for are put to use, so that
+// the usage text and a configuration file that cannot be read speak as
+// they will.  The run's settings themselves come from the walk after.
+static void DRV_LookAhead(int argc, char **argv)
+{
+    Settings ahead;
+    std::vector<std::string> words;
+    std::string user = DRV_UserConfigPath();
+    if (FILE *fp = DRV_Exists(user) ? fopen(user.c_str(), "r") : nullptr) {
+        char line[512];
+        while (fgets(line, sizeof line, fp)) {
+            char *pos = line;
+            while (char *tok = strtok_r(pos, " \t\r\n", &pos))
+                words.push_back(tok);
+        }
+        fclose(fp);
+    }
+    for (int i = 1; i < argc; i++)
+        words.push_back(argv[i]);
+    for (size_t i = 0; i < words.size(); i++) {
+        std::string w = words[i];
+        if (w.compare(0, 2, "--") == 0 && OPT_TakesValue(w.c_str() + 2) && i + 1 < words.size())
+            w += "=" + words[++i];
+        OPT_SetOutput(ahead, w.c_str());
+    }
 }
 
 static void DRV_TraceFiles(Run &run)
@@ -254,6 +333,7 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left)
     NAME_Init();
     TREE_Clear();
     DRV_ScanOnMainThread(run);
+    DRV_LookAhead(argc, argv);
     if (argc < 2)
         OPT_Usage();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
@@ -111,6 +112,18 @@ void LIST_Comment(ListReader &r, const char *tok, char **pos)
         nameDb.lastAdded->comment = CHK_Strdup(text);
 }
 
+// An option; a long one written "--name value" takes the next word of
+// the line as its value.
+void LIST_Option(ListReader &r, const char *tok, char **pos)
+{
+    std::string option = tok;
+    if (option.compare(0, 2, "--") == 0 && OPT_TakesValue(tok + 2)) {
+        if (const char *value = LIST_Next(pos, WORD_SEPS))
+            option += std::string("=") + value;
+    }
+    OPT_Set(r.run.settings, r.run.input, option.c_str() + 1);
+}
+
 // Handles one line; returns at its end or where a rule drops the rest.
 void LIST_Line(ListReader &r, char *line)
 {
@@ -145,7 +158,7 @@ void LIST_Line(ListReader &r, char *line)
         } else if (strcmp(tok, "@comment") == 0) {
             r.state = IN_COMMENTS;
         } else if (tok[0] == '-') {
-            OPT_Set(r.run.settings, r.run.input, tok + 1);
+            LIST_Option(r, tok, &pos);
         } else {
             switch (r.state) {
             case IN_FILES:

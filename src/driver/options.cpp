@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <clocale>
+#include <langinfo.h>
+#include <string>
 #include <strings.h>
 
 #include "base/fatal.h"
@@ -17,7 +20,7 @@
 static void OPT_ApplyEncodings(const Settings &settings)
 {
     ENC_Select(settings.inUtf8, settings.outUtf8);
-    TXT_Select(settings.outUtf8);
+    TXT_Select(settings.outUtf8, settings.lang);
     SRC_SetStops();
 }
 
@@ -67,11 +70,32 @@ static bool OPT_Encoding(const char *value, int *utf8)
     return true;
 }
 
-[[noreturn]] static void OPT_Help()
+// Whether the locale's character set is UTF-8: --help follows it when no
+// option chose the output encoding.  The program itself keeps the C locale.
+static bool OPT_LocaleIsUtf8()
 {
+    const char *was = setlocale(LC_CTYPE, nullptr);
+    std::string saved = was ? was : "C";
+    bool utf8 = false;
+    if (setlocale(LC_CTYPE, "")) {
+        const char *set = nl_langinfo(CODESET);
+        utf8 = set && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "utf8") == 0);
+    }
+    setlocale(LC_CTYPE, saved.c_str());
+    return utf8;
+}
+
+// Every option, the configuration files looked for, and the extensions.
+[[noreturn]] static void OPT_Help(const Settings &settings, const RunInput &input)
+{
+    bool utf8 = settings.outUtf8 || (!settings.outChosen && OPT_LocaleIsUtf8());
+    TXT_Select(utf8, settings.lang);
     std::string text = OPT_UsageText();
     for (int i = 0; i < TXT_HELP_CNT; i++)
         (text += TXT_HELP[i]) += '\n';
+    for (const auto &file : input.configFiles)
+        text += FATAL_Format(file.second ? TXT_CONFIG_READ : TXT_CONFIG_NONE, file.first.c_str());
+    TXT_Select(settings.outUtf8, settings.lang);
     throw Fatal{0, text, Fatal::STDOUT};
 }
 
@@ -82,13 +106,48 @@ static const char *OPT_Value(const char *text, const char *name)
     return strncmp(text, name, n) == 0 && text[n] == '=' ? text + n + 1 : nullptr;
 }
 
+static const char *const valueOptions[] = {"input-encoding", "output-encoding", "lang", "max-depth", "jobs", "dot"};
+
+bool OPT_TakesValue(const char *text)
+{
+    for (const char *name : valueOptions)
+        if (strcmp(text, name) == 0)
+            return true;
+    return false;
+}
+
+static bool OPT_Lang(const char *value, int *lang)
+{
+    if (strcmp(value, "ja") == 0)
+        *lang = LANG_JA;
+    else if (strcmp(value, "en") == 0)
+        *lang = LANG_EN;
+    else
+        return false;
+    return true;
+}
+
+void OPT_SetOutput(Settings &settings, const char *arg)
+{
+    if (strncmp(arg, "--", 2) != 0)
+        return;
+    const char *text = arg + 2, *v;
+    if (strcmp(text, "utf8") == 0)
+        settings.outUtf8 = 1;
+    else if ((v = OPT_Value(text, "output-encoding")) && OPT_Encoding(v, &settings.outUtf8))
+        ;
+    else if (!(v = OPT_Value(text, "lang")) || !OPT_Lang(v, &settings.lang))
+        return;
+    OPT_ApplyEncodings(settings);
+}
+
 // A long option; text is what follows its "--".  Unknown ones and bad
 // values are option errors like those of the letters.
-static void OPT_Long(Settings &settings, const char *text, const char *typed)
+static void OPT_Long(Settings &settings, RunInput &input, const char *text, const char *typed)
 {
     const char *v;
     if (strcmp(text, "help") == 0) {
-        OPT_Help();
+        OPT_Help(settings, input);
     } else if (strcmp(text, "version") == 0) {
         throw Fatal{0, std::string(TXT_VERSION) + "\n", Fatal::STDOUT};
     } else if (strcmp(text, "lenient") == 0) {
@@ -97,6 +156,7 @@ static void OPT_Long(Settings &settings, const char *text, const char *typed)
         settings.keepGoingFlg = 1;
     } else if (strcmp(text, "utf8") == 0) {
         settings.inUtf8 = settings.outUtf8 = 1;
+        settings.outChosen = 1;
         OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "input-encoding"))) {
         if (!OPT_Encoding(v, &settings.inUtf8))
@@ -104,6 +164,11 @@ static void OPT_Long(Settings &settings, const char *text, const char *typed)
         OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "output-encoding"))) {
         if (!OPT_Encoding(v, &settings.outUtf8))
+            OPT_Error(typed);
+        settings.outChosen = 1;
+        OPT_ApplyEncodings(settings);
+    } else if ((v = OPT_Value(text, "lang"))) {
+        if (!OPT_Lang(v, &settings.lang))
             OPT_Error(typed);
         OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "max-depth"))) {
@@ -131,7 +196,7 @@ static void OPT_Long(Settings &settings, const char *text, const char *typed)
 void OPT_Set(Settings &settings, RunInput &input, const char *text)
 {
     if (text[0] == '-') {
-        OPT_Long(settings, text + 1, text);
+        OPT_Long(settings, input, text + 1, text);
         return;
     }
     const char *arg = text[0] ? text + 1 : text;

@@ -9,3 +9,10 @@ void OPT_Defaults(Settings &settings);
 // root to the input.
 void OPT_Set(Settings &settings, RunInput &input, const char *text);
 [[noreturn]] void OPT_Usage();
+// Whether text (after "--") is a long option that takes a value and has
+// none after '=': its value is then the next argument or word.
+bool OPT_TakesValue(const char *text);
+// Only the options that choose how the messages are written (--lang,
+// --utf8, --output-encoding), put to use at once: the texts before the
+// arguments are walked follow them.
+void OPT_SetOutput(Settings &settings, const char *text);

@@ -1,0 +1,4 @@
+int helper(void)
+{
+	Zeta = _tmp;
+}

@@ -9,6 +9,7 @@
 
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
+#include "base/encoding.h"
 #include "base/instream.h"
 #include "base/arena.h"
 #include "driver/options.h"
@@ -97,6 +98,7 @@ void UT_OpenSource(const std::string &text)
 {
     scan.curFile = CHK_Strdup(UT_WriteTemp(text).c_str());
     scan.inFp = IN_Open(scan.curFile);
+    scan.inUtf8 = inUtf8 == ENC_UTF8;
     scan.lineNo = 1;
     scan.pushCnt = 0;
 }

@@ -21,6 +21,43 @@ static bool ENC_IsAscii(const char *s)
     return true;
 }
 
+void Utf8Check::Feed(const unsigned char *p, size_t n)
+{
+    for (const unsigned char *end = p + n; p < end && !bad; p++) {
+        unsigned c = *p;
+        if (need > 0) {
+            if (c < lo || c > hi) {
+                bad = true;
+                break;
+            }
+            need--;
+            lo = 0x80, hi = 0xBF;
+            continue;
+        }
+        if (c < 0x80)
+            continue;
+        nonAscii = true;
+        lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+            need = 1;
+        else if (c >= 0xE0 && c <= 0xEF)
+            need = 2, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        else if (c >= 0xF0 && c <= 0xF4)
+            need = 3, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        else
+            bad = true;
+    }
+}
+
+bool ENC_InputIsUtf8(const char *s)
+{
+    if (inUtf8 != ENC_AUTO)
+        return inUtf8 == ENC_UTF8;
+    Utf8Check check;
+    check.Feed(reinterpret_cast<const unsigned char *>(s), strlen(s));
+    return check.LooksUtf8(true);
+}
+
 // Converts with iconv; a byte that does not convert is kept as it is.
 // The converters of one thread, closed when it ends.
 namespace {
@@ -65,7 +102,7 @@ static std::string ENC_Convert(const char *s, const char *to, const char *from)
 
 const char *ENC_Out(const char *s)
 {
-    if (!s || inUtf8 == outUtf8 || ENC_IsAscii(s))
+    if (!s || inUtf8 == outUtf8 || ENC_IsAscii(s) || ENC_InputIsUtf8(s) == (outUtf8 != 0))
         return s;
     // A few results stay good at once, as printf arguments need; per thread.
     thread_local std::string ring[8];
@@ -79,7 +116,7 @@ std::string ENC_Utf8(const char *s)
 {
     if (!s)
         return "";
-    if (inUtf8 || ENC_IsAscii(s))
+    if (ENC_IsAscii(s) || ENC_InputIsUtf8(s))
         return s;
     return ENC_Convert(s, "UTF-8", "CP932");
 }

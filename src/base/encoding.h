@@ -7,10 +7,30 @@
 #include <cstring>
 #include <string>
 
-// The encodings in use, as the settings chose them (ENC_Select).
+// The encodings in use, as the settings chose them (ENC_Select).  The
+// input is code page 932 or UTF-8, or ENC_AUTO: each file and each text
+// is taken as UTF-8 when its bytes are valid UTF-8 holding non-ASCII,
+// else as code page 932.
+enum { ENC_CP932 = 0, ENC_UTF8 = 1, ENC_AUTO = 2 };
 extern int inUtf8;
 extern int outUtf8;
 void ENC_Select(int in, int out);
+
+// Checks bytes fed in pieces for the auto rule: valid UTF-8 (no overlong
+// form, no surrogate, nothing above U+10FFFF) with a byte from 0x80.
+struct Utf8Check {
+    int need = 0;                  // continuation bytes still to come
+    unsigned char lo = 0, hi = 0;  // the range of the next one
+    bool bad = false;
+    bool nonAscii = false;
+    void Feed(const unsigned char *p, size_t n);
+    // Whether the bytes so far are UTF-8 by the rule; a sequence cut at
+    // the end counts when more may follow.
+    bool LooksUtf8(bool whole) const { return !bad && nonAscii && (need == 0 || !whole); }
+};
+
+// Whether a text that came from the input is UTF-8.
+bool ENC_InputIsUtf8(const char *s);
 
 // First byte of a Shift_JIS double-byte character: 0x81-0x9F, 0xE0-0xFC.
 inline bool ENC_IsSjisLead(int c)

@@ -111,3 +111,36 @@ void IN_Close(InStream *s)
     close(s->fd);
     free(s);
 }
+
+// Up to a Ctrl-Z, as the reader itself sees the file.
+static bool IN_FeedUpToEnd(Utf8Check &check, const unsigned char *p, size_t n)
+{
+    const void *z = memchr(p, 0x1A, n);
+    check.Feed(p, z ? static_cast<const unsigned char *>(z) - p : n);
+    return z != nullptr;
+}
+
+bool IN_LooksUtf8(InStream *s)
+{
+    Utf8Check check;
+    struct stat st;
+    // From where the stream stands: standard input may start further on.
+    off_t at = lseek(s->fd, 0, SEEK_CUR);
+    bool untouched = s->p == s->buf && s->end == s->buf && !s->atEnd;
+    if (at >= 0 && untouched && fstat(s->fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        unsigned char buf[65536];
+        for (;;) {
+            ssize_t n = pread(s->fd, buf, sizeof buf, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || IN_FeedUpToEnd(check, buf, n) || check.bad)
+                break;
+            at += n;
+        }
+        return check.LooksUtf8(true);
+    }
+    if (s->p == s->end && IN_Fill(s) >= 0)
+        s->p--;
+    IN_FeedUpToEnd(check, s->p, s->end - s->p);
+    return check.LooksUtf8(s->atEnd);
+}

@@ -36,3 +36,8 @@ struct InStreamCloser {
     void operator()(InStream *s) const { IN_Close(s); }
 };
 using InStreamOwner = std::unique_ptr<InStream, InStreamCloser>;
+
+// Whether the stream's bytes are UTF-8 by the auto rule (Utf8Check): a
+// regular file is looked at whole, without moving the stream; of a pipe
+// only the bytes of its first read, which stay to be read.
+bool IN_LooksUtf8(InStream *s);

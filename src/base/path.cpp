@@ -5,11 +5,12 @@
 size_t PATH_Base(const std::string &path)
 {
     size_t base = 0;
+    bool sjis = !ENC_InputIsUtf8(path.c_str());
     for (size_t i = 0; i < path.size(); i++) {
         unsigned char c = path[i];
         // A Shift_JIS pair is passed over whole: its second byte may be 0x5C.
         // (UTF-8 never hides a separator inside a sequence.)
-        if (!inUtf8 && ENC_IsSjisLead(c) && i + 1 < path.size() && path[i + 1] != 0) {
+        if (sjis && ENC_IsSjisLead(c) && i + 1 < path.size() && path[i + 1] != 0) {
             i++;
             continue;
         }

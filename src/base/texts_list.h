@@ -38,6 +38,8 @@ TEXT(REG_START, "--- %s の登録処理を開始します\n",
      "--- %s: registration pass\n")
 TEXT(REF_START, "+++ %s の参照処理を開始します\n",
      "+++ %s: reference pass\n")
+TEXT(ENCODING_TRACE, "  %s を %s として読みます\n",
+     "  %s is read as %s\n")
 TEXT(NO_INPUT, "入力ファイル名が指定されていない\n",
      "no input file given\n")
 TEXT(TOO_MANY_ROOTS, "関数の数が多すぎます\n",

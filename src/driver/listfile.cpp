@@ -185,8 +185,11 @@ void LIST_Read(Run &run, const std::string &path)
 {
     InStreamOwner owner(path.empty() ? IN_Stdin() : IN_Open(path));
     InStream *in = owner.get();
-    if (run.settings.dbgFlg)
+    if (run.settings.dbgFlg) {
         printf(TXT_NRX_TRACE, ENC_Out(path.c_str()));
+        if (run.settings.inUtf8 == ENC_AUTO)
+            printf(TXT_ENCODING_TRACE, path.empty() ? "-" : ENC_Out(path.c_str()), IN_LooksUtf8(in) ? "utf-8" : "cp932");
+    }
     ListReader r = {run, path.c_str(), 0, IN_FILES, false, false};
     char line[256];   // longer lines are read in pieces, each a line of its own
     for (;;) {

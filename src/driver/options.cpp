@@ -59,9 +59,12 @@ static int OPT_Letter(unsigned char c)
     return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
 }
 
-static bool OPT_Encoding(const char *value, int *utf8)
+// "auto" is a choice of the input only.
+static bool OPT_Encoding(const char *value, int *utf8, bool input = false)
 {
-    if (strcasecmp(value, "cp932") == 0)
+    if (input && strcasecmp(value, "auto") == 0)
+        *utf8 = ENC_AUTO;
+    else if (strcasecmp(value, "cp932") == 0)
         *utf8 = 0;
     else if (strcasecmp(value, "utf-8") == 0 || strcasecmp(value, "utf8") == 0)
         *utf8 = 1;
@@ -159,7 +162,7 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         settings.outChosen = 1;
         OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "input-encoding"))) {
-        if (!OPT_Encoding(v, &settings.inUtf8))
+        if (!OPT_Encoding(v, &settings.inUtf8, true))
             OPT_Error(typed);
         OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "output-encoding"))) {

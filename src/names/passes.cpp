@@ -143,7 +143,9 @@ static void ScanFile(const Settings &settings, FILE *msgFp, const char *file)
     scan.curFile = file;
 }
 
-static void OpenSource()
+// The file's encoding is chosen as it opens: with auto, by its bytes, shown
+// in the registration pass's trace.
+static void OpenSource(bool registration)
 {
     // A scan that ended the run early left its file open.
     if (scan.inFp)
@@ -155,6 +157,10 @@ static void OpenSource()
         end.ofFile = true;   // a source that cannot be opened is the file's end, not the run's
         throw;
     }
+    int chosen = scan.settings->inUtf8;
+    scan.inUtf8 = chosen == ENC_AUTO ? IN_LooksUtf8(scan.inFp) : chosen == ENC_UTF8;
+    if (chosen == ENC_AUTO && registration && scan.settings->dbgFlg)
+        fprintf(scan.msgFp, TXT_ENCODING_TRACE, ENC_Out(scan.curFile), scan.inUtf8 ? "utf-8" : "cp932");
 }
 
 static void CloseSource()
@@ -177,7 +183,7 @@ static void RegisterScan(FileScan &log, int local, ScanRules rules)
     log.Restart();
     log.rules = rules;
     SCAN_SetRules(rules);
-    OpenSource();
+    OpenSource(true);
     scan.braceLvl = 0;
     scan.passFlg = 0;
     scan.varFlg = scan.settings->varFlg;
@@ -717,7 +723,7 @@ std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *
 LinkNode *RegisterFile(int local)
 {
     scan.events = &directEvents;
-    OpenSource();
+    OpenSource(true);
     LinkNode head = {};
     nameDb.fileRecTail = &head;
     scan.braceLvl = 0;
@@ -823,7 +829,7 @@ static void TakeUser(SymRec *&current, SymRec *rec)
 template <class Found> static void ReferenceScan(Found found)
 {
     scan.events = &directEvents;
-    OpenSource();
+    OpenSource(false);
     scan.passFlg = 1;
     scan.varFlg = 1;
     scan.braceLvl = 0;

@@ -66,6 +66,7 @@ struct ScanState {
 
     // Character source.
     InStream *inFp;
+    bool inUtf8;                // the file is read as UTF-8, else as code page 932
     int lineNo;
     // Pending values, handed out again before the file's next byte.  The
     // count is explicit, so a pushed-back NUL byte comes out again like

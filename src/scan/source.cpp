@@ -105,7 +105,7 @@ int SRC_GetLit()
     int c = SRC_NeedRaw();
     if (c == '\\')
         return SRC_Escape();
-    if (inUtf8) {
+    if (scan.inUtf8) {
         if (c >= 0xC2 && c <= 0xF4)
             return SRC_Utf8(c);
         return c;
@@ -117,30 +117,31 @@ int SRC_GetLit()
     return c;
 }
 
-unsigned char srcStop[STOP_KINDS][256];
+unsigned char srcStop[2][STOP_KINDS][256];
 
-// The stop tables for the input encoding in force, made again only when
-// it changed: the first file of a run makes them, before any worker reads.
+// The stop tables of both input encodings, made once: the first file of a
+// run makes them, before any worker reads.
 void SRC_SetStops()
 {
-    static int madeFor = -1;
-    if (madeFor == inUtf8)
+    static bool made;
+    if (made)
         return;
-    madeFor = inUtf8;
-    for (int c = 0; c < 256; c++) {
-        bool lead = inUtf8 ? c >= 0xC2 && c <= 0xF4 : ENC_IsSjisLead(c);
-        unsigned char always = lead || c == '\\';
-        srcStop[STOP_COMMENT][c] = always || c == '*';
-        srcStop[STOP_LINE][c] = always || c == '\n';
-        srcStop[STOP_STRING][c] = always || c == '"';
-    }
+    made = true;
+    for (int utf8 = 0; utf8 < 2; utf8++)
+        for (int c = 0; c < 256; c++) {
+            bool lead = utf8 ? c >= 0xC2 && c <= 0xF4 : ENC_IsSjisLead(c);
+            unsigned char always = lead || c == '\\';
+            srcStop[utf8][STOP_COMMENT][c] = always || c == '*';
+            srcStop[utf8][STOP_LINE][c] = always || c == '\n';
+            srcStop[utf8][STOP_STRING][c] = always || c == '"';
+        }
 }
 
 static void SRC_SkipBlockComment()
 {
     for (;;) {
         do
-            SRC_SkipPlain(srcStop[STOP_COMMENT]);
+            SRC_SkipPlain(srcStop[scan.inUtf8][STOP_COMMENT]);
         while (SRC_GetLit() != '*');
         int e = SRC_NeedRaw();
         if (e == '/')
@@ -162,7 +163,7 @@ static void SRC_SkipLineComment()
             }
             SRC_UnGet(c);
         }
-        SRC_SkipPlain(srcStop[STOP_LINE]);
+        SRC_SkipPlain(srcStop[scan.inUtf8][STOP_LINE]);
         if (SRC_GetLit() == '\n')
             return;
     }

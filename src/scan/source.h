@@ -46,7 +46,7 @@ int SRC_GetSpecial(int c);
 // each table marks the bytes that stop the run (a backslash, the first
 // byte of a double-byte character, and the reader's own end marks).
 enum { STOP_COMMENT, STOP_LINE, STOP_STRING, STOP_KINDS };
-extern unsigned char srcStop[STOP_KINDS][256];
+extern unsigned char srcStop[2][STOP_KINDS][256];   // by scan.inUtf8
 void SRC_SetStops();
 
 inline void SRC_SkipPlain(const unsigned char *stop)

@@ -122,7 +122,7 @@ int TOK_Get()
         return TOK_Number();
     if (c == '"') {
         do
-            SRC_SkipPlain(srcStop[STOP_STRING]);
+            SRC_SkipPlain(srcStop[scan.inUtf8][STOP_STRING]);
         while (SRC_GetLit() != '"');
         return TOK_CONST;
     }

@@ -115,6 +115,39 @@ TEST(TextModeReader, GetsReadsLongLinesInPieces)
     UT_CloseSource();
 }
 
+struct AutoCase {
+    std::string bytes;
+    bool utf8;
+};
+
+// The auto rule on whole files: read as UTF-8 only when valid UTF-8 that
+// holds non-ASCII; the stream is still at its first byte afterwards.
+TEST(InputEncodingAuto, TakesValidUtf8WithNonAsciiAsUtf8)
+{
+    std::string longAscii(100000, 'a');
+    const AutoCase cases[] = {
+        {"int x;\n", false},                            // ASCII alone stays code page 932
+        {"/* \xE4\xBA\x88*/\n", true},                  // a kanji in UTF-8
+        {"char *s = \"\x97\\\";\n", false},             // the same kanji in code page 932
+        {"\xC3\xA9\xF0\x9F\x98\x80\n", true},           // two and four bytes
+        {"\xC0\xAF", false},                            // overlong
+        {"\xE0\x80\xAF", false},                        // overlong in three bytes
+        {"\xED\xA0\x80", false},                        // a surrogate
+        {"\xF4\x90\x80\x80", false},                    // above U+10FFFF
+        {"ok \xE4\xBA", false},                         // cut at the end of the file
+        {"\xE4\xBA\x88\x1A\xFF", true},                 // nothing after a Ctrl-Z counts
+        {longAscii + "\xE4\xBA\x88", true},             // past the first piece read
+        {longAscii + "\x97\\", false},
+    };
+    for (const AutoCase &c : cases) {
+        UT_Reset();
+        UT_OpenSource(c.bytes);
+        EXPECT_EQ(IN_LooksUtf8(scan.inFp), c.utf8) << c.bytes.substr(0, 20);
+        EXPECT_EQ(IN_Getc(scan.inFp), static_cast<unsigned char>(c.bytes[0]));
+        UT_CloseSource();
+    }
+}
+
 std::string Printed(const char *fmt, const char *s, int d, const char *t)
 {
     char buf[256] = {};

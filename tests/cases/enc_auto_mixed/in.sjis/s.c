@@ -1,0 +1,2 @@
+char *msg = "予";
+int helper() { return 0; }

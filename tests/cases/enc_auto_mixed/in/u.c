@@ -1,0 +1,2 @@
+/* 予*/
+int main() { return helper(); }

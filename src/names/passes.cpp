@@ -170,6 +170,17 @@ static void CloseSource()
     scan.inFp = nullptr;
 }
 
+namespace {
+// The source of one scan, closed however the scan ends: a scan that ends
+// its file early on a worker would else keep it open with that thread.
+struct OpenedSource {
+    explicit OpenedSource(bool registration) { OpenSource(registration); }
+    ~OpenedSource() { CloseSource(); }
+    OpenedSource(const OpenedSource &) = delete;
+    OpenedSource &operator=(const OpenedSource &) = delete;
+};
+}
+
 // A #define of a known name registers it with the line that the name
 // looked up before it left in symLine, which may lie in the file before:
 // on a worker that line is not known yet, and is taken from the main
@@ -183,7 +194,7 @@ static void RegisterScan(FileScan &log, int local, ScanRules rules)
     log.Restart();
     log.rules = rules;
     SCAN_SetRules(rules);
-    OpenSource(true);
+    OpenedSource source(true);
     scan.braceLvl = 0;
     scan.passFlg = 0;
     scan.varFlg = scan.settings->varFlg;
@@ -194,7 +205,6 @@ static void RegisterScan(FileScan &log, int local, ScanRules rules)
             log.Name(scan.tokBuf, scan.braceLvl > 0, scan.symKind, scan.symLine);
     }
     log.endLine = scan.symLine;
-    CloseSource();
 }
 
 // With --lenient the file is read by the first rules under which it reads
@@ -723,7 +733,7 @@ std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *
 LinkNode *RegisterFile(int local)
 {
     scan.events = &directEvents;
-    OpenSource(true);
+    OpenedSource source(true);
     LinkNode head = {};
     nameDb.fileRecTail = &head;
     scan.braceLvl = 0;
@@ -735,7 +745,6 @@ LinkNode *RegisterFile(int local)
             RegisterName();
     }
     nameDb.fileRecTail = nullptr;
-    CloseSource();
     return head.next;
 }
 
@@ -829,7 +838,7 @@ static void TakeUser(SymRec *&current, SymRec *rec)
 template <class Found> static void ReferenceScan(Found found)
 {
     scan.events = &directEvents;
-    OpenSource(false);
+    OpenedSource source(false);
     scan.passFlg = 1;
     scan.varFlg = 1;
     scan.braceLvl = 0;
@@ -846,7 +855,6 @@ template <class Found> static void ReferenceScan(Found found)
         if (rec)
             found(rec, scan.braceLvl == 0);
     }
-    CloseSource();
 }
 
 void ReferenceFile()

@@ -262,3 +262,19 @@ TEST(Passes, LenientReadsEachFileByTheFirstRulesThatReadItThrough)
 }
 
 } // namespace
+
+namespace {
+
+// A scan that ends its file early, in either pass, leaves no file open on
+// its thread (a worker may never open another to close it).
+TEST(Passes, AScanThatEndsItsFileEarlyClosesIt)
+{
+    UT_Reset();
+    scan.curFile = UT_AddFile("int f(void) { /* never closed");
+    EXPECT_THROW(RegisterFile(0), Fatal);
+    EXPECT_EQ(scan.inFp, nullptr);
+    EXPECT_THROW(ReferenceFile(), Fatal);
+    EXPECT_EQ(scan.inFp, nullptr);
+}
+
+} // namespace

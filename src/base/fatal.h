@@ -15,6 +15,7 @@ struct Fatal {
     // The end is about the file being read (its text, or opening it), not
     // the run: with --keep-going that file is left out instead.
     bool ofFile = false;
+    bool unopened = false;   // ... and the file could not even be opened
 };
 
 // Throws the fatal end; fmt is one of the program's own texts, with only

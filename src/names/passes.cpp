@@ -155,6 +155,7 @@ static void OpenSource(bool registration)
         scan.inFp = IN_Open(scan.curFile);
     } catch (Fatal &end) {
         end.ofFile = true;   // a source that cannot be opened is the file's end, not the run's
+        end.unopened = true;
         throw;
     }
     int chosen = scan.settings->inUtf8;
@@ -225,7 +226,7 @@ static void RegisterScanAnyRules(FileScan &log, int local)
             return;
         } catch (Fatal &end) {
             // A file that cannot be opened is read by no rules.
-            if (!end.ofFile || !scan.inFp)
+            if (!end.ofFile || end.unopened)
                 throw;
             if (rules == ScanRules::BRANCHES)
                 branchesEnd = std::move(end);

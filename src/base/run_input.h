@@ -28,6 +28,9 @@ struct RunInput {
     const char *groupTitleTbl[GROUP_SLOTS] = {};
     const char *groupFileTbl[GROUP_SLOTS] = {};
     int groupCnt = 0;   // groups the list files opened
+    // --callers: the names whose callers trees are written, in order, cut
+    // as the roots are.
+    std::vector<std::string> callersNames;
     // The configuration files looked for, in order, and whether each was
     // read (--help tells them).
     std::vector<std::pair<std::string, bool>> configFiles;

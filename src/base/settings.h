@@ -29,7 +29,9 @@ struct Settings {
     int lenientFlg = 0;     // --lenient: take real-world sources in their stride
     int keepGoingFlg = 0;   // --keep-going: a file that cannot be read is left out, the run goes on
     int treeDepthMax = TREE_DEPTH_DEFAULT;   // --max-depth: a shown node this deep ends the run
-    std::string dotPath;    // --dot: the call graph as Graphviz DOT
+    std::string dotPath;    // --dot: the trees shown, as a Graphviz DOT graph
+    int depthCut = 0;       // --depth: the trees shown stop at this level (0: they are whole)
+    int dotCluster = 0;     // --dot-cluster: the clusters of the graph (DotCluster)
     // The services below every stage are set from these as each option
     // is read, so that the messages of the walk already follow them.
     int inUtf8 = 0;         // --input-encoding=utf-8, --utf8
@@ -38,3 +40,6 @@ struct Settings {
     int jobs = 0;           // --jobs: threads, 0 for the machine's count
     int lang = 0;           // --lang: the texts' language (TextLang)
 };
+
+// How --dot gathers its nodes: by call-tree group, by file, or not at all.
+enum DotCluster { DOT_BY_GROUP, DOT_BY_FILE, DOT_UNCLUSTERED };

@@ -27,7 +27,7 @@ void TXT_Select(bool utf8, int lang = LANG_JA);
 #define TXT_USAGE TXT_LIST_(USAGE)
 #define TXT_USAGE_CNT (TXT_ID_USAGE_10 - TXT_ID_USAGE_0 + 1)
 #define TXT_HELP TXT_LIST_(HELP)
-#define TXT_HELP_CNT (TXT_ID_HELP_20 - TXT_ID_HELP_0 + 1)
+#define TXT_HELP_CNT (TXT_ID_HELP_23 - TXT_ID_HELP_0 + 1)
 #define TXT_CONFIG_READ TXT_(CONFIG_READ)
 #define TXT_CONFIG_NONE TXT_(CONFIG_NONE)
 #define TXT_VERSION TXT_(VERSION)
@@ -94,6 +94,12 @@ void TXT_Select(bool utf8, int lang = LANG_JA);
 #define TXT_GROUP_HEADER TXT_(GROUP_HEADER)
 #define TXT_ROOT_MISSING TXT_(ROOT_MISSING)
 #define TXT_TREE_TOO_DEEP TXT_(TREE_TOO_DEEP)
+#define TXT_DEPTH_MORE TXT_(DEPTH_MORE)
+#define TXT_CALLERS_HEADING TXT_(CALLERS_HEADING)
+#define TXT_CALLERS_HEADER TXT_(CALLERS_HEADER)
+#define TXT_CALLERS_SEEN TXT_(CALLERS_SEEN)
+#define TXT_CALLERS_CYCLE TXT_(CALLERS_CYCLE)
+#define TXT_DOT_BIG TXT_(DOT_BIG)
 
 #define TXT_DUP_LINE TXT_(DUP_LINE)
 #define TXT_PARENT_LEAD TXT_(PARENT_LEAD)
@@ -113,3 +119,7 @@ void TXT_Select(bool utf8, int lang = LANG_JA);
 
 #define TXT_FUNC_LIST_HEADING TXT_(FUNC_LIST_HEADING)
 #define TXT_FUNC_LIST_FILE TXT_(FUNC_LIST_FILE)
+
+// A text in UTF-8 whatever the output encoding, in the language chosen
+// (for the DOT graph, which is UTF-8 always).
+const char *TXT_Utf8(TextId id);

@@ -176,6 +176,40 @@ TEXT(ROOT_MISSING, "\n%s() がありません\n",
      "\n%s() not found\n")
 TEXT(TREE_TOO_DEEP, "関数の呼出関係が深すぎます. treeを分割してください.\n",
      "the call tree is too deep. split the tree.\n")
+// The mark of a line whose children --depth left out.
+TEXT(DEPTH_MORE, " (以下略)",
+     " (more)")
+
+// Callers trees (--callers): a line met again in its tree, as a name
+// expanded above, or as one of the names it stands below.
+TEXT(CALLERS_HEADING, "\n呼び出し元の関係\n",
+     "\nCallers trees\n")
+TEXT(CALLERS_HEADER, "\n呼び出し元%4d\t%s\n",
+     "\nCallers%4d\t%s\n")
+TEXT(CALLERS_SEEN, " (既出)",
+     " (above)")
+TEXT(CALLERS_CYCLE, " (循環)",
+     " (cycle)")
+
+// The DOT graph: its warning, and its legend by kind (as KIND_MARK).
+TEXT(DOT_BIG, "--dot: グラフのノードは %d 個です. --depth か -r で描ける大きさにできます\n",
+     "--dot: the graph has %d nodes; --depth or -r keeps it drawable\n")
+TEXT(DOT_LEGEND, "凡例",
+     "Legend")
+TEXT(DOT_KIND_0, "その他",
+     "other")
+TEXT(DOT_KIND_1, "関数",
+     "function")
+TEXT(DOT_KIND_2, "宣言のみ関数",
+     "prototype")
+TEXT(DOT_KIND_3, "変数",
+     "variable")
+TEXT(DOT_KIND_4, "マクロ",
+     "macro")
+TEXT(DOT_KIND_5, "コメントのみ",
+     "comment only")
+TEXT(DOT_CROSS, "別のファイルから",
+     "from another file")
 
 // Relationship report and per-file name lists.
 TEXT(DUP_LINE, "          重複定義?\n",
@@ -273,15 +307,21 @@ TEXT(HELP_14, " --keep-going                       読めないファイルを�
      " --keep-going                       leave out a file that cannot be read (exit status 3)")
 TEXT(HELP_15, " --max-depth=N                      呼出関係の深さの上限(省略時:84)",
      " --max-depth=N                      depth limit of the call tree (default:84)")
-TEXT(HELP_16, " --dot=<path>                       呼出関係をGraphvizのDOT形式で<path>に出力",
-     " --dot=<path>                       write the call graph as Graphviz DOT to <path>")
-TEXT(HELP_17, " --jobs=N                           N個のスレッドで処理する(省略時:CPUの数)",
+TEXT(HELP_16, " --depth=N                          木をN段目で切って表示する(番号は変わらない)",
+     " --depth=N                          cut every tree shown at level N (numbers stay)")
+TEXT(HELP_17, " --callers=<name>                   <name>の呼び出し元の木を出力(.t06、くり返し可)",
+     " --callers=<name>                   write the callers tree of <name> (.t06; repeatable)")
+TEXT(HELP_18, " --dot=<path>                       表示した木をGraphvizのDOT形式で<path>に出力",
+     " --dot=<path>                       write the trees shown as a Graphviz DOT graph to <path>")
+TEXT(HELP_19, " --dot-cluster=group|file|none      DOTのまとめ方(省略時:group)",
+     " --dot-cluster=group|file|none      how the DOT graph is clustered (default:group)")
+TEXT(HELP_20, " --jobs=N                           N個のスレッドで処理する(省略時:CPUの数)",
      " --jobs=N                           work on N threads (default: the CPUs)")
-TEXT(HELP_18, " --help                             この説明を表示",
+TEXT(HELP_21, " --help                             この説明を表示",
      " --help                             this text")
-TEXT(HELP_19, " --version                          版数を表示",
+TEXT(HELP_22, " --version                          版数を表示",
      " --version                          the version")
-TEXT(HELP_20, " 値をとる長いオプションは --name=value とも --name value とも書ける",
+TEXT(HELP_23, " 値をとる長いオプションは --name=value とも --name value とも書ける",
      " a long option's value follows '=' or a blank: --name=value, --name value")
 TEXT(CONFIG_READ, "設定ファイル: %s\n",
      "configuration: %s\n")

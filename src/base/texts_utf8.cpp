@@ -17,3 +17,5 @@ const char *const txtEn[TXT_COUNT] = {
 const char *const *txtTbl = txtCp932;
 
 void TXT_Select(bool utf8, int lang) { txtTbl = lang == LANG_EN ? txtEn : utf8 ? txtUtf8 : txtCp932; }
+
+const char *TXT_Utf8(TextId id) { return (txtTbl == txtEn ? txtEn : txtUtf8)[id]; }

@@ -21,6 +21,7 @@
 #include "base/texts.h"
 #include "names/passes.h"
 #include "names/tree.h"
+#include "report/callers.h"
 #include "report/calltree.h"
 #include "report/dot.h"
 #include "report/filelists.h"
@@ -28,6 +29,7 @@
 #include "report/namelists.h"
 #include "report/primitives.h"
 #include "report/relations.h"
+#include "report/shown_graph.h"
 #include "scan/scan_state.h"
 
 // The configuration file lies beside the program itself: the running
@@ -218,20 +220,27 @@ static void DRV_StartReports(Run &run)
     reports.msgFp = run.msgFp;
     reports.outFp = stdout;
     reports.groupCnt = run.input.groupCnt;
+    if (run.settings.depthCut > 0)
+        reports.depthCut = run.settings.depthCut;
     PrepareRecords(nameDb.treeRoot);
 }
 
-static void DRV_WriteReports(Run &run)
+// shown, when there is one, gathers what the trees show.
+static void DRV_WriteReports(Run &run, ShownGraph *shown)
 {
     DRV_StartReports(run);
+    reports.shown = shown;
     std::string outPath = run.settings.outPath;
     int nameOnly = run.settings.nameOnlyFlg;
+    bool callers = !run.input.callersNames.empty();
     if (outPath.empty()) {
         WriteCallTreeDeep();
         reports.relMask = 0;
         WriteRelationReport();
         if (run.settings.splitFlg)
             WriteFuncList();
+        if (callers)
+            WriteCallersTrees();
         return;
     }
     DRV_OpenReport(outPath, "T01");
@@ -251,6 +260,11 @@ static void DRV_WriteReports(Run &run)
     if (run.settings.splitFlg) {
         DRV_OpenReport(outPath, "T05");
         WriteFuncList();
+        DRV_CloseReport(outPath);
+    }
+    if (callers) {
+        DRV_OpenReport(outPath, "T06");
+        WriteCallersTrees();
         DRV_CloseReport(outPath);
     }
 }
@@ -352,9 +366,12 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left)
     DRV_RunPasses(run, left);
     // Only the files read count: a file left out widens nothing.
     DRV_WidenFileColumn(run);
-    DRV_WriteReports(run);
-    if (!run.settings.dotPath.empty())
-        WriteDot(run.settings.dotPath);
+    // The graph is drawn from the trees as they were written.
+    bool dot = !run.settings.dotPath.empty();
+    ShownGraph shown;
+    DRV_WriteReports(run, dot ? &shown : nullptr);
+    if (dot)
+        WriteDot(run.settings.dotPath, shown);
     if (!left.files.empty())
         DRV_TellLeftOut(run, left);
     // A report or message cut short by a full disk is not a success.

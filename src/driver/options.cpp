@@ -109,7 +109,27 @@ static const char *OPT_Value(const char *text, const char *name)
     return strncmp(text, name, n) == 0 && text[n] == '=' ? text + n + 1 : nullptr;
 }
 
-static const char *const valueOptions[] = {"input-encoding", "output-encoding", "lang", "max-depth", "jobs", "dot"};
+static const char *const valueOptions[] = {"input-encoding", "output-encoding", "lang", "max-depth", "jobs",
+                                           "dot", "callers", "depth", "dot-cluster"};
+
+// A number from lo to hi, all of the value.
+static int OPT_Number(const char *v, long lo, long hi, const char *typed)
+{
+    char *end;
+    long n = strtol(v, &end, 10);
+    if (!*v || *end || n < lo || n > hi)
+        OPT_Error(typed);
+    return static_cast<int>(n);
+}
+
+static int OPT_Cluster(const char *v, const char *typed)
+{
+    static const char *const names[] = {"group", "file", "none"};   // by DotCluster
+    for (int k = 0; k < 3; k++)
+        if (strcmp(v, names[k]) == 0)
+            return k;
+    OPT_Error(typed);
+}
 
 bool OPT_TakesValue(const char *text)
 {
@@ -175,22 +195,22 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
             OPT_Error(typed);
         OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "max-depth"))) {
-        char *end;
-        long n = strtol(v, &end, 10);
-        if (!*v || *end || n < 1 || n > TREE_DEPTH_LIMIT)
-            OPT_Error(typed);
-        settings.treeDepthMax = static_cast<int>(n);
+        settings.treeDepthMax = OPT_Number(v, 1, TREE_DEPTH_LIMIT, typed);
+    } else if ((v = OPT_Value(text, "depth"))) {
+        settings.depthCut = OPT_Number(v, 1, TREE_DEPTH_LIMIT, typed);
     } else if ((v = OPT_Value(text, "jobs"))) {
-        char *end;
-        long n = strtol(v, &end, 10);
-        if (!*v || *end || n < 1 || n > 256)
-            OPT_Error(typed);
-        settings.jobs = static_cast<int>(n);
+        settings.jobs = OPT_Number(v, 1, 256, typed);
         JOB_SetThreads(settings.jobs);
     } else if ((v = OPT_Value(text, "dot"))) {
         if (!*v)
             OPT_Error(typed);
         settings.dotPath = v;
+    } else if ((v = OPT_Value(text, "dot-cluster"))) {
+        settings.dotCluster = OPT_Cluster(v, typed);
+    } else if ((v = OPT_Value(text, "callers"))) {
+        if (!*v)
+            OPT_Error(typed);
+        input.callersNames.push_back(v);
     } else {
         OPT_Error(typed);
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/encoding.h"
 #include "base/fatal.h"
@@ -12,13 +13,14 @@
 #include "base/texts.h"
 #include "names/tree.h"
 #include "report/primitives.h"
+#include "report/shown_graph.h"
 #include "scan/token.h"
 
 // Level k of reports.treePrefix owns the three bytes from 3k: "|--" at its
 // own node, then "|  " while siblings follow below it, or blanks after the
 // last one.
 
-static void SetSegment(int level, const char *seg)
+void TREE_SetSegment(int level, const char *seg)
 {
     size_t need = 3 * static_cast<size_t>(level + 1);
     if (reports.treePrefix.size() < need)
@@ -26,13 +28,13 @@ static void SetSegment(int level, const char *seg)
     reports.treePrefix.replace(3 * static_cast<size_t>(level), 3, seg);
 }
 
-static bool SegmentIs(int level, const char *seg)
+bool TREE_SegmentIs(int level, const char *seg)
 {
     return reports.treePrefix.compare(3 * static_cast<size_t>(level), 3, seg) == 0;
 }
 
 // Levels 1 to k; level 0, the root's, is never written.
-static void WritePrefix(int level)
+void TREE_WritePrefix(int level)
 {
     OUT_Put(reports.treePrefix.data() + 3, 3 * static_cast<size_t>(level));
 }
@@ -53,13 +55,23 @@ int LaterRootGroup(const char *name)
     return 0;
 }
 
-void WriteTreeNode(LinkNode *link, int level)
+// With -f a variable or macro that uses nothing has no line.
+static bool IsHidden(const SymRec *r)
 {
-    SymRec *r = link->rec;
-    // A record without definition line is never numbered nor expanded,
-    // except as a root.
+    return reports.settings->funcOnlyFlg && (r->kind == SymKind::VARIABLE || r->kind == SymKind::MACRO) && !r->callees;
+}
+
+// The links of r that the tree follows: each used name once, or with -m
+// every use.
+static bool IsFollowed(const LinkNode *c) { return reports.settings->allCallFlg || IsLastLink(c); }
+
+// Numbers r where the walk meets it at level, and tells whether it is
+// expanded there.  A record without definition line is never numbered nor
+// expanded, except as a root; one that a later root starts is numbered
+// there.
+static bool NumberNode(SymRec *r, int level)
+{
     bool numbered = r->line != 0 ? r->group != 0 : true;
-    bool hidden = reports.settings->funcOnlyFlg && (r->kind == SymKind::VARIABLE || r->kind == SymKind::MACRO) && !r->callees;
     if (!numbered && level > 0) {
         int g = LaterRootGroup(r->name);
         if (g != 0) {
@@ -70,14 +82,50 @@ void WriteTreeNode(LinkNode *link, int level)
     }
     if (level == 0)
         numbered = false;
-    if (!hidden)
-        WriteFileColumn(r->file, r->line);
     if (!numbered) {
         r->group = reports.groupCnt;
         r->seq = reports.seqNo++;
     }
+    return !numbered;
+}
+
+// Below the last level shown, the names are numbered as the whole tree
+// would number them, with no line: a number means the same with and
+// without --depth.  The walk keeps its own stack, as the tree below may
+// be far deeper than the lines shown.
+static void NumberBelow(SymRec *top)
+{
+    std::vector<LinkNode *> pending{top->callees};
+    while (!pending.empty()) {
+        LinkNode *c = pending.back();
+        if (!c) {
+            pending.pop_back();
+            continue;
+        }
+        pending.back() = c->next;
+        if (IsFollowed(c) && NumberNode(c->rec, 1))
+            pending.push_back(c->rec->callees);
+    }
+}
+
+// Whether the whole tree would show a line below r's.
+static bool HasLineBelow(const SymRec *r)
+{
+    for (const LinkNode *c = r->callees; c; c = c->next)
+        if (IsFollowed(c) && !IsHidden(c->rec))
+            return true;
+    return false;
+}
+
+void WriteTreeNode(LinkNode *link, int level, const SymRec *user)
+{
+    SymRec *r = link->rec;
+    bool hidden = IsHidden(r);
+    bool expands = NumberNode(r, level);
+    bool cut = level >= reports.depthCut;
     if (!hidden) {
-        if (!numbered)
+        WriteFileColumn(r->file, r->line);
+        if (expands)
             WriteSeqField(r->group, r->seq);
         else
             WriteBlanks(8);
@@ -85,54 +133,70 @@ void WriteTreeNode(LinkNode *link, int level)
             OUT_Drain();   // the partial line stays in the report
             FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_TREE_TOO_DEEP);
         }
-        SetSegment(level, "|--");
+        TREE_SetSegment(level, "|--");
         if (level >= 1)
-            WritePrefix(level);
-        WriteTreeLine(r->name, r->kind, numbered ? r->group : 0, r->seq, 6 + 3 * level,
-                      IsCrossFile(r), r->dups != nullptr, r->comment);
+            TREE_WritePrefix(level);
+        WriteTreeLine(r->name, r->kind, expands ? 0 : r->group, r->seq, 6 + 3 * level, IsCrossFile(r),
+                      r->dups != nullptr, r->comment, cut && expands && HasLineBelow(r) ? TXT_DEPTH_MORE : nullptr);
+        if (reports.shown)
+            reports.shown->Line(user, r);
     }
-    if (numbered)
+    if (!expands)
         return;
     if (!hidden)
-        SetSegment(level, link->next ? "|  " : "   ");
-    for (LinkNode *c = r->callees; c; c = c->next)
-        if (reports.settings->allCallFlg || IsLastLink(c))
-            WriteTreeNode(c, level + 1);
-    if (reports.settings->blankFlg && !hidden && SegmentIs(level, "|  ")) {
+        TREE_SetSegment(level, link->next ? "|  " : "   ");
+    if (cut)
+        NumberBelow(r);
+    else
+        for (LinkNode *c = r->callees; c; c = c->next)
+            if (IsFollowed(c))
+                WriteTreeNode(c, level + 1, r);
+    if (reports.settings->blankFlg && !hidden && TREE_SegmentIs(level, "|  ")) {
         WriteBlanks(reports.settings->fileColW + 17);
-        WritePrefix(level);
+        TREE_WritePrefix(level);
         OUT_Char('\n');
     }
 }
 
-// An end met on the deep thread is carried back to the caller's.
-static void *WriteCallTreeThread(void *end)
+// What the deep thread runs, and how it ended: an end met there is
+// carried back to the caller's.
+namespace {
+struct DeepRun {
+    void (*write)();
+    JobEnd end;
+};
+}
+
+static void *DeepThread(void *arg)
 {
-    *static_cast<JobEnd *>(end) = JOB_Guarded(WriteCallTree);
+    DeepRun *run = static_cast<DeepRun *>(arg);
+    run->end = JOB_Guarded(run->write);
     return nullptr;
 }
 
-// The tree is written by recursion, a frame a level; --max-depth may ask
+// A tree is written by recursion, a frame a level; --max-depth may ask
 // for more levels than the main stack holds, so the deep case runs on a
 // thread with a stack of its own.
-void WriteCallTreeDeep()
+void TREE_RunDeep(void (*write)())
 {
     if (reports.settings->treeDepthMax <= TREE_DEPTH_DEFAULT) {
-        WriteCallTree();
+        write();
         return;
     }
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, (16u << 20) + static_cast<size_t>(reports.settings->treeDepthMax) * 1024);
     pthread_t thread;
-    JobEnd end;
-    if (pthread_create(&thread, &attr, WriteCallTreeThread, &end) != 0)
+    DeepRun run = {write, {}};
+    if (pthread_create(&thread, &attr, DeepThread, &run) != 0)
         CHK_NoMemory();
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
-    if (end)
-        throw *end;
+    if (run.end)
+        throw *run.end;
 }
+
+void WriteCallTreeDeep() { TREE_RunDeep(WriteCallTree); }
 
 void WriteCallTree()
 {
@@ -161,7 +225,7 @@ void WriteCallTree()
             continue;
         }
         LinkNode root = {r, nullptr, true};
-        WriteTreeNode(&root, 0);
+        WriteTreeNode(&root, 0, nullptr);
     }
     OUT_Char('\n');
     OUT_Drain();

@@ -6,5 +6,15 @@ struct LinkNode;
 
 void WriteCallTree();
 void WriteCallTreeDeep();   // the same, with room for --max-depth
-void WriteTreeNode(LinkNode *link, int level);
+struct SymRec;
+void WriteTreeNode(LinkNode *link, int level, const SymRec *user);
 int LaterRootGroup(const char *name);
+
+// The drawing left of the names, shared by every tree: level k owns the
+// three bytes from 3k of reports.treePrefix.
+void TREE_SetSegment(int level, const char *seg);
+bool TREE_SegmentIs(int level, const char *seg);
+void TREE_WritePrefix(int level);
+// Runs write on a thread whose stack holds --max-depth levels of a tree
+// written by recursion, when the main stack may not.
+void TREE_RunDeep(void (*write)());

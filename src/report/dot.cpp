@@ -7,16 +7,27 @@
 
 #include "base/report_file.h"
 #include "base/encoding.h"
+#include "base/texts.h"
 #include "names/tree.h"
 #include "report/primitives.h"
+#include "report/shown_graph.h"
+
+// The graph of what the trees showed: a node for each name with a line, an
+// edge for each parent-child pair of lines, drawn from the uses the
+// records hold, in name order.
 
 namespace {
+
+// Above this many nodes, dot takes minutes or gives up: the run says so.
+constexpr size_t DOT_DRAWABLE = 500;
 
 // The graph being written: its stream, and its nodes with their ids.
 struct DotGraph {
     FILE *fp;
     std::unordered_map<const SymRec *, int> nodeId;
-    std::vector<const SymRec *> nodes;
+    std::vector<const SymRec *> nodes;   // in name order
+    bool kinds[6] = {};                  // the kinds among them
+    bool dashed = false;                 // an edge crosses files
 };
 
 // A DOT string body: quotes and backslashes escaped, and any byte that is
@@ -41,28 +52,16 @@ std::string DotText(const std::string &s)
     return out;
 }
 
-void Collect(DotGraph &g, const SymRec *rec)
+int KindIndex(SymKind kind)
 {
-    if (!rec)
-        return;
-    Collect(g, rec->left);
-    if (rec->group > 0) {
-        g.nodeId[rec] = static_cast<int>(g.nodes.size());
-        g.nodes.push_back(rec);
-    }
-    Collect(g, rec->right);
+    int k = static_cast<int>(kind);
+    return k >= 0 && k <= 5 ? k : 0;
 }
 
-const char *KindShape(SymKind kind)
+const char *KindShape(int kind)
 {
-    switch (kind) {
-    case SymKind::FUNCTION: return "box";
-    case SymKind::PROTOTYPE: return "octagon";
-    case SymKind::VARIABLE: return "ellipse";
-    case SymKind::MACRO: return "diamond";
-    case SymKind::COMMENT: return "note";
-    default: return "plaintext";
-    }
+    static const char *const shapes[] = {"plaintext", "box", "octagon", "ellipse", "diamond", "note"};
+    return shapes[kind];
 }
 
 // Records of one input file share a colour.
@@ -79,52 +78,130 @@ const char *FileColour(const char *file)
     return "#ffffff";
 }
 
-void WriteNode(DotGraph &g, const SymRec *rec)
+void Collect(DotGraph &g, const ShownGraph &shown)
 {
-    char ref[32];
-    RefNumber(ref, sizeof ref, rec->group, rec->seq);
-    fprintf(g.fp, "    n%d [label=\"%s\\n%s\", shape=%s, style=filled, fillcolor=\"%s\"];\n",
-            g.nodeId[rec], DotText(ENC_Utf8(rec->name)).c_str(), ref, KindShape(rec->kind),
-            FileColour(rec->file));
-}
-
-void WriteClusters(DotGraph &g)
-{
-    for (int k = 1; k <= reports.groupCnt; k++) {
-        const char *title = reports.input->GroupTitle(k - 1);
-        fprintf(g.fp, "  subgraph cluster_%d {\n    label=\"Group %d%s%s\";\n", k, k,
-                title[0] ? " " : "", DotText(ENC_Utf8(title)).c_str());
-        for (const SymRec *rec : g.nodes)
-            if (rec->group == k)
-                WriteNode(g, rec);
-        fprintf(g.fp, "  }\n");
+    for (const SymRec *rec : reports.reportRecs) {
+        if (!shown.nodes.count(rec))
+            continue;
+        g.nodeId[rec] = static_cast<int>(g.nodes.size());
+        g.nodes.push_back(rec);
+        g.kinds[KindIndex(rec->kind)] = true;
     }
 }
 
-// One edge for each distinct user and used pair; a use across files is
-// dashed.
-void WriteEdges(DotGraph &g)
+// Name, then where it is defined and its number, where it has them.
+std::string NodeLabel(const SymRec *rec)
+{
+    std::string label = DotText(ENC_Utf8(rec->name));
+    if (rec->line > 0 && rec->file && rec->file != IN_BRACES_FILE)
+        label += "\\n" + DotText(ENC_Utf8(rec->file)) + ":" + std::to_string(rec->line);
+    if (rec->group > 0) {
+        char ref[32];
+        RefNumber(ref, sizeof ref, rec->group, rec->seq);
+        label += "\\n" + std::string(ref);
+    }
+    return label;
+}
+
+void WriteNode(DotGraph &g, const SymRec *rec, const char *indent)
+{
+    fprintf(g.fp, "%sn%d [label=\"%s\", shape=%s, style=filled, fillcolor=\"%s\"];\n", indent, g.nodeId[rec],
+            NodeLabel(rec).c_str(), KindShape(KindIndex(rec->kind)), FileColour(rec->file));
+}
+
+// The cluster a node goes in, 0 for none: its group, or its file's place
+// in the list from 1.
+int ClusterOf(const SymRec *rec, int by)
+{
+    if (by == DOT_BY_GROUP)
+        return rec->group > 0 ? rec->group : 0;
+    if (by == DOT_BY_FILE) {
+        int k = 1;
+        for (FileNode *f = reports.input->fileList; f; f = f->next, k++)
+            if (f->name == rec->file)
+                return k;
+    }
+    return 0;
+}
+
+std::string ClusterLabel(int k, int by)
+{
+    if (by == DOT_BY_FILE) {
+        FileNode *f = reports.input->fileList;
+        for (int i = 1; i < k && f; i++)
+            f = f->next;
+        return f ? DotText(ENC_Utf8(f->name)) : "";
+    }
+    const char *title = reports.input->GroupTitle(k - 1);
+    return "Group " + std::to_string(k) + (title[0] ? " " : "") + DotText(ENC_Utf8(title));
+}
+
+void WriteNodes(DotGraph &g)
+{
+    int by = reports.settings->dotCluster;
+    std::vector<std::vector<const SymRec *>> clusters(1);
+    for (const SymRec *rec : g.nodes) {
+        size_t k = static_cast<size_t>(ClusterOf(rec, by));
+        if (clusters.size() <= k)
+            clusters.resize(k + 1);
+        clusters[k].push_back(rec);
+    }
+    for (size_t k = 1; k < clusters.size(); k++) {
+        if (clusters[k].empty())
+            continue;
+        fprintf(g.fp, "  subgraph cluster_%zu {\n    label=\"%s\";\n", k, ClusterLabel(static_cast<int>(k), by).c_str());
+        for (const SymRec *rec : clusters[k])
+            WriteNode(g, rec, "    ");
+        fprintf(g.fp, "  }\n");
+    }
+    for (const SymRec *rec : clusters[0])
+        WriteNode(g, rec, "  ");
+}
+
+// One edge for each pair of lines shown, in name order of the users; a use
+// across files is dashed.
+void WriteEdges(DotGraph &g, const ShownGraph &shown)
 {
     for (const SymRec *rec : g.nodes) {
         for (const LinkNode *l = rec->callees; l; l = l->next) {
-            if (!IsLastLink(l) || !l->rec->group)
+            if (!IsLastLink(l) || !shown.HasEdge(rec, l->rec))
                 continue;
-            fprintf(g.fp, "  n%d -> n%d%s;\n", g.nodeId[rec], g.nodeId[l->rec],
-                    l->rec->file != rec->file ? " [style=dashed]" : "");
+            bool cross = l->rec->file != rec->file;
+            g.dashed |= cross;
+            fprintf(g.fp, "  n%d -> n%d%s;\n", g.nodeId[rec], g.nodeId[l->rec], cross ? " [style=dashed]" : "");
         }
     }
 }
 
+// The shapes of the kinds drawn, and the dashed edge when there is one.
+void WriteLegend(DotGraph &g)
+{
+    fprintf(g.fp, "  subgraph cluster_legend {\n    label=\"%s\";\n    node [style=filled, fillcolor=\"#ffffff\"];\n",
+            TXT_Utf8(TXT_ID_DOT_LEGEND));
+    for (int k = 0; k < 6; k++)
+        if (g.kinds[k])
+            fprintf(g.fp, "    legend_%d [label=\"%s\", shape=%s];\n", k,
+                    TXT_Utf8(static_cast<TextId>(TXT_ID_DOT_KIND_0 + k)), KindShape(k));
+    if (g.dashed)
+        fprintf(g.fp, "    legend_from [label=\"\", shape=point];\n    legend_to [label=\"\", shape=point];\n"
+                      "    legend_from -> legend_to [style=dashed, label=\"%s\"];\n",
+                TXT_Utf8(TXT_ID_DOT_CROSS));
+    fprintf(g.fp, "  }\n");
+}
+
 } // namespace
 
-void WriteDot(const std::string &path)
+void WriteDot(const std::string &path, const ShownGraph &shown)
 {
     DotGraph g;
+    Collect(g, shown);
+    if (reports.settings->depthCut == 0 && g.nodes.size() > DOT_DRAWABLE)
+        fprintf(reports.msgFp, TXT_DOT_BIG, static_cast<int>(g.nodes.size()));
     g.fp = CHK_Open(path, "w");
-    Collect(g, reports.root);
     fprintf(g.fp, "digraph nrxt {\n  rankdir=LR;\n  node [fontname=\"sans-serif\"];\n");
-    WriteClusters(g);
-    WriteEdges(g);
+    WriteNodes(g);
+    WriteEdges(g, shown);
+    WriteLegend(g);
     fprintf(g.fp, "}\n");
     CHK_Written(g.fp, path.c_str());
     fclose(g.fp);

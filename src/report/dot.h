@@ -1,5 +1,6 @@
-// The call graph as Graphviz DOT (--dot), always in UTF-8.
+// The trees shown, as a Graphviz DOT graph (--dot).
 #pragma once
 #include <string>
 
-void WriteDot(const std::string &path);
+struct ShownGraph;
+void WriteDot(const std::string &path, const ShownGraph &shown);

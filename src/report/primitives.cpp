@@ -315,7 +315,7 @@ static void WriteTail(const char *comment)
 }
 
 void WriteTreeLine(const char *name, SymKind kind, int group, int seq, int usedCols,
-                   bool crossFile, bool hasRepeats, const char *comment)
+                   bool crossFile, bool hasRepeats, const char *comment, const char *more)
 {
     name = ENC_Out(name);
     WriteText(KindMark(kind));
@@ -335,6 +335,8 @@ void WriteTreeLine(const char *name, SymKind kind, int group, int seq, int usedC
         OUT_Str(TXT_CROSS_TREE);
     if (hasRepeats)
         OUT_Str(TXT_REPEAT_TREE);
+    if (more)
+        OUT_Str(more);
     WriteTail(comment);
 }
 

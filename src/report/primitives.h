@@ -3,6 +3,7 @@
 
 #include "names/tree.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,8 @@ struct ReportRun {
     int rootIdx = 0;
     int seqNo = 0;
     std::string treePrefix;
+    int depthCut = INT_MAX;        // the last level shown (--depth)
+    struct ShownGraph *shown = nullptr;   // gathers the lines shown, with --dot
 
     // The leads of parent and child lines, formatted once per run rather
     // than once per line: [same file] for parents, [child mark][same file]
@@ -103,8 +106,12 @@ void WriteSeqField(int group, int seq);
 // A record's reference number, "1.0002" or "1.????" when never numbered,
 // into buf; returns its length.
 int RefNumber(char *buf, size_t size, int group, int seq);
+// A tree line after its drawing: the kind mark, the name, the reference
+// number of a name numbered elsewhere (group > 0), the file and repeat
+// marks, then more: a mark of the line's own (met again, children left
+// out), or null.
 void WriteTreeLine(const char *name, SymKind kind, int group, int seq, int usedCols,
-                   bool crossFile, bool hasRepeats, const char *comment);
+                   bool crossFile, bool hasRepeats, const char *comment, const char *more = nullptr);
 void WriteRelationLine(const char *name, SymKind kind, int group, int seq, bool crossFile,
                        const char *comment);
 // Whether no later node of the link's list names the same record (worked

@@ -1,0 +1,5 @@
+// The callers trees (--callers): for each name asked for, the names that
+// use it, the names that use those, and so on up.
+#pragma once
+
+void WriteCallersTrees();

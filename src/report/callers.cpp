@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "base/encoding.h"
 #include "base/fatal.h"
@@ -38,6 +39,25 @@ template <class Visit> static void ForEachParent(const SymRec *r, Visit visit)
 
 static bool HasParent(const SymRec *r) { return r->callers != nullptr; }
 
+// Below the last level shown, the names are taken as expanded where the
+// whole tree would expand them, with no line: a line of the cut tree is
+// the line of the whole tree.  The walk keeps its own stack, as the tree
+// above may be far deeper than the lines shown.
+static void ExpandBelow(CallersWalk &walk, const SymRec *top)
+{
+    std::vector<const LinkNode *> pending{top->callers};
+    while (!pending.empty()) {
+        const LinkNode *l = pending.back();
+        if (!l) {
+            pending.pop_back();
+            continue;
+        }
+        pending.back() = l->next;
+        if (IsLastLink(l) && walk.expanded.insert(l->rec).second)
+            pending.push_back(l->rec->callers);
+    }
+}
+
 static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreSiblings, const SymRec *below)
 {
     bool repeat = walk.expanded.count(r) != 0;
@@ -67,7 +87,9 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
         return;
     walk.expanded.insert(r);
     TREE_SetSegment(level, moreSiblings ? "|  " : "   ");
-    if (!cut) {
+    if (cut) {
+        ExpandBelow(walk, r);
+    } else {
         walk.onPath.insert(r);
         ForEachParent(r, [&](const LinkNode *l) {
             const LinkNode *next = l->next;

@@ -19,6 +19,9 @@ std::vector<std::string> SettingTexts()
     std::string roots;
     for (int i = 0; i < in.rootCnt; i++)
         roots += (i ? "," : "") + std::string(in.rootTbl[i]);
+    std::string callers;
+    for (const std::string &name : in.callersNames)
+        callers += (callers.empty() ? "" : ",") + name;
     return {
         "dbg=" + std::to_string(s.dbgFlg),
         "prog=" + std::to_string(s.progFlg),
@@ -36,6 +39,9 @@ std::vector<std::string> SettingTexts()
         "out=" + s.outPath,
         "msg=" + s.msgPath,
         "roots=" + roots,
+        "depth=" + std::to_string(s.depthCut),
+        "cluster=" + std::to_string(s.dotCluster),
+        "callers=" + callers,
     };
 }
 
@@ -90,6 +96,11 @@ TEST(Options, SetWhatEachLetterChanges)
         {{"Emsg.txt"}, "msg=msg.txt"},
         {{"d", "y", "k", "b", "g", "m", "n"},
          "dbg=1 prog=0 blank=0 var=0 allCall=1 nameOnly=1 split=1"},
+        {{"-depth=3"}, "depth=3"},
+        {{"-depth=100000"}, "depth=100000"},
+        {{"-dot-cluster=file"}, "cluster=1"},
+        {{"-dot-cluster=none", "-dot-cluster=group"}, ""},
+        {{"-callers=luaD_call", "-callers=f"}, "callers=luaD_call,f"},
     };
     for (const OptCase &c : cases) {
         UT_Reset();
@@ -122,6 +133,8 @@ TEST(Options, ErrorsAndUsageEndTheRun)
     };
     const ExitCase cases[] = {
         {"V81", 1}, {"V-1", 1}, {"Z", 1}, {"zap", 1}, {"E", 1}, {"O", 1}, {"?", 0}, {"", 0},
+        {"-depth=0", 1}, {"-depth=x", 1}, {"-depth=", 1}, {"-depth=100001", 1},
+        {"-dot-cluster=room", 1}, {"-dot-cluster=", 1}, {"-callers=", 1},
     };
     for (const ExitCase &c : cases) {
         UT_Reset();

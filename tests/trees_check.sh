@@ -1,0 +1,122 @@
+#!/bin/bash
+# Checks the trees against each other on a generated program of 300
+# functions that call each other in cycles and diamonds:
+#  - the call tree cut by --depth=N holds exactly the lines of the whole
+#    tree up to level N (the mark of a cut line aside), numbers and all;
+#  - level 1 of each callers tree lists the parents that the relationship
+#    report gives the name, in its order;
+#  - the DOT graph has a node for each name the trees showed, and Graphviz
+#    lays out a cut graph (where dot is installed);
+#  - every output is the same on one thread and on eight.
+#
+#   trees_check.sh NRXT
+set -u
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-trees.XXXXXX")
+# KEEP=1 keeps the folder, for a look at what failed.
+if [ -n "${KEEP:-}" ]; then echo "$tmp"; else trap 'rm -rf "$tmp"' EXIT; fi
+cp "$1" "$tmp/nrxt"
+: > "$tmp/nrxt.cfg"
+cd "$tmp"
+export XDG_CONFIG_HOME=$tmp/config LC_ALL=C
+fail=0
+bad() { echo "trees: $*"; fail=1; }
+
+# f<i> calls three others picked by a fixed rule; every fifth file-scope
+# name is a variable that some functions use.
+awk 'BEGIN {
+  n = 300
+  for (i = 0; i < n; i++) {
+    file = "p" int(i / 25) ".c"
+    if (i % 5 == 0) printf "int v%d;\n", i >> file
+    printf "int f%d(void) { return f%d() + f%d() + f%d() + v%d; }\n", i,
+           (i * 7 + 1) % n, (i * 13 + 5) % n, (i + 1) % n, int((i * 3 % n) / 5) * 5 >> file
+  }
+  printf "int main(void) { return f0() + f150(); }\n" >> "p0.c"
+}'
+files=$(ls p*.c | sort -V)
+callers=(--callers=f0 --callers=f17 --callers=f299 --callers=v15)
+
+# The whole tree is deeper than the default limit; the cut ones never reach it.
+./nrxt -Y -Ofull --max-depth=100000 "${callers[@]}" $files > full.out 2>&1 || bad "whole run: status $?"
+for n in 1 3; do
+  ./nrxt -Y -Ocut$n --depth=$n --dot=cut$n.dot "${callers[@]}" $files > cut$n.out 2>&1 ||
+    bad "--depth=$n: status $?"
+done
+
+utf8() { iconv -f CP932 -t UTF-8 "$1"; }
+
+# The lines of a tree report at levels up to N (-1: all), the cut mark
+# dropped.  A line's level is read from the drawing after the file and
+# number columns; a blank drawing line counts as the level it draws.
+upto() {
+  utf8 "$1" | awk -v max="$2" '
+    {
+      sub(/ \(以下略\)$/, "")
+      c = index($0, " : ")
+      if (c > 0) {
+        base = c + 11   # past the file and number columns
+        rest = substr($0, base)
+        d = index(rest, "|--")
+        level = d == 0 ? 0 : (d - 1) / 3 + 1
+      } else if (base && $0 ~ /^ +\|[ |]*$/) {
+        level = (length($0) - base + 1) / 3
+      } else {
+        level = -1
+      }
+      if (max < 0 || level <= max) print
+    }'
+}
+for n in 1 3; do
+  cmp -s <(upto full.T01 "$n") <(upto cut$n.T01 -1) || bad "--depth=$n: T01 is not the whole tree's levels up to $n"
+  cmp -s <(upto full.T06 "$n") <(upto cut$n.T06 -1) || bad "--depth=$n: T06 is not the whole trees' levels up to $n"
+  grep -q '(以下略)' <(utf8 cut$n.T01) || bad "--depth=$n: no line marks its children left out"
+  cmp -s full.T02 cut$n.T02 || bad "--depth=$n: T02 changed"
+done
+
+# Level 1 of each callers tree against the parents in T02.
+parents() {
+  utf8 full.T02 | awk -v name="$1" '
+    /^$/ { inside = 0; next }
+    !inside && head == "" && $NF == name && / : +[0-9]+\.[0-9]+ / { head = 1; inside = 1; next }
+    inside && (/母親/ || /父親/) { print $NF }
+    inside && !/母親/ && !/父親/ { inside = 0; if (head) exit }'
+}
+level1() {
+  utf8 full.T06 | awk -v name="$1" '
+    /^呼び出し元 / { on = $NF == name; next }
+    on && index($0, " : ") {
+      rest = substr($0, index($0, " : ") + 11)
+      if (index(rest, "|--") == 1) { split(substr(rest, 4), w, " "); print w[2] }
+    }'
+}
+for name in f0 f17 f299 v15; do
+  p=$(parents "$name")
+  [ -n "$p" ] || bad "callers: no parents of $name found in T02"
+  [ "$p" = "$(level1 "$name")" ] || bad "callers: level 1 of $name is not its parents in T02"
+done
+
+# The DOT nodes are the names the trees showed.
+shown() {
+  { utf8 "$1.T01"; utf8 "$1.T06"; } | awk 'index($0, " : ") {
+    rest = substr($0, index($0, " : ") + 11)
+    sub(/^[ |]*(\|--)?/, "", rest)
+    split(rest, w, " "); print w[2] }' | sort -u
+}
+for n in 1 3; do
+  sed -n 's/^ *n[0-9]* \[label="\([^"\\]*\).*/\1/p' cut$n.dot | sort -u > nodes$n
+  shown cut$n | cmp -s - nodes$n || bad "--depth=$n: DOT nodes are not the names shown"
+done
+if command -v dot > /dev/null 2>&1; then
+  timeout 60 dot -Tsvg cut3.dot > cut3.svg || bad "dot does not lay out the --depth=3 graph"
+fi
+
+# One thread and eight.
+for j in 1 8; do
+  ./nrxt -Y -Oj$j --jobs=$j --depth=3 --dot=j$j.dot "${callers[@]}" $files > /dev/null 2>&1
+done
+for ext in T01 T02 T06; do
+  cmp -s j1.$ext j8.$ext || bad "--jobs=1 and --jobs=8 differ in $ext"
+done
+cmp -s j1.dot j8.dot || bad "--jobs=1 and --jobs=8 differ in the DOT graph"
+
+exit $fail

@@ -37,7 +37,7 @@ files=$(ls p*.c | sort -V)
 callers=(--callers=f0 --callers=f17 --callers=f299 --callers=v15)
 
 # The whole tree is deeper than the default limit; the cut ones never reach it.
-./nrxt -Y -Ofull --max-depth=100000 "${callers[@]}" $files > full.out 2>&1 || bad "whole run: status $?"
+./nrxt -Y -Ofull --max-depth=100000 --dot=full.dot "${callers[@]}" $files > full.out 2>&1 || bad "whole run: status $?"
 for n in 1 3; do
   ./nrxt -Y -Ocut$n --depth=$n --dot=cut$n.dot "${callers[@]}" $files > cut$n.out 2>&1 ||
     bad "--depth=$n: status $?"
@@ -106,6 +106,9 @@ for n in 1 3; do
   sed -n 's/^ *n[0-9]* \[label="\([^"\\]*\).*/\1/p' cut$n.dot | sort -u > nodes$n
   shown cut$n | cmp -s - nodes$n || bad "--depth=$n: DOT nodes are not the names shown"
 done
+# The whole graph is too big to draw, and the run says so.
+nodes=$(grep -c '^ *n[0-9]* \[' full.dot)
+grep -q "^--dot: グラフのノードは $nodes 個です" <(utf8 full.out) || bad "no warning of a graph of $nodes nodes"
 if command -v dot > /dev/null 2>&1; then
   timeout 60 dot -Tsvg cut3.dot > cut3.svg || bad "dot does not lay out the --depth=3 graph"
 fi

@@ -19,7 +19,7 @@
 namespace {
 
 // Above this many nodes, dot takes minutes or gives up: the run says so.
-constexpr size_t DOT_DRAWABLE = 500;
+constexpr size_t DOT_DRAWABLE = 200;
 
 // The graph being written: its stream, and its nodes with their ids.
 struct DotGraph {

@@ -100,9 +100,11 @@ static std::string ENC_Convert(const char *s, const char *to, const char *from)
     return out;
 }
 
-const char *ENC_Out(const char *s)
+// The text converted, or as it is when it is in the output encoding
+// already (under auto, a text may be): away from ENC_Out's fast path.
+static __attribute__((noinline)) const char *ENC_OutConverted(const char *s)
 {
-    if (!s || inUtf8 == outUtf8 || ENC_IsAscii(s) || ENC_InputIsUtf8(s) == (outUtf8 != 0))
+    if (ENC_InputIsUtf8(s) == (outUtf8 != 0))
         return s;
     // A few results stay good at once, as printf arguments need; per thread.
     thread_local std::string ring[8];
@@ -110,6 +112,13 @@ const char *ENC_Out(const char *s)
     std::string &slot = ring[next++ % 8];
     slot = outUtf8 ? ENC_Convert(s, "UTF-8", "CP932") : ENC_Convert(s, "CP932", "UTF-8");
     return slot.c_str();
+}
+
+const char *ENC_Out(const char *s)
+{
+    if (!s || inUtf8 == outUtf8 || ENC_IsAscii(s))
+        return s;
+    return ENC_OutConverted(s);
 }
 
 std::string ENC_Utf8(const char *s)

@@ -323,6 +323,12 @@ TEXT(HELP_22, " --version                          版数を表示",
      " --version                          the version")
 TEXT(HELP_23, " 値をとる長いオプションは --name=value とも --name value とも書ける",
      " a long option's value follows '=' or a blank: --name=value, --name value")
+TEXT(HELP_24, " 例: nrxt --callers=luaD_call *.c        luaD_callを呼ぶ関数、それを呼ぶ関数...",
+     " examples: nrxt --callers=luaD_call *.c      who calls luaD_call, and who calls those")
+TEXT(HELP_25, "     nrxt --depth=3 *.c                   mainからの木を3段目まで",
+     "           nrxt --depth=3 *.c                main's tree, three levels deep")
+TEXT(HELP_26, "     nrxt --depth=3 --dot=g.dot *.c       その図: dot -Tsvg g.dot > g.svg",
+     "           nrxt --depth=3 --dot=g.dot *.c    draw it: dot -Tsvg g.dot > g.svg")
 TEXT(CONFIG_READ, "設定ファイル: %s\n",
      "configuration: %s\n")
 TEXT(CONFIG_NONE, "設定ファイル: %s (なし)\n",

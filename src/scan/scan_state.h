@@ -62,11 +62,11 @@ struct ScanState {
     // branch rule of BRANCHES.
     bool lenient;
     bool branches;
+    bool inUtf8;                // the file is read as UTF-8, else as code page 932
     int varFlg;                 // variables are reported: -B clears it, but the reference pass looks them up always
 
     // Character source.
     InStream *inFp;
-    bool inUtf8;                // the file is read as UTF-8, else as code page 932
     int lineNo;
     // Pending values, handed out again before the file's next byte.  The
     // count is explicit, so a pushed-back NUL byte comes out again like

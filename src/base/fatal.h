@@ -16,6 +16,9 @@ struct Fatal {
     // the run: with --keep-going that file is left out instead.
     bool ofFile = false;
     bool unopened = false;   // ... and the file could not even be opened
+    // The output written up to the end stands (the depth error's: the call
+    // tree ends with the partial line), and is installed as it is.
+    bool keepsOutput = false;
 };
 
 // Throws the fatal end; fmt is one of the program's own texts, with only

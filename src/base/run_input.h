@@ -34,6 +34,7 @@ struct RunInput {
     // The configuration files looked for, in order, and whether each was
     // read (--help tells them).
     std::vector<std::pair<std::string, bool>> configFiles;
+    std::vector<std::string> listFiles;   // the list files read, by name
 
     RunInput()
     {

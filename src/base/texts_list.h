@@ -68,6 +68,12 @@ TEXT(NO_MEMORY, "\nメモリが足りません\n",
      "\nout of memory\n")
 TEXT(CANNOT_WRITE, "\nファイル %s に書き込めません\n",
      "\ncannot write file %s\n")
+TEXT(OUTPUT_BUSY, "\n%s: 別の nrxt がこの出力を書いています\n",
+     "\n%s: another nrxt is writing these outputs\n")
+TEXT(OUTPUT_CLASH, "\n出力 %s は %s と同じファイルです\n",
+     "\noutput %s is the same file as %s\n")
+TEXT(INTERRUPTED, "\n中断しました. 出力は前のままです\n",
+     "\ninterrupted; the outputs are as they were\n")
 
 // --keep-going: a file left out, the run made again without one, and the
 // count at the end (with -E the files follow it).

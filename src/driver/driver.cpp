@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "decl/nametbl.h"
+#include "base/output_set.h"
 #include "base/report_file.h"
 #include "base/arena.h"
 #include "base/path.h"
@@ -195,19 +196,34 @@ static void DRV_TellLeftOut(const Run &run, const LeftOut &left)
         fprintf(run.msgFp, TXT_LEFT_OUT_NAME, ENC_Out(f.second.c_str()));
 }
 
-// With -O each report gets a file of its own, named by the extension.
-static void DRV_OpenReport(std::string &outPath, const char *ext)
+// With -O each report gets a file of its own, named by the extension,
+// installed with the others at the end of the run.
+static void DRV_OpenReport(Run &run, std::string &outPath, const char *ext)
 {
     PATH_SetExt(outPath, ext);
-    reports.outFp = CHK_OpenOver(outPath);
+    reports.outFp = run.outputs.Create(outPath);
 }
 
-static void DRV_CloseReport(const std::string &outPath)
+static void DRV_CloseReport(Run &run, const std::string &outPath)
 {
-    CHK_Written(reports.outFp, outPath.c_str());
-    if (!CHK_CutOver(reports.outFp) || fclose(reports.outFp) != 0)
-        FATAL_Throw(errno ? errno : 1, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(outPath.c_str()));
+    FILE *fp = reports.outFp;
     reports.outFp = stdout;
+    run.outputs.Close(fp, outPath);
+}
+
+// The report files that this run writes with -O, in order.
+static std::vector<std::string> DRV_ReportPaths(const Run &run, bool all = false)
+{
+    std::vector<std::string> paths;
+    if (run.settings.outPath.empty())
+        return paths;
+    for (const char *ext : {"T01", "T02", "T03", "T04", "T05", "T06"}) {
+        if (!all && ((ext[2] == '5' && !run.settings.splitFlg) || (ext[2] == '6' && run.input.callersNames.empty())))
+            continue;
+        std::string p = run.settings.outPath;
+        paths.push_back(PATH_SetExt(p, ext));
+    }
+    return paths;
 }
 
 // The reports read the run through one object; T02 lists every relation,
@@ -223,6 +239,94 @@ static void DRV_StartReports(Run &run)
     if (run.settings.depthCut > 0)
         reports.depthCut = run.settings.depthCut;
     PrepareRecords(nameDb.treeRoot);
+}
+
+// Where a path leads: the file it names, or, for a file not made yet, the
+// folder it would be made in and its name there.  Devices and pipes
+// (/dev/null, /dev/stdout) are no place: any number of outputs may go there.
+namespace {
+struct Place {
+    dev_t dev;
+    ino_t ino;
+    std::string name;   // "" for a file that is there
+};
+}
+
+static bool DRV_PlaceOf(const std::string &path, Place &place)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) {
+        place = {st.st_dev, st.st_ino, ""};
+        return S_ISREG(st.st_mode);
+    }
+    size_t base = PATH_Base(path);
+    std::string dir = base ? path.substr(0, base) : ".";
+    if (stat(dir.c_str(), &st) != 0)
+        return false;
+    place = {st.st_dev, st.st_ino, path.substr(base)};
+    return true;
+}
+
+static bool DRV_SamePlace(const Place &a, const Place &b)
+{
+    return a.dev == b.dev && a.ino == b.ino && a.name == b.name;
+}
+
+// Before anything is written: no output may be a file that the run reads
+// (a source, a list file, a configuration file), nor another output.
+static void DRV_CheckClashes(const Run &run)
+{
+    std::vector<std::string> outputs = DRV_ReportPaths(run);
+    if (!run.settings.dotPath.empty())
+        outputs.push_back(run.settings.dotPath);
+    if (!run.settings.msgPath.empty())
+        outputs.push_back(run.settings.msgPath);
+    std::vector<std::pair<std::string, Place>> outs;
+    for (const std::string &o : outputs) {
+        Place p;
+        if (DRV_PlaceOf(o, p))
+            outs.push_back({o, p});
+    }
+    if (outs.empty())
+        return;
+    auto clash = [](const std::string &out, const char *other) {
+        FATAL_Throw(1, Fatal::MESSAGES, TXT_OUTPUT_CLASH, ENC_Out(out.c_str()), ENC_Out(other));
+    };
+    for (size_t i = 0; i < outs.size(); i++)
+        for (size_t j = i + 1; j < outs.size(); j++)
+            if (DRV_SamePlace(outs[i].second, outs[j].second))
+                clash(outs[j].first, outs[i].first.c_str());
+    auto against = [&](const char *input) {
+        struct stat st;
+        if (stat(input, &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        for (const auto &o : outs)
+            if (o.second.name.empty() && o.second.dev == st.st_dev && o.second.ino == st.st_ino)
+                clash(o.first, input);
+    };
+    for (const FileNode *f = run.input.fileList; f; f = f->next)
+        against(f->name);
+    for (const std::string &l : run.input.listFiles)
+        against(l.c_str());
+    for (const auto &c : run.input.configFiles)
+        if (c.second)
+            against(c.first.c_str());
+}
+
+// The outputs are this run's alone until it ends: the report set's lock,
+// and the graph's where it is a file of its own.
+static void DRV_LockOutputs(Run &run)
+{
+    std::string setLock;
+    if (!run.settings.outPath.empty()) {
+        setLock = run.settings.outPath;
+        PATH_SetExt(setLock, "nrxt-lock");
+        run.outputs.Lock(setLock, DRV_ReportPaths(run, true));
+    }
+    const std::string &dot = run.settings.dotPath;
+    Place p;
+    if (!dot.empty() && DRV_PlaceOf(dot, p) && dot + ".nrxt-lock" != setLock)
+        run.outputs.Lock(dot + ".nrxt-lock", {dot});
 }
 
 // shown, when there is one, gathers what the trees show.
@@ -243,29 +347,29 @@ static void DRV_WriteReports(Run &run, ShownGraph *shown)
             WriteCallersTrees();
         return;
     }
-    DRV_OpenReport(outPath, "T01");
+    DRV_OpenReport(run, outPath, "T01");
     WriteCallTreeDeep();
-    DRV_CloseReport(outPath);
-    DRV_OpenReport(outPath, "T02");
+    DRV_CloseReport(run, outPath);
+    DRV_OpenReport(run, outPath, "T02");
     reports.relMask = 0;
     WriteRelationReport();
-    DRV_CloseReport(outPath);
-    DRV_OpenReport(outPath, "T03");
+    DRV_CloseReport(run, outPath);
+    DRV_OpenReport(run, outPath, "T03");
     reports.relMask = 3;
     WriteNameLists(nameOnly);
-    DRV_CloseReport(outPath);
-    DRV_OpenReport(outPath, "T04");
+    DRV_CloseReport(run, outPath);
+    DRV_OpenReport(run, outPath, "T04");
     WriteFileLists(nameOnly);
-    DRV_CloseReport(outPath);
+    DRV_CloseReport(run, outPath);
     if (run.settings.splitFlg) {
-        DRV_OpenReport(outPath, "T05");
+        DRV_OpenReport(run, outPath, "T05");
         WriteFuncList();
-        DRV_CloseReport(outPath);
+        DRV_CloseReport(run, outPath);
     }
     if (callers) {
-        DRV_OpenReport(outPath, "T06");
+        DRV_OpenReport(run, outPath, "T06");
         WriteCallersTrees();
-        DRV_CloseReport(outPath);
+        DRV_CloseReport(run, outPath);
     }
 }
 
@@ -284,8 +388,11 @@ static void DRV_ReadConfigFile(Run &run, const std::string &path)
     run.listPath = path;
     LIST_Read(run, run.listPath);
     run.listPath.clear();
+    // Nor where anything else is written: a path kept from here would be
+    // written over by every run.
     run.settings.outPath.clear();
     run.settings.msgPath.clear();
+    run.settings.dotPath.clear();
 }
 
 // nrxt.cfg beside the program, which must be there, then the user's own
@@ -348,17 +455,21 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left)
     TREE_Clear();
     DRV_ScanOnMainThread(run);
     DRV_LookAhead(argc, argv);
+    OUT_CatchStops(TXT_INTERRUPTED, STDOUT_FILENO);
     if (argc < 2)
         OPT_Usage();
 
     DRV_ReadConfig(run, argv[0]);
     DRV_WalkArgs(run, argc, argv);
     DRV_CheckWork(run.input);
+    DRV_CheckClashes(run);
+    DRV_LockOutputs(run);
 
     const std::string &msgPath = run.settings.msgPath;
     if (!left.msgFp)
         left.msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, "w");
     run.msgFp = left.msgFp;
+    OUT_StopMessagesTo(fileno(run.msgFp));
     DRV_ScanOnMainThread(run);
     if (run.settings.dbgFlg && left.tries == 0)
         DRV_TraceFiles(run);
@@ -370,22 +481,48 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left)
     bool dot = !run.settings.dotPath.empty();
     ShownGraph shown;
     DRV_WriteReports(run, dot ? &shown : nullptr);
-    if (dot)
-        WriteDot(run.settings.dotPath, shown);
+    if (dot) {
+        FILE *fp = run.outputs.Create(run.settings.dotPath);
+        WriteDot(fp, shown);
+        run.outputs.Close(fp, run.settings.dotPath);
+    }
     if (!left.files.empty())
         DRV_TellLeftOut(run, left);
     // A report or message cut short by a full disk is not a success.
     CHK_Written(stdout, "stdout", run.msgFp == stdout ? Fatal::STDERR : Fatal::MESSAGES);
+    // The reports are whole: a message file that lost its end does not
+    // take them back, though it fails the run.
+    run.outputs.Install();
     if (run.msgFp != stdout)
         CHK_Written(run.msgFp, msgPath.c_str(), Fatal::STDERR);
     // The reports are whole, but of fewer files than the list named.
     return left.files.empty() ? 0 : 3;
 }
 
+// The outputs of a run that ended early: the old ones stay, unless the end
+// leaves its output standing; then what was written is installed, and the
+// reports it never came to are removed, so that no older set seems to
+// belong with it.
+static void DRV_SettleOutputs(Run &run, const Fatal &end)
+{
+    if (!end.keepsOutput) {
+        run.outputs.Discard();
+        return;
+    }
+    try {
+        run.outputs.CloseAsTheyStand();
+        run.outputs.RemoveUnwritten(DRV_ReportPaths(run));
+        run.outputs.Install();
+    } catch (const Fatal &) {
+        run.outputs.Discard();
+    }
+}
+
 // The one place where a run that cannot go on ends: the text of its end
 // is written, and its status returned.
-static int DRV_End(const Run &run, const Fatal &end)
+static int DRV_End(Run &run, const Fatal &end)
 {
+    DRV_SettleOutputs(run, end);
     FILE *to = end.to == Fatal::STDOUT ? stdout : end.to == Fatal::STDERR ? stderr : run.msgFp;
     fputs(end.text.c_str(), to);
     fflush(to);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/output_set.h"
 #include "base/run_input.h"
 #include "base/settings.h"
 
@@ -14,6 +15,7 @@ struct Run {
     RunInput input;
     std::string listPath;     // the list file being read, for its messages
     FILE *msgFp = stderr;     // message stream
+    OutputSet outputs;        // the files written, installed at the end
 };
 
 // The whole run; returns the exit status.

@@ -184,6 +184,8 @@ void LIST_Line(ListReader &r, char *line)
 void LIST_Read(Run &run, const std::string &path)
 {
     InStreamOwner owner(path.empty() ? IN_Stdin() : IN_Open(path));
+    if (!path.empty())
+        run.input.listFiles.push_back(path);
     InStream *in = owner.get();
     if (run.settings.dbgFlg) {
         printf(TXT_NRX_TRACE, ENC_Out(path.c_str()));

@@ -67,10 +67,8 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
         WriteSeqField(r->group, r->seq);
     else
         WriteBlanks(8);
-    if (level >= reports.settings->treeDepthMax) {
-        OUT_Drain();   // the partial line stays in the report
-        FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_TREE_TOO_DEEP);
-    }
+    if (level >= reports.settings->treeDepthMax)
+        TREE_TooDeep();
     TREE_SetSegment(level, "|--");
     if (level >= 1)
         TREE_WritePrefix(level);

@@ -39,6 +39,14 @@ void TREE_WritePrefix(int level)
     OUT_Put(reports.treePrefix.data() + 3, 3 * static_cast<size_t>(level));
 }
 
+void TREE_TooDeep()
+{
+    OUT_Drain();   // the partial line stays in the report
+    Fatal end{1, TXT_TREE_TOO_DEEP};
+    end.keepsOutput = true;
+    throw end;
+}
+
 int LaterRootGroup(const char *name)
 {
     int a = reports.groupCnt;
@@ -129,10 +137,8 @@ void WriteTreeNode(LinkNode *link, int level, const SymRec *user)
             WriteSeqField(r->group, r->seq);
         else
             WriteBlanks(8);
-        if (level >= reports.settings->treeDepthMax) {
-            OUT_Drain();   // the partial line stays in the report
-            FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_TREE_TOO_DEEP);
-        }
+        if (level >= reports.settings->treeDepthMax)
+            TREE_TooDeep();
         TREE_SetSegment(level, "|--");
         if (level >= 1)
             TREE_WritePrefix(level);

@@ -18,3 +18,5 @@ void TREE_WritePrefix(int level);
 // Runs write on a thread whose stack holds --max-depth levels of a tree
 // written by recursion, when the main stack may not.
 void TREE_RunDeep(void (*write)());
+// A tree shown deeper than --max-depth ends the run; what it wrote stands.
+[[noreturn]] void TREE_TooDeep();

@@ -191,18 +191,16 @@ void WriteLegend(DotGraph &g)
 
 } // namespace
 
-void WriteDot(const std::string &path, const ShownGraph &shown)
+void WriteDot(FILE *fp, const ShownGraph &shown)
 {
     DotGraph g;
     Collect(g, shown);
     if (reports.settings->depthCut == 0 && g.nodes.size() > DOT_DRAWABLE)
         fprintf(reports.msgFp, TXT_DOT_BIG, static_cast<int>(g.nodes.size()));
-    g.fp = CHK_Open(path, "w");
+    g.fp = fp;
     fprintf(g.fp, "digraph nrxt {\n  rankdir=LR;\n  node [fontname=\"sans-serif\"];\n");
     WriteNodes(g);
     WriteEdges(g, shown);
     WriteLegend(g);
     fprintf(g.fp, "}\n");
-    CHK_Written(g.fp, path.c_str());
-    fclose(g.fp);
 }

@@ -1,6 +1,6 @@
 // The trees shown, as a Graphviz DOT graph (--dot).
 #pragma once
-#include <string>
+#include <cstdio>
 
 struct ShownGraph;
-void WriteDot(const std::string &path, const ShownGraph &shown);
+void WriteDot(FILE *fp, const ShownGraph &shown);

@@ -1,0 +1,226 @@
+#include "base/output_set.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/encoding.h"
+#include "base/fatal.h"
+#include "base/report_file.h"
+#include "base/texts.h"
+
+// What a stopping signal removes, kept where its handler can read it
+// without taking a lock: paths copied in before the files are made.
+namespace {
+constexpr int STOP_PATHS = 32;
+char stopPaths[STOP_PATHS][PATH_MAX];
+std::atomic<int> stopPathCnt{0};
+char stopText[512];
+size_t stopTextLen;
+std::atomic<int> stopFd{1};
+const int stopSignals[] = {SIGHUP, SIGINT, SIGTERM};
+}
+
+static void OUT_OnStop(int sig)
+{
+    int n = stopPathCnt.load();
+    for (int i = 0; i < n; i++)
+        unlink(stopPaths[i]);
+    ssize_t ignored = write(stopFd.load(), stopText, stopTextLen);
+    (void)ignored;
+    _exit(128 + sig);
+}
+
+void OUT_CatchStops(const char *text, int fd)
+{
+    stopTextLen = strnlen(text, sizeof stopText - 1);
+    memcpy(stopText, text, stopTextLen);
+    stopFd.store(fd);
+    for (int sig : stopSignals) {
+        struct sigaction old;
+        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
+            continue;   // ignored it was, and stays (nohup)
+        struct sigaction sa = {};
+        sa.sa_handler = OUT_OnStop;
+        sigemptyset(&sa.sa_mask);
+        for (int other : stopSignals)
+            sigaddset(&sa.sa_mask, other);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
+void OUT_StopMessagesTo(int fd) { stopFd.store(fd); }
+
+// Registered before the file exists, so that no signal can leave it; a
+// path too long to register is too long to be made at all.
+static void OUT_RemoveOnStop(const std::string &path)
+{
+    int n = stopPathCnt.load();
+    if (path.size() >= PATH_MAX || n >= STOP_PATHS)
+        return;
+    memcpy(stopPaths[n], path.c_str(), path.size() + 1);
+    stopPathCnt.store(n + 1);
+}
+
+namespace {
+// The stopping signals held back while a step must be done whole.
+struct StopsHeld {
+    sigset_t was;
+    StopsHeld()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : stopSignals)
+            sigaddset(&set, sig);
+        pthread_sigmask(SIG_BLOCK, &set, &was);
+    }
+    ~StopsHeld() { pthread_sigmask(SIG_SETMASK, &was, nullptr); }
+};
+}
+
+static std::string OUT_TempName(const std::string &final) { return final + ".nrxt-tmp"; }
+
+void OutputSet::Lock(const std::string &path, const std::vector<std::string> &finals)
+{
+    OUT_RemoveOnStop(path);
+    for (;;) {
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            CHK_OpenFailed(path, errno);
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int err = errno;
+            close(fd);
+            if (err == EWOULDBLOCK)
+                FATAL_Throw(1, Fatal::MESSAGES, TXT_OUTPUT_BUSY, ENC_Out(path.c_str()));
+            CHK_OpenFailed(path, err);
+        }
+        // The run before may have removed the file as this one opened it:
+        // the lock counts only on the file that the name stands for now.
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            locks.push_back({path, fd});
+            break;
+        }
+        close(fd);
+    }
+    for (const std::string &f : finals)
+        unlink(OUT_TempName(f).c_str());
+}
+
+// A final name that is a device or a pipe (/dev/stdout, /dev/null) is
+// written straight; one that is a symbolic link stays one: the file it
+// names is replaced.
+static bool OUT_WrittenStraight(const std::string &final, std::string &target)
+{
+    target = final;
+    struct stat st;
+    if (stat(final.c_str(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode))
+        return true;
+    char real[PATH_MAX];
+    if (realpath(final.c_str(), real))
+        target = real;
+    return false;
+}
+
+FILE *OutputSet::Create(const std::string &final)
+{
+    std::string target;
+    if (OUT_WrittenStraight(final, target)) {
+        FILE *fp = CHK_Open(final, "w");
+        files.push_back({final, "", fp});
+        return fp;
+    }
+    std::string temp = OUT_TempName(target);
+    OUT_RemoveOnStop(temp);
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        CHK_OpenFailed(final, errno);
+    FILE *fp = fdopen(fd, "w");
+    if (!fp)
+        CHK_NoMemory();
+    setvbuf(fp, nullptr, _IOFBF, 8192);
+    files.push_back({target, temp, fp});
+    return fp;
+}
+
+void OutputSet::Close(FILE *fp, const std::string &final)
+{
+    for (Entry &e : files)
+        if (e.fp == fp)
+            e.fp = nullptr;
+    CHK_Written(fp, final.c_str());
+    if (fclose(fp) != 0)
+        FATAL_Throw(errno ? errno : 1, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(final.c_str()));
+}
+
+void OutputSet::CloseAsTheyStand()
+{
+    for (Entry &e : files)
+        if (e.fp) {
+            fclose(e.fp);
+            e.fp = nullptr;
+        }
+}
+
+static void OUT_LetGo(std::vector<std::pair<std::string, int>> &locks)
+{
+    for (auto &l : locks) {
+        unlink(l.first.c_str());
+        close(l.second);
+    }
+    locks.clear();
+    stopPathCnt.store(0);
+}
+
+void OutputSet::Install()
+{
+    StopsHeld held;
+    for (Entry &e : files) {
+        if (e.temp.empty() || e.fp)
+            continue;
+        if (rename(e.temp.c_str(), e.final.c_str()) != 0) {
+            int err = errno;
+            Discard();
+            FATAL_Throw(err, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(e.final.c_str()));
+        }
+        e.temp.clear();
+    }
+    files.clear();
+    OUT_LetGo(locks);
+}
+
+void OutputSet::Discard()
+{
+    StopsHeld held;
+    for (Entry &e : files) {
+        if (e.fp)
+            fclose(e.fp);
+        if (!e.temp.empty())
+            unlink(e.temp.c_str());
+    }
+    files.clear();
+    OUT_LetGo(locks);
+}
+
+void OutputSet::RemoveUnwritten(const std::vector<std::string> &finals)
+{
+    for (const std::string &f : finals) {
+        bool written = false;
+        std::string target;
+        bool straight = OUT_WrittenStraight(f, target);
+        for (const Entry &e : files)
+            written |= e.final == target || e.final == f;
+        if (!written && !straight)
+            unlink(target.c_str());
+    }
+}

@@ -136,7 +136,7 @@ FILE *OutputSet::Create(const std::string &final)
 {
     std::string target;
     if (OUT_WrittenStraight(final, target)) {
-        FILE *fp = CHK_Open(final, "w");
+        FILE *fp = CHK_Open(final);
         files.push_back({final, "", fp});
         return fp;
     }
@@ -145,10 +145,7 @@ FILE *OutputSet::Create(const std::string &final)
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         CHK_OpenFailed(final, errno);
-    FILE *fp = fdopen(fd, "w");
-    if (!fp)
-        CHK_NoMemory();
-    setvbuf(fp, nullptr, _IOFBF, 8192);
+    FILE *fp = CHK_Stream(fd);
     files.push_back({target, temp, fp});
     return fp;
 }

@@ -4,105 +4,93 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "base/encoding.h"
 #include "base/per_thread.h"
 #include "base/texts.h"
 
-FILE *CHK_Open(const std::string &path, const char *mode)
-{
-    FILE *fp = fopen(path.c_str(), mode);
-    if (!fp)
-        CHK_OpenFailed(path, errno);
-    setvbuf(fp, nullptr, _IOFBF, 8192);
-    return fp;
+// Every stream the program opens for writing keeps the error number of its
+// first failed write: stdio keeps only that it failed, and a later flush
+// with nothing left to write would leave errno as it finds it.  A write
+// error thus ends the run with its own number whichever file it hits.
+namespace {
+struct Sink {
+    int fd;
+    const FILE *fp;
+};
+std::mutex writeErrorsMutex;
+std::unordered_map<const FILE *, int> writeErrors;
 }
 
-// Reports are written over the old ones and cut to length at the end.
-// Truncating at open would free every page of an old report, waiting for
-// those still being written back, only to allocate them again for the new
-// one, and ext4 flushes a file truncated to nothing when it is closed: on
-// a large tree run again that was more than half the time of the reports.
-static std::atomic<int> overFd{-1};   // the report not yet cut, or -1
-static FILE *overFp;
-
-// Safe in a signal handler: what write(2) has taken stays, the rest goes.
-static bool CHK_CutAtPosition(int fd)
+void CHK_NoteWriteError(const FILE *fp, int err)
 {
-    off_t at = lseek(fd, 0, SEEK_CUR);
-    return at >= 0 && ftruncate(fd, at) == 0;
+    std::lock_guard<std::mutex> hold(writeErrorsMutex);
+    writeErrors.emplace(fp, err ? err : EIO);
 }
 
-static void CHK_CutOnExit()
+static int CHK_FirstWriteError(const FILE *fp)
 {
-    int fd = overFd.exchange(-1);
-    if (fd < 0)
-        return;
-    fflush(overFp);
-    CHK_CutAtPosition(fd);
+    std::lock_guard<std::mutex> hold(writeErrorsMutex);
+    auto it = writeErrors.find(fp);
+    return it == writeErrors.end() ? 0 : it->second;
 }
 
-static void CHK_CutOnSignal(int sig)
+static ssize_t CHK_SinkWrite(void *cookie, const char *buf, size_t n)
 {
-    int fd = overFd.exchange(-1);
-    if (fd >= 0)
-        CHK_CutAtPosition(fd);
-    // The handler was reset: the signal, blocked until the return, then
-    // stops the program as it would have.
-    raise(sig);
-}
-
-static void CHK_GuardOver()
-{
-    static bool guarded;
-    if (guarded)
-        return;
-    guarded = true;
-    atexit(CHK_CutOnExit);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
-        struct sigaction old;
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-            continue;   // ignored it was, and stays (nohup)
-        struct sigaction sa = {};
-        sa.sa_handler = CHK_CutOnSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESETHAND;
-        sigaction(sig, &sa, nullptr);
+    Sink *s = static_cast<Sink *>(cookie);
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = write(s->fd, buf + done, n - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            CHK_NoteWriteError(s->fp, w < 0 ? errno : EIO);
+            return -1;
+        }
+        done += static_cast<size_t>(w);
     }
+    return static_cast<ssize_t>(done);
 }
 
-FILE *CHK_OpenOver(const std::string &path)
+static int CHK_SinkClose(void *cookie)
 {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0666);
-    if (fd < 0)
-        CHK_OpenFailed(path, errno);
-    FILE *fp = fdopen(fd, "w");
+    Sink *s = static_cast<Sink *>(cookie);
+    int r = close(s->fd);
+    {
+        std::lock_guard<std::mutex> hold(writeErrorsMutex);
+        writeErrors.erase(s->fp);   // the address may be given to another stream
+    }
+    delete s;
+    return r;
+}
+
+FILE *CHK_Stream(int fd)
+{
+    Sink *s = new Sink{fd, nullptr};
+    cookie_io_functions_t io = {nullptr, CHK_SinkWrite, nullptr, CHK_SinkClose};
+    FILE *fp = fopencookie(s, "w", io);
     if (!fp)
         CHK_NoMemory();
+    s->fp = fp;
     setvbuf(fp, nullptr, _IOFBF, 8192);
-    // A device or a pipe keeps nothing old, and cannot be cut.
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        CHK_GuardOver();
-        overFp = fp;
-        overFd.store(fd);
-    }
     return fp;
 }
 
-bool CHK_CutOver(FILE *fp)
+FILE *CHK_Open(const std::string &path, int *fd)
 {
-    if (fp != overFp || overFd.exchange(-1) < 0)
-        return true;
-    overFp = nullptr;
-    return CHK_CutAtPosition(fileno(fp));
+    int d = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (d < 0)
+        CHK_OpenFailed(path, errno);
+    if (fd)
+        *fd = d;
+    return CHK_Stream(d);
 }
 
 // The decimal digits of v at the end of buf (of 12 bytes at least);
@@ -176,6 +164,8 @@ void CHK_Written(FILE *fp, const char *name, Fatal::To to)
     int err = errno;
     if (ferror(fp))
         failed = true;
+    if (failed && CHK_FirstWriteError(fp))
+        err = CHK_FirstWriteError(fp);
     if (failed)
         FATAL_Throw(err ? err : 1, to, TXT_CANNOT_WRITE, ENC_Out(name));
 }

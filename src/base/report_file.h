@@ -1,5 +1,5 @@
-// Output files: opened, checked when written, and reports written over
-// the old ones in place.
+// Output streams: opened, and checked when written (the files of a set
+// are made and installed by OutputSet).
 #pragma once
 #include <cstdio>
 #include <string>
@@ -21,12 +21,11 @@ void CHK_Printf(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2,
 // the message goes to `to`.
 void CHK_Written(FILE *fp, const char *name, Fatal::To to = Fatal::MESSAGES);
 
-// A file created or truncated, fully buffered.
-FILE *CHK_Open(const std::string &path, const char *mode);
-// A report file: created, or written over the old one in place, fully
-// buffered.  CHK_CutOver cuts it where the writing ended; an end of the run
-// before that (exit, or a signal that stops the program) cuts it there too,
-// so that no part of an old report is ever left after the new one.
-FILE *CHK_OpenOver(const std::string &path);
-// After CHK_Written: false, with errno, when the file could not be cut.
-bool CHK_CutOver(FILE *fp);
+// A file created or truncated for writing, fully buffered.
+// (its descriptor in *fd when asked).
+FILE *CHK_Open(const std::string &path, int *fd = nullptr);
+// A stream over a descriptor opened for writing; it closes the descriptor.
+FILE *CHK_Stream(int fd);
+// A write to fp failed with err: the first such number is the stream's
+// (CHK_Written ends the run with it).
+void CHK_NoteWriteError(const FILE *fp, int err);

@@ -129,6 +129,7 @@ namespace {
 struct LeftOut {
     std::map<int, std::string> files;
     FILE *msgFp = nullptr;
+    int msgFd = STDOUT_FILENO;   // its descriptor, for the line of a stop
     int tries = 0;
 };
 }
@@ -467,9 +468,9 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left)
 
     const std::string &msgPath = run.settings.msgPath;
     if (!left.msgFp)
-        left.msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, "w");
+        left.msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, &left.msgFd);
     run.msgFp = left.msgFp;
-    OUT_StopMessagesTo(fileno(run.msgFp));
+    OUT_StopMessagesTo(left.msgFd);
     DRV_ScanOnMainThread(run);
     if (run.settings.dbgFlg && left.tries == 0)
         DRV_TraceFiles(run);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/encoding.h"
+#include "base/report_file.h"
 #include "base/open_hash.h"
 #include "base/jobs.h"
 #include "base/texts.h"
@@ -23,8 +24,8 @@ static void OUT_Write(const char *s, size_t n)
 {
     if (repOut.outSink)
         repOut.outSink->append(s, n);
-    else
-        fwrite(s, 1, n, reports.outFp);
+    else if (fwrite(s, 1, n, reports.outFp) != n)
+        CHK_NoteWriteError(reports.outFp, errno);
 }
 
 void OUT_Drain()

@@ -7,9 +7,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/instream.h"
+#include "base/output_set.h"
 #include "base/report_file.h"
 #include "base/path.h"
 #include "scan/source.h"
@@ -168,69 +170,130 @@ TEST(MessagePrintf, WritesWhatPrintfWrites)
     EXPECT_EQ(Printed("%s=%d%% %s", "x", 5, "y"), "x=5% y");
 }
 
-// A report written over an older, longer one keeps nothing of it, however
-// the writing ends.
-class WrittenOver : public ::testing::Test {
+// The files of a set are installed whole, or not at all: an old report
+// keeps every byte until the new one replaces it, however the run ends.
+class OutputFiles : public ::testing::Test {
 protected:
-    std::string path;
+    std::string dir, final, lock;
 
     void SetUp() override
     {
-        char name[] = "/tmp/nrxt-over.XXXXXX";
-        int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
-        WriteOld();
+        char name[] = "/tmp/nrxt-out.XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        dir = name;
+        final = dir + "/r.T01";
+        lock = dir + "/r.nrxt-lock";
+        std::ofstream(final) << std::string(64, 'o');
     }
-    void WriteOld() const { std::ofstream(path) << std::string(64, 'o'); }
-    void TearDown() override { unlink(path.c_str()); }
+    void TearDown() override { EXPECT_EQ(system(("rm -rf " + dir).c_str()), 0); }
 
     std::string Contents() const
     {
         std::stringstream s;
-        s << std::ifstream(path).rdbuf();
+        s << std::ifstream(final).rdbuf();
         return s.str();
+    }
+    // The names in the folder, sorted.
+    std::string Names() const
+    {
+        std::string out;
+        FILE *ls = popen(("ls -A " + dir).c_str(), "r");
+        for (int c; (c = fgetc(ls)) != EOF;)
+            out += c == '\n' ? ' ' : static_cast<char>(c);
+        pclose(ls);
+        return out;
     }
 };
 
-TEST_F(WrittenOver, IsCutWhenDone)
+TEST_F(OutputFiles, AreInstalledWhenAllAreWritten)
 {
-    FILE *fp = CHK_OpenOver(path);
+    OutputSet set;
+    set.Lock(lock, {final});
+    FILE *fp = set.Create(final);
     fputs("new\n", fp);
-    CHK_Written(fp, path.c_str());
-    EXPECT_TRUE(CHK_CutOver(fp));
-    fclose(fp);
+    EXPECT_EQ(Names(), "r.T01 r.T01.nrxt-tmp r.nrxt-lock ");
+    set.Close(fp, final);
+    EXPECT_EQ(Contents(), std::string(64, 'o'));
+    set.Install();
     EXPECT_EQ(Contents(), "new\n");
+    EXPECT_EQ(Names(), "r.T01 ");
 }
 
-TEST_F(WrittenOver, IsCutWhereAnExitLeftIt)
+TEST_F(OutputFiles, AreLeftAsTheyWereWhenTheRunEndsEarly)
 {
-    EXPECT_EXIT(
-        {
-            FILE *fp = CHK_OpenOver(path);
-            fputs("partial", fp);   // still in the buffer
-            exit(3);
-        },
-        ::testing::ExitedWithCode(3), "");
-    EXPECT_EQ(Contents(), "partial");
+    {
+        OutputSet set;
+        set.Lock(lock, {final});
+        fputs("partial", set.Create(final));
+        set.Discard();
+    }
+    EXPECT_EQ(Contents(), std::string(64, 'o'));
+    EXPECT_EQ(Names(), "r.T01 ");
 }
 
-TEST_F(WrittenOver, IsCutWhereAStoppingSignalLeftIt)
+TEST_F(OutputFiles, AreLeftAsTheyWereWhenAStoppingSignalComes)
 {
-    for (int sig : {SIGINT, SIGTERM}) {
-        WriteOld();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         EXPECT_EXIT(
             {
-                FILE *fp = CHK_OpenOver(path);
+                OUT_CatchStops("stopped\n", 2);
+                OutputSet set;
+                set.Lock(lock, {final});
+                FILE *fp = set.Create(final);
                 fputs("written", fp);
                 fflush(fp);
-                fputs(" and lost", fp);
                 raise(sig);
             },
-            ::testing::KilledBySignal(sig), "");
-        EXPECT_EQ(Contents(), "written") << sig;
+            ::testing::ExitedWithCode(128 + sig), "stopped");
+        EXPECT_EQ(Contents(), std::string(64, 'o')) << sig;
+        EXPECT_EQ(Names(), "r.T01 ") << sig;
     }
+}
+
+TEST_F(OutputFiles, WhatAKilledRunLeftIsRemovedByTheNext)
+{
+    std::ofstream(final + ".nrxt-tmp") << "stray";
+    std::ofstream(lock) << "";
+    OutputSet set;
+    set.Lock(lock, {final});
+    EXPECT_EQ(Names(), "r.T01 r.nrxt-lock ");
+    set.Discard();
+    EXPECT_EQ(Names(), "r.T01 ");
+}
+
+TEST_F(OutputFiles, AreWrittenByOneRunAtATime)
+{
+    OutputSet first;
+    first.Lock(lock, {final});
+    OutputSet second;
+    try {
+        second.Lock(lock, {final});
+        ADD_FAILURE() << "a second writer took the lock";
+    } catch (const Fatal &end) {
+        EXPECT_EQ(end.status, 1);
+        EXPECT_NE(end.text.find("r.nrxt-lock"), std::string::npos) << end.text;
+    }
+    first.Install();
+    second.Lock(lock, {final});   // free again
+}
+
+// A device is written straight, and a symbolic link stays one.
+TEST_F(OutputFiles, DevicesAreWrittenStraightAndLinksStay)
+{
+    OutputSet set;
+    FILE *fp = set.Create("/dev/null");
+    fputs("gone", fp);
+    set.Close(fp, "/dev/null");
+    std::string link = dir + "/link.T01";
+    ASSERT_EQ(symlink(final.c_str(), link.c_str()), 0);
+    fp = set.Create(link);
+    fputs("through\n", fp);
+    set.Close(fp, link);
+    set.Install();
+    EXPECT_EQ(Contents(), "through\n");
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 } // namespace

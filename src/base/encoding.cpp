@@ -21,6 +21,68 @@ static bool ENC_IsAscii(const char *s)
     return true;
 }
 
+// What a UTF-8 lead byte c asks of the bytes after it: how many, and the
+// range of the first (the others are 0x80-0xBF).  False for a byte that
+// leads no valid sequence.
+static bool ENC_Utf8Lead(unsigned c, int &need, unsigned char &lo, unsigned char &hi)
+{
+    lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF)
+        need = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+        need = 2, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+    else if (c >= 0xF0 && c <= 0xF4)
+        need = 3, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+    else
+        return false;
+    return true;
+}
+
+// The length of the valid sequence at p (1 for ASCII), 0 for none.
+static int ENC_ValidSeq(const unsigned char *p)
+{
+    int need;
+    unsigned char lo, hi;
+    if (*p < 0x80)
+        return 1;
+    if (!ENC_Utf8Lead(*p, need, lo, hi))
+        return 0;
+    for (int i = 1; i <= need; i++, lo = 0x80, hi = 0xBF)
+        if (p[i] < lo || p[i] > hi)
+            return 0;
+    return need + 1;
+}
+
+// Invalid bytes in UTF-8 output become U+FFFD, the replacement character.
+static const char REPLACEMENT[] = "\xEF\xBF\xBD";
+
+static bool ENC_IsValidUtf8(const char *s)
+{
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p;) {
+        int n = ENC_ValidSeq(p);
+        if (n == 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+static std::string ENC_Mended(const char *s)
+{
+    std::string out;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p;) {
+        int n = ENC_ValidSeq(p);
+        if (n == 0) {
+            out += REPLACEMENT;
+            p++;
+        } else {
+            out.append(reinterpret_cast<const char *>(p), static_cast<size_t>(n));
+            p += n;
+        }
+    }
+    return out;
+}
+
 void Utf8Check::Feed(const unsigned char *p, size_t n)
 {
     for (const unsigned char *end = p + n; p < end && !bad; p++) {
@@ -37,14 +99,7 @@ void Utf8Check::Feed(const unsigned char *p, size_t n)
         if (c < 0x80)
             continue;
         nonAscii = true;
-        lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF)
-            need = 1;
-        else if (c >= 0xE0 && c <= 0xEF)
-            need = 2, lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-        else if (c >= 0xF0 && c <= 0xF4)
-            need = 3, lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-        else
+        if (!ENC_Utf8Lead(c, need, lo, hi))
             bad = true;
     }
 }
@@ -92,7 +147,13 @@ static std::string ENC_Convert(const char *s, const char *to, const char *from)
         size_t r = iconv(cd[t][f], &in, &inLeft, &o, &oLeft);
         out.append(buf, o - buf);
         if (r == (size_t)-1 && errno != E2BIG) {
-            out += *in++;   // EILSEQ or EINVAL: the byte as it is
+            // EILSEQ or EINVAL: the byte as it is, or in UTF-8 the
+            // replacement character, so that the output stays valid.
+            if (t)
+                out += REPLACEMENT;
+            else
+                out += *in;
+            in++;
             inLeft--;
             iconv(cd[t][f], nullptr, nullptr, nullptr, nullptr);
         }
@@ -104,19 +165,22 @@ static std::string ENC_Convert(const char *s, const char *to, const char *from)
 // already (under auto, a text may be): away from ENC_Out's fast path.
 static __attribute__((noinline)) const char *ENC_OutConverted(const char *s)
 {
-    if (ENC_InputIsUtf8(s) == (outUtf8 != 0))
+    bool textUtf8 = ENC_InputIsUtf8(s);
+    if (!outUtf8 && !textUtf8)
+        return s;
+    if (outUtf8 && textUtf8 && ENC_IsValidUtf8(s))
         return s;
     // A few results stay good at once, as printf arguments need; per thread.
     thread_local std::string ring[8];
     thread_local int next;
     std::string &slot = ring[next++ % 8];
-    slot = outUtf8 ? ENC_Convert(s, "UTF-8", "CP932") : ENC_Convert(s, "CP932", "UTF-8");
+    slot = !outUtf8 ? ENC_Convert(s, "CP932", "UTF-8") : textUtf8 ? ENC_Mended(s) : ENC_Convert(s, "UTF-8", "CP932");
     return slot.c_str();
 }
 
 const char *ENC_Out(const char *s)
 {
-    if (!s || inUtf8 == outUtf8 || ENC_IsAscii(s))
+    if (!s || (inUtf8 == outUtf8 && !outUtf8) || ENC_IsAscii(s))
         return s;
     return ENC_OutConverted(s);
 }

@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,8 +87,53 @@ static InStream *IN_New(int fd)
     return s;
 }
 
+// A source that is not a regular file (a pipe, a FIFO, a terminal,
+// /dev/stdin) can be read only once, and both passes read it: the first
+// open reads it whole, in text mode, and every open of the same name reads
+// that copy.
+namespace {
+struct Copy {
+    std::string text;
+    int err;   // of a read that failed, or 0
+};
+std::mutex copiesMutex;
+std::unordered_map<std::string, std::shared_ptr<const Copy>> copies;
+}
+
+static std::shared_ptr<const Copy> IN_ReadWhole(int fd)
+{
+    auto copy = std::make_shared<Copy>();
+    InStreamOwner s(IN_New(fd));
+    for (int c; (c = IN_Getc(s.get())) >= 0;) {
+        copy->text += static_cast<char>(c);
+        if (s->p < s->end) {   // the rest of the buffer at once
+            copy->text.append(reinterpret_cast<char *>(s->p), static_cast<size_t>(s->end - s->p));
+            s->p = s->end;
+        }
+    }
+    copy->err = s->failed ? s->errNo : 0;
+    return copy;
+}
+
+static InStream *IN_FromCopy(const std::shared_ptr<const Copy> &copy)
+{
+    InStream *s = IN_New(-1);
+    s->atEnd = true;
+    s->failed = copy->err != 0;
+    s->errNo = copy->err;
+    s->p = reinterpret_cast<unsigned char *>(const_cast<char *>(copy->text.data()));
+    s->end = s->p + copy->text.size();
+    return s;
+}
+
 InStream *IN_Open(const std::string &path)
 {
+    {
+        std::lock_guard<std::mutex> hold(copiesMutex);
+        auto it = copies.find(path);
+        if (it != copies.end())
+            return IN_FromCopy(it->second);
+    }
     int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0)
         CHK_OpenFailed(path, errno);
@@ -94,7 +143,12 @@ InStream *IN_Open(const std::string &path)
         close(fd);
         CHK_OpenFailed(path, EISDIR);
     }
-    return IN_New(fd);
+    if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode))
+        return IN_New(fd);
+    std::shared_ptr<const Copy> copy = IN_ReadWhole(fd);
+    std::lock_guard<std::mutex> hold(copiesMutex);
+    copies.emplace(path, copy);
+    return IN_FromCopy(copy);
 }
 
 InStream *IN_Stdin()
@@ -108,7 +162,8 @@ void IN_Close(InStream *s)
 {
     if (s == IN_Stdin())
         return;
-    close(s->fd);
+    if (s->fd >= 0)
+        close(s->fd);
     free(s);
 }
 

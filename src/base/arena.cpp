@@ -1,5 +1,6 @@
 #include "base/arena.h"
 
+#include <system_error>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,11 @@ static void *CHK_NewBlock()
         return calloc(1, BLOCK_SIZE);
     static bool made = [] {   // once, whichever thread comes first
         stock = new BlockStock;
-        stock->helper = std::thread([] { stock->Serve(); });
+        try {
+            stock->helper = std::thread([] { stock->Serve(); });
+        } catch (const std::system_error &) {
+            CHK_NoMemory();   // no thread to be had: no memory either
+        }
         atexit(CHK_StopStock);
         return true;
     }();

@@ -1,8 +1,17 @@
 #include "base/follower.h"
+#include "base/fatal.h"
+
+#include <system_error>
 
 #include "base/per_thread.h"
 
-JobFollower::JobFollower(std::function<void(int)> work, int spin) : step(std::move(work)), spinFor(spin), thread([this] { Run(); }) {}
+// A thread that cannot be had (a limit on memory or on threads) is memory
+// that cannot be had.
+JobFollower::JobFollower(std::function<void(int)> work, int spin) try
+    : step(std::move(work)), spinFor(spin), thread([this] { Run(); }) {
+} catch (const std::system_error &) {
+    CHK_NoMemory();
+}
 
 void JobFollower::Publish(int i)
 {

@@ -1,5 +1,6 @@
 #include "base/jobs.h"
 
+#include <system_error>
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
@@ -162,6 +163,21 @@ void JOB_Run(int count, const std::function<void(int)> &work,
              const std::function<void(int, JobEnd &)> &commit)
 {
     int workers = JOB_Workers(count);
+    if (workers > 0 && !pool) {
+        pool = new JobPool;
+        atexit(JOB_Shutdown);
+    }
+    // Under a limit on memory or threads the work is shared among the
+    // threads that could be had, or done here when none could.
+    if (workers > 0) {
+        std::lock_guard<std::mutex> lk(pool->m);
+        try {
+            while (static_cast<int>(pool->threads.size()) < workers)
+                pool->threads.emplace_back([] { pool->Serve(); });
+        } catch (const std::system_error &) {
+            workers = static_cast<int>(pool->threads.size());
+        }
+    }
     if (workers == 0) {
         for (int i = 0; i < count; i++) {
             JobEnd end = JOB_Do(work, i);
@@ -171,14 +187,8 @@ void JOB_Run(int count, const std::function<void(int)> &work,
         }
         return;
     }
-    if (!pool) {
-        pool = new JobPool;
-        atexit(JOB_Shutdown);
-    }
     {
         std::lock_guard<std::mutex> lk(pool->m);
-        while (static_cast<int>(pool->threads.size()) < workers)
-            pool->threads.emplace_back([] { pool->Serve(); });
         pool->work = &work;
         pool->count = count;
         pool->next = 0;

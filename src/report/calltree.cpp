@@ -169,6 +169,8 @@ void WriteTreeNode(LinkNode *link, int level, const SymRec *user)
 namespace {
 struct DeepRun {
     void (*write)();
+    const Settings *settings;   // the caller's scan state, which the
+    FILE *msgFp;                // lookups of the roots read
     JobEnd end;
 };
 }
@@ -176,6 +178,8 @@ struct DeepRun {
 static void *DeepThread(void *arg)
 {
     DeepRun *run = static_cast<DeepRun *>(arg);
+    scan.settings = run->settings;
+    scan.msgFp = run->msgFp;
     run->end = JOB_Guarded(run->write);
     return nullptr;
 }
@@ -193,7 +197,7 @@ void TREE_RunDeep(void (*write)())
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, (16u << 20) + static_cast<size_t>(reports.settings->treeDepthMax) * 1024);
     pthread_t thread;
-    DeepRun run = {write, {}};
+    DeepRun run = {write, scan.settings, scan.msgFp, {}};
     if (pthread_create(&thread, &attr, DeepThread, &run) != 0)
         CHK_NoMemory();
     pthread_join(thread, nullptr);

@@ -1,0 +1,201 @@
+#!/bin/bash
+# How the outputs reach the disk, whatever ends the run: an old set of
+# reports keeps every byte until a whole new set replaces it, one run at a
+# time writes a set, no output is written over an input, a pipe is read
+# once, and a write error ends the run with its own number.
+#
+#   outputs_check.sh NRXT
+set -u
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-outputs.XXXXXX")
+cleanup() {
+  [ -n "${mounted:-}" ] && umount "$tmp/small" 2> /dev/null
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+cp "$1" "$tmp/nrxt"
+: > "$tmp/nrxt.cfg"
+cd "$tmp"
+export XDG_CONFIG_HOME=$tmp/config LC_ALL=C
+fail=0
+bad() { echo "outputs: $*"; fail=1; }
+utf8() { iconv -f CP932 -t UTF-8 "$@"; }
+sums() { md5sum r.T0[1-6] 2> /dev/null; }
+strays() { ls -A | grep -c 'nrxt-tmp\|nrxt-lock'; }
+
+# A small program for the old set, a large one for the runs that are cut.
+printf 'int helper(void) { return 0; }\nint main(void) { return helper(); }\n' > small.c
+awk 'BEGIN { n = 4000; for (i = 0; i < n; i++) printf "int g%d(void) { return g%d() + g%d() + g%d(); }\n", i, (i * 7 + 1) % n, (i * 13 + 5) % n, (i + 1) % n > "big.c"; printf "int main(void) { return g0(); }\n" >> "big.c" }'
+old() { rm -f r.*; ./nrxt -Y -Or small.c > /dev/null && sums > old.sums; }
+
+# Killed outright by a file-size limit: the old set whole, a stray
+# temporary file that the next run removes.
+old
+(ulimit -f 256; exec ./nrxt -Y --max-depth=100000 -Or big.c > /dev/null 2>&1)
+st=$?
+[ "$st" -gt 128 ] || bad "SIGXFSZ: status $st, not killed"
+sums | cmp -s - old.sums || bad "SIGXFSZ: the old set changed"
+[ -f r.T01.nrxt-tmp ] || bad "SIGXFSZ: no temporary file to show where it stopped"
+./nrxt -Y -Or small.c > /dev/null || bad "the run after SIGXFSZ failed"
+[ "$(strays)" = 0 ] || bad "the run after SIGXFSZ left $(ls -A | grep nrxt-)"
+
+# A run held at its last output: --dot names a FIFO, which blocks the open
+# until a reader comes, when the reports are written but not installed.
+held() {
+  mkfifo g.fifo
+  # (a job in the background of a script would ignore SIGINT)
+  env --default-signal=INT,TERM,HUP ./nrxt -Y --max-depth=100000 -Or --dot=g.fifo big.c > held.out 2>&1 &
+  pid=$!
+  for _ in $(seq 500); do [ -f r.T04.nrxt-tmp ] && break; sleep 0.02; done
+  sleep 0.2
+  [ -f r.T04.nrxt-tmp ] || bad "$1: the run never came to its graph"
+}
+for sig in KILL INT TERM HUP; do
+  old
+  held "SIG$sig"
+  kill -$sig $pid
+  wait $pid
+  st=$?
+  sums | cmp -s - old.sums || bad "SIG$sig: the old set changed"
+  if [ $sig = KILL ]; then
+    [ "$(strays)" -gt 0 ] || bad "SIGKILL: no temporary files left"
+  else
+    want=$((128 + $(kill -l $sig)))
+    [ "$st" = "$want" ] || bad "SIG$sig: status $st, not $want"
+    [ "$(strays)" = 0 ] || bad "SIG$sig: left $(ls -A | grep nrxt-)"
+    grep -q "中断しました" <(utf8 held.out) || bad "SIG$sig: no line says the run was stopped"
+  fi
+  rm -f g.fifo
+done
+
+# Two runs into one set: the second ends at once, the first installs a
+# whole set of its own.
+old
+./nrxt -Y --max-depth=100000 -Oref big.c > /dev/null
+held "two runs"
+./nrxt -Y -Or small.c > second.out 2>&1
+st=$?
+[ "$st" = 1 ] || bad "a second run into a busy set: status $st, not 1"
+grep -q "別の nrxt がこの出力を書いています" <(utf8 second.out) || bad "a second run does not say the set is busy"
+cat g.fifo > /dev/null
+wait $pid || bad "the first of two runs failed"
+for e in T01 T02 T03 T04; do cmp -s r.$e ref.$e || bad "two runs: r.$e is not the first run's"; done
+rm -f g.fifo ref.*
+
+# The depth error: the call tree stands with its partial line, and the
+# other reports of the old set go.
+old
+./nrxt -Y --max-depth=3 -Or big.c > deep.out 2>&1
+[ "$?" = 1 ] || bad "depth error: status not 1"
+[ -s r.T01 ] && ! ls r.T02 r.T03 r.T04 > /dev/null 2>&1 || bad "depth error: not the call tree alone"
+tail -c 1 r.T01 | od -c | grep -q '\\n' && bad "depth error: the call tree does not end with its partial line"
+
+# An output over an input, or over another output: nothing is touched.
+printf 'int main(void) { return 0; }\n' > victim.c
+printf 'victim.c\n' > l.nrx
+old
+md5sum victim.c l.nrx > in.sums
+while read -r what args; do
+  ./nrxt -Y $args > clash.out 2>&1
+  st=$?
+  [ "$st" = 1 ] || bad "clash $what: status $st"
+  grep -q "と同じファイルです" <(utf8 clash.out) || bad "clash $what: no message"
+  md5sum -c --quiet in.sums > /dev/null 2>&1 || bad "clash $what: an input changed"
+  sums | cmp -s - old.sums || bad "clash $what: the old set changed"
+done <<'CASES'
+-e-source -Evictim.c victim.c
+-e-list -El.nrx @l
+-e-report -Er.T01 -Or victim.c
+--dot-source --dot=victim.c victim.c
+--dot-report --dot=r.T02 -Or victim.c
+-e-and--dot -Eout.txt --dot=out.txt victim.c
+CASES
+
+# A pipe and a FIFO are read once, by both passes.
+./nrxt -Y small.c > file.out
+cat small.c | ./nrxt -Y /dev/stdin > pipe.out
+sed 's|/dev/stdin|   small.c|' pipe.out | cmp -s - file.out || bad "a pipe as input: not the reports of the file"
+mkfifo in.c
+(cat small.c > in.c &)
+timeout 20 ./nrxt -Y in.c > fifo.out
+[ "$?" = 0 ] || bad "a FIFO as input: status not 0"
+sed 's|   in.c|small.c|' fifo.out | cmp -s - file.out || bad "a FIFO as input: not the reports of the file"
+
+# --dot in a configuration file is dropped, as -o and -e are.
+echo "--dot=cfg.dot" > nrxt.cfg
+./nrxt -Y small.c > /dev/null
+[ -e cfg.dot ] && bad "--dot from nrxt.cfg was written"
+: > nrxt.cfg
+
+# UTF-8 output stays valid UTF-8 whatever bytes a name holds.
+name=$(printf 'x\377.c')
+cp small.c "$name"
+./nrxt -Y --output-encoding=utf-8 "$name" > enc.out
+iconv -f UTF-8 -t UTF-8 enc.out > /dev/null 2>&1 || bad "a name byte invalid in code page 932 made invalid UTF-8"
+grep -q $'x\xef\xbf\xbd.c' enc.out || bad "the invalid byte is not U+FFFD"
+./nrxt -Y --utf8 "$name" > enc2.out
+iconv -f UTF-8 -t UTF-8 enc2.out > /dev/null 2>&1 || bad "a name invalid in UTF-8 made invalid UTF-8 output"
+
+# Under a limit on memory the run ends with the memory message and status
+# 1, or succeeds; never with a crash.  (A sanitizer's runtime needs more
+# address space than any such limit leaves: skipped there.)
+if grep -q __asan_init nrxt || grep -q __tsan_init nrxt; then
+  echo "outputs: a sanitizer build: the memory limits are skipped"
+else
+  for jobs in 1 8; do
+    for mb in 8 16 32 64 128 256 512 1024 2048; do
+      old
+      prlimit --as=$((mb << 20)) ./nrxt -Y --jobs=$jobs --max-depth=100000 -Or big.c > mem.out 2>&1
+      st=$?
+      if [ "$st" = 1 ]; then
+        grep -q "メモリが足りません" <(utf8 mem.out) || bad "$mb MB, --jobs=$jobs: status 1 without the memory message"
+        sums | cmp -s - old.sums || bad "$mb MB, --jobs=$jobs: the old set changed"
+      elif [ "$st" != 0 ]; then
+        bad "$mb MB, --jobs=$jobs: status $st"
+      fi
+    done
+  done
+fi
+
+# A full disk: each output ends the run with ENOSPC (28), and the old set
+# stays.  The graph and the messages go to /dev/full; the reports to a
+# small tmpfs, filled so that T01, or T03 after a whole T01 and T02, runs
+# out of room (skipped where no tmpfs can be mounted).
+old
+./nrxt -Y -Or --dot=/dev/full small.c > /dev/null 2>&1
+st=$?
+[ "$st" = 28 ] || bad "a full disk at --dot: status $st, not 28"
+sums | cmp -s - old.sums || bad "a full disk at --dot: the old set changed"
+./nrxt -Y -E/dev/full -Or small.c > /dev/null 2>&1
+st=$?
+[ "$st" = 28 ] || bad "a full disk at -e: status $st, not 28"
+mkdir small
+if mount -t tmpfs -o size=8m tmpfs small 2> /dev/null; then
+  mounted=1
+  cp big.c small.c small/
+  cd small
+  ../nrxt -Y -rnone -Oprobe big.c > /dev/null
+  size() { stat -c %s "$1"; }
+  t03=$(($(size probe.T01) + $(size probe.T02) + $(size probe.T03) / 2))
+  rm -f probe.*
+  while read -r what room args; do
+    rm -f r.*
+    ../nrxt -Y -Or small.c > /dev/null && sums > old.sums
+    [ "$room" = t03 ] && room=$t03
+    avail=$(df --output=avail -B1 . | tail -1)
+    head -c $((avail - room)) /dev/zero > filler 2> /dev/null
+    ../nrxt -Y --max-depth=100000 $args > full.out 2>&1
+    st=$?
+    [ "$st" = 28 ] || bad "a full disk at $what: status $st, not 28"
+    sums | cmp -s - old.sums || bad "a full disk at $what: the old set changed"
+    [ "$(strays)" = 0 ] || bad "a full disk at $what: left $(ls -A | grep nrxt-)"
+    rm -f filler
+  done <<'CASES'
+T01 65536 -Or big.c
+T03 t03 -Or -rnone big.c
+CASES
+  cd ..
+else
+  echo "outputs: no tmpfs could be mounted: the full-disk checks of the reports are skipped"
+fi
+
+exit $fail

@@ -155,7 +155,12 @@ void OutputSet::Close(FILE *fp, const std::string &final)
     for (Entry &e : files)
         if (e.fp == fp)
             e.fp = nullptr;
-    CHK_Written(fp, final.c_str());
+    try {
+        CHK_Written(fp, final.c_str());
+    } catch (const Fatal &) {
+        fclose(fp);
+        throw;
+    }
     if (fclose(fp) != 0)
         FATAL_Throw(errno ? errno : 1, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(final.c_str()));
 }

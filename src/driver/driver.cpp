@@ -536,6 +536,15 @@ static int DRV_End(Run &run, const Fatal &end)
 int DRV_Main(int argc, char **argv)
 {
     LeftOut left;
+    // The message file is closed last, however the run ends.
+    struct MessagesClosed {
+        LeftOut &left;
+        ~MessagesClosed()
+        {
+            if (left.msgFp && left.msgFp != stdout)
+                fclose(left.msgFp);
+        }
+    } closed{left};
     for (;; left.tries++) {
         Run run;
         try {

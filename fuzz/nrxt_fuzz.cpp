@@ -89,6 +89,7 @@ int main(int argc, char **argv)
     runDir = tmpl;
     atexit(RemoveRunDir);
     WriteFile("nrxt.cfg", "");
+    setenv("XDG_CONFIG_HOME", runDir.c_str(), 1);   // no user's configuration either
     WriteFile("l.nrx", list);
     WriteFile("s.c", source);
     if (chdir(runDir.c_str()) != 0)
@@ -114,5 +115,5 @@ int main(int argc, char **argv)
     for (std::string &a : args)
         av.push_back(&a[0]);
     av.push_back(nullptr);
-    return DRV_Main(static_cast<int>(args.size()), av.data());
+    return DRV_Main(static_cast<int>(args.size()), av.data(), args[0].c_str());
 }

@@ -398,9 +398,9 @@ static void DRV_ReadConfigFile(Run &run, const std::string &path)
 
 // nrxt.cfg beside the program, which must be there, then the user's own
 // when there is one.
-static void DRV_ReadConfig(Run &run, const char *argv0)
+static void DRV_ReadConfig(Run &run, const char *argv0, const char *programPath)
 {
-    std::string path = DRV_ProgramPath(argv0);
+    std::string path = programPath ? programPath : DRV_ProgramPath(argv0);
     PATH_SetExt(path, "cfg");
     run.input.configFiles.push_back({path, true});
     DRV_ReadConfigFile(run, path);
@@ -448,7 +448,7 @@ static void DRV_TraceFiles(Run &run)
         fprintf(run.msgFp, TXT_FILE_TRACE, ++n, ENC_Out(f->name));
 }
 
-static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left)
+static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *programPath)
 {
     CHK_GuardStdStreams();
     OPT_Defaults(run.settings);
@@ -460,7 +460,7 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left)
     if (argc < 2)
         OPT_Usage();
 
-    DRV_ReadConfig(run, argv[0]);
+    DRV_ReadConfig(run, argv[0], programPath);
     DRV_WalkArgs(run, argc, argv);
     DRV_CheckWork(run.input);
     DRV_CheckClashes(run);
@@ -533,7 +533,7 @@ static int DRV_End(Run &run, const Fatal &end)
 // A file that only the reference pass could not read (with --keep-going)
 // has links in the records already: the run is made again from the start
 // without it, into the same message stream.
-int DRV_Main(int argc, char **argv)
+int DRV_Main(int argc, char **argv, const char *programPath)
 {
     LeftOut left;
     // The message file is closed last, however the run ends.
@@ -548,7 +548,7 @@ int DRV_Main(int argc, char **argv)
     for (;; left.tries++) {
         Run run;
         try {
-            return DRV_Run(run, argc, argv, left);
+            return DRV_Run(run, argc, argv, left, programPath);
         } catch (const FileLeftOut &f) {
             fputs(f.end.text.c_str(), run.msgFp);
             fprintf(run.msgFp, TXT_LEFT_OUT_AGAIN, ENC_Out(f.name.c_str()));

@@ -19,4 +19,6 @@ struct Run {
 };
 
 // The whole run; returns the exit status.
-int DRV_Main(int argc, char **argv);
+// programPath, when given, stands for the program's own path (the fuzz
+// harness runs the program in a folder of its own).
+int DRV_Main(int argc, char **argv, const char *programPath = nullptr);

@@ -56,4 +56,6 @@ void CHK_OpenFailed(const std::string &path, int err)
     FATAL_Throw(err, Fatal::MESSAGES, TXT_CANNOT_OPEN, ENC_Out(path.c_str()));
 }
 
-void CHK_NoMemory() { FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_NO_MEMORY); }
+void CHK_NoMemory() { throw Fatal::NoMemory(); }
+
+const char *Fatal::Message() const { return noMemory ? TXT_NO_MEMORY : text.c_str(); }

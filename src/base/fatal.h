@@ -19,6 +19,17 @@ struct Fatal {
     // The output written up to the end stands (the depth error's: the call
     // tree ends with the partial line), and is installed as it is.
     bool keepsOutput = false;
+    // Memory ran out: the text is the program's own, taken when written,
+    // since making a copy of it may need the memory there is not.
+    bool noMemory = false;
+
+    static Fatal NoMemory()
+    {
+        Fatal end{1, std::string()};
+        end.noMemory = true;
+        return end;
+    }
+    const char *Message() const;
 };
 
 // Throws the fatal end; fmt is one of the program's own texts, with only

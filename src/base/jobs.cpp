@@ -84,7 +84,7 @@ static JobEnd JOB_Do(const std::function<void(int)> &work, int i)
     } catch (Fatal &f) {
         return std::move(f);
     } catch (std::bad_alloc &) {
-        return Fatal{1, TXT_NO_MEMORY};
+        return Fatal::NoMemory();
     }
     return std::nullopt;
 }

@@ -525,7 +525,7 @@ static int DRV_End(Run &run, const Fatal &end)
 {
     DRV_SettleOutputs(run, end);
     FILE *to = end.to == Fatal::STDOUT ? stdout : end.to == Fatal::STDERR ? stderr : run.msgFp;
-    fputs(end.text.c_str(), to);
+    fputs(end.Message(), to);
     fflush(to);
     return end.status;
 }
@@ -550,13 +550,13 @@ int DRV_Main(int argc, char **argv, const char *programPath)
         try {
             return DRV_Run(run, argc, argv, left, programPath);
         } catch (const FileLeftOut &f) {
-            fputs(f.end.text.c_str(), run.msgFp);
+            fputs(f.end.Message(), run.msgFp);
             fprintf(run.msgFp, TXT_LEFT_OUT_AGAIN, ENC_Out(f.name.c_str()));
             left.files[f.place] = f.name;
         } catch (const Fatal &end) {
             return DRV_End(run, end);
         } catch (const std::bad_alloc &) {
-            return DRV_End(run, Fatal{1, TXT_NO_MEMORY});
+            return DRV_End(run, Fatal::NoMemory());
         }
     }
 }

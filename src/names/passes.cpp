@@ -446,7 +446,7 @@ static bool LeavesOut(const JobEnd &end) { return end && end->ofFile && scan.set
 
 static void TellLeftOut(const Fatal &end)
 {
-    fputs(end.text.c_str(), scan.msgFp);
+    fputs(end.Message(), scan.msgFp);
     fprintf(scan.msgFp, TXT_LEFT_OUT, ENC_Out(scan.curFile));
 }
 

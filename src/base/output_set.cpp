@@ -165,6 +165,14 @@ void OutputSet::Close(FILE *fp, const std::string &final)
         FATAL_Throw(errno ? errno : 1, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(final.c_str()));
 }
 
+std::string OutputSet::Reserve(const std::string &final)
+{
+    FILE *fp = Create(final);
+    std::string path = files.back().temp.empty() ? files.back().final : files.back().temp;
+    Close(fp, final);
+    return path;
+}
+
 void OutputSet::CloseAsTheyStand()
 {
     for (Entry &e : files)

@@ -32,6 +32,9 @@ struct OutputSet {
     FILE *Create(const std::string &final);
     // The file written whole: checked and closed, to be installed.
     void Close(FILE *fp, const std::string &final);
+    // A new file for final that another writer fills by its name (the
+    // database): its temporary name, to be installed as it stands.
+    std::string Reserve(const std::string &final);
     // Every file closed is renamed over its final name, in the order they
     // were created; the locks are let go.
     void Install();

@@ -68,6 +68,8 @@ TEXT(NO_MEMORY, "\nメモリが足りません\n",
      "\nout of memory\n")
 TEXT(CANNOT_WRITE, "\nファイル %s に書き込めません\n",
      "\ncannot write file %s\n")
+TEXT(DB_FAILED, "\nデータベース %s を書けません: %s\n",
+     "\ncannot write the database %s: %s\n")
 TEXT(OUTPUT_BUSY, "\n%s: 別の nrxt がこの出力を書いています\n",
      "\n%s: another nrxt is writing these outputs\n")
 TEXT(OUTPUT_CLASH, "\n出力 %s は %s と同じファイルです\n",

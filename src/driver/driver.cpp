@@ -24,6 +24,7 @@
 #include "names/tree.h"
 #include "report/callers.h"
 #include "report/calltree.h"
+#include "report/database.h"
 #include "report/dot.h"
 #include "report/filelists.h"
 #include "report/funclist.h"
@@ -280,6 +281,8 @@ static void DRV_CheckClashes(const Run &run)
     std::vector<std::string> outputs = DRV_ReportPaths(run);
     if (!run.settings.dotPath.empty())
         outputs.push_back(run.settings.dotPath);
+    if (!run.settings.dbPath.empty())
+        outputs.push_back(run.settings.dbPath);
     if (!run.settings.msgPath.empty())
         outputs.push_back(run.settings.msgPath);
     std::vector<std::pair<std::string, Place>> outs;
@@ -324,10 +327,11 @@ static void DRV_LockOutputs(Run &run)
         PATH_SetExt(setLock, "nrxt-lock");
         run.outputs.Lock(setLock, DRV_ReportPaths(run, true));
     }
-    const std::string &dot = run.settings.dotPath;
-    Place p;
-    if (!dot.empty() && DRV_PlaceOf(dot, p) && dot + ".nrxt-lock" != setLock)
-        run.outputs.Lock(dot + ".nrxt-lock", {dot});
+    for (const std::string *own : {&run.settings.dotPath, &run.settings.dbPath}) {
+        Place p;
+        if (!own->empty() && DRV_PlaceOf(*own, p) && *own + ".nrxt-lock" != setLock)
+            run.outputs.Lock(*own + ".nrxt-lock", {*own});
+    }
 }
 
 // shown, when there is one, gathers what the trees show.
@@ -394,6 +398,7 @@ static void DRV_ReadConfigFile(Run &run, const std::string &path)
     run.settings.outPath.clear();
     run.settings.msgPath.clear();
     run.settings.dotPath.clear();
+    run.settings.dbPath.clear();
 }
 
 // nrxt.cfg beside the program, which must be there, then the user's own
@@ -475,6 +480,7 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     if (run.settings.dbgFlg && left.tries == 0)
         DRV_TraceFiles(run);
 
+    nameDb.keepUses = !run.settings.dbPath.empty();
     DRV_RunPasses(run, left);
     // Only the files read count: a file left out widens nothing.
     DRV_WidenFileColumn(run);
@@ -487,6 +493,8 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
         WriteDot(fp, shown);
         run.outputs.Close(fp, run.settings.dotPath);
     }
+    if (!run.settings.dbPath.empty())
+        WriteDatabase(run.outputs.Reserve(run.settings.dbPath), run.settings.dbPath);
     if (!left.files.empty())
         DRV_TellLeftOut(run, left);
     // A report or message cut short by a full disk is not a success.

@@ -110,7 +110,7 @@ static const char *OPT_Value(const char *text, const char *name)
 }
 
 static const char *const valueOptions[] = {"input-encoding", "output-encoding", "lang", "max-depth", "jobs",
-                                           "dot", "callers", "depth", "dot-cluster"};
+                                           "dot", "callers", "depth", "dot-cluster", "db"};
 
 // A number from lo to hi, all of the value.
 static int OPT_Number(const char *v, long lo, long hi, const char *typed)
@@ -205,6 +205,10 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         if (!*v)
             OPT_Error(typed);
         settings.dotPath = v;
+    } else if ((v = OPT_Value(text, "db"))) {
+        if (!*v)
+            OPT_Error(typed);
+        settings.dbPath = v;
     } else if ((v = OPT_Value(text, "dot-cluster"))) {
         settings.dotCluster = OPT_Cluster(v, typed);
     } else if ((v = OPT_Value(text, "callers"))) {

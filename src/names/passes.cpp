@@ -813,6 +813,13 @@ static void LinkCaller(SymRec *user, bool reentered, SymRec *used, LinkPair *pai
     }
 }
 
+// With --db every use is kept with its place, in file order.
+static void NoteUseSite(SymRec *user, SymRec *used, const char *file, int line)
+{
+    if (nameDb.keepUses)
+        nameDb.uses.push_back({user, used, file, line});
+}
+
 static void AddUse(SymRec *user, SymRec *used)
 {
     LinkPair *pair = CHK_New<LinkPair>();
@@ -854,18 +861,20 @@ template <class Found> static void ReferenceScan(Found found)
         else if (!haveUser)
             continue;
         if (rec)
-            found(rec, scan.braceLvl == 0);
+            found(rec, scan.braceLvl == 0, scan.symLine);
     }
 }
 
 void ReferenceFile()
 {
     SymRec *current = nullptr;
-    ReferenceScan([&](SymRec *rec, bool top) {
-        if (top)
+    ReferenceScan([&](SymRec *rec, bool top, int line) {
+        if (top) {
             TakeUser(current, rec);
-        else
+        } else {
             AddUse(current, rec);
+            NoteUseSite(current, rec, scan.curFile, line);
+        }
     });
 }
 
@@ -877,6 +886,7 @@ struct FoundRec {
     LinkPair *pair;
     bool top;
     bool reentered;
+    int line;   // of the name, for the use sites of --db
 };
 }
 
@@ -892,7 +902,7 @@ static void ReferenceProgress()
 
 // On the main thread, in file order: the users' side of the links of one
 // file's uses, each made with the pair of nodes that LinkCallers completes.
-static void LinkCallees(std::vector<FoundRec> &v)
+static void LinkCallees(std::vector<FoundRec> &v, const char *file)
 {
     SymRec *current = nullptr;
     for (FoundRec &f : v) {
@@ -903,6 +913,7 @@ static void LinkCallees(std::vector<FoundRec> &v)
         f.pair = CHK_New<LinkPair>();
         f.reentered = current->reentered;
         LinkCallee(current, f.rec, &f.pair->callee);
+        NoteUseSite(current, f.rec, file, f.line);
     }
 }
 
@@ -954,7 +965,7 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
                 ScanFile(settings, msgFp, list[i]->name);
                 SCAN_SetRules(static_cast<ScanRules>(list[i]->rules));
                 std::vector<FoundRec> &out = found[i];
-                ReferenceScan([&](SymRec *rec, bool top) { out.push_back({rec, nullptr, top, false}); });
+                ReferenceScan([&](SymRec *rec, bool top, int line) { out.push_back({rec, nullptr, top, false, line}); });
             },
             [&](int i, JobEnd &end) {
                 ScanFile(settings, msgFp, list[i]->name);
@@ -963,7 +974,7 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
                     throw FileLeftOut{i, scan.curFile, std::move(*end)};
                 if (end)
                     return;
-                LinkCallees(found[i]);
+                LinkCallees(found[i], list[i]->name);
                 callers.Publish(i);
             });
     callers.Finish();

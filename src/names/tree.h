@@ -81,6 +81,14 @@ struct DeferredShard {
     std::vector<unsigned short> keys;   // their first two bytes
 };
 
+// A place where the reference pass linked a use (--db).
+struct UseSite {
+    SymRec *user;
+    SymRec *used;
+    const char *file;   // the FileNode's name
+    int line;
+};
+
 // The names of the run: the records in their tree, and what registration
 // keeps between one name and the next.  The passes fill it; the reports
 // read it.
@@ -100,6 +108,9 @@ struct NameDb {
     std::vector<SymRec *> builtOrder;
     std::vector<PieceHead> calleePieces;
     std::vector<PieceHead> callerPieces;
+    // The use sites, kept only when asked for.
+    bool keepUses = false;
+    std::vector<UseSite> uses;
 };
 extern NameDb &nameDb;
 inline NameIndex &REC_Index(unsigned hash) { return nameDb.recIdx[REC_Shard(hash)]; }

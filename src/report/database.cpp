@@ -1,0 +1,232 @@
+#include "report/database.h"
+
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+
+#include <sqlite3.h>
+
+#include "base/encoding.h"
+#include "base/fatal.h"
+#include "base/texts.h"
+#include "names/tree.h"
+#include "report/primitives.h"
+
+// The tables, then the rows in one transaction, then the indexes: bulk
+// insertion into tables without indexes, and no journal, since the file
+// is new and is installed only once whole.
+static const char schema[] =
+    "PRAGMA journal_mode = OFF;"
+    "PRAGMA synchronous = OFF;"
+    "PRAGMA locking_mode = EXCLUSIVE;"
+    "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL);"
+    "CREATE TABLE names(id INTEGER PRIMARY KEY, name TEXT NOT NULL, kind TEXT NOT NULL,"
+    " file_id INTEGER REFERENCES files(id), line INTEGER, number TEXT, comment TEXT);"
+    "CREATE TABLE repeats(name_id INTEGER NOT NULL REFERENCES names(id),"
+    " file_id INTEGER REFERENCES files(id), line INTEGER);"
+    "CREATE TABLE links(parent_id INTEGER NOT NULL REFERENCES names(id),"
+    " child_id INTEGER NOT NULL REFERENCES names(id));"
+    "CREATE TABLE uses(parent_id INTEGER NOT NULL REFERENCES names(id),"
+    " child_id INTEGER NOT NULL REFERENCES names(id), file_id INTEGER REFERENCES files(id), line INTEGER);"
+    "CREATE TABLE groups(number INTEGER PRIMARY KEY, title TEXT NOT NULL);"
+    "CREATE TABLE roots(group_number INTEGER NOT NULL REFERENCES groups(number), position INTEGER NOT NULL,"
+    " name TEXT NOT NULL, name_id INTEGER REFERENCES names(id));"
+    "BEGIN;";
+static const char indexes[] =
+    "COMMIT;"
+    "CREATE INDEX names_by_name ON names(name);"
+    "CREATE INDEX links_by_parent ON links(parent_id);"
+    "CREATE INDEX links_by_child ON links(child_id);"
+    "CREATE INDEX uses_by_child ON uses(child_id);"
+    "CREATE INDEX uses_by_parent ON uses(parent_id);";
+
+namespace {
+struct Db {
+    sqlite3 *db = nullptr;
+    const std::string &shownAs;   // the path the user named, for messages
+    std::unordered_map<const char *, int> fileId;
+    std::unordered_map<const SymRec *, int> nameId;
+
+    explicit Db(const std::string &as) : shownAs(as) {}
+    ~Db() { sqlite3_close(db); }
+
+    [[noreturn]] void Fail() const
+    {
+        const char *why = db ? sqlite3_errmsg(db) : "out of memory";
+        FATAL_Throw(1, Fatal::MESSAGES, TXT_DB_FAILED, ENC_Out(shownAs.c_str()), why);
+    }
+    void Exec(const char *sql) const
+    {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            Fail();
+    }
+    sqlite3_stmt *Prepare(const char *sql) const
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+            Fail();
+        return st;
+    }
+    void Step(sqlite3_stmt *st) const
+    {
+        if (sqlite3_step(st) != SQLITE_DONE)
+            Fail();
+        sqlite3_reset(st);
+    }
+};
+
+// A statement, finalized however the writing ends.
+struct Statement {
+    sqlite3_stmt *st;
+    ~Statement() { sqlite3_finalize(st); }
+};
+
+// Text in UTF-8 whatever the encodings of the run.
+void BindText(sqlite3_stmt *st, int col, const char *s)
+{
+    if (!s) {
+        sqlite3_bind_null(st, col);
+        return;
+    }
+    std::string u = ENC_Utf8(s);
+    sqlite3_bind_text(st, col, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
+}
+
+void BindFile(const Db &d, sqlite3_stmt *st, int col, const char *file)
+{
+    auto it = file ? d.fileId.find(file) : d.fileId.end();
+    if (it == d.fileId.end())
+        sqlite3_bind_null(st, col);
+    else
+        sqlite3_bind_int(st, col, it->second);
+}
+
+const char *KindName(SymKind kind)
+{
+    switch (kind) {
+    case SymKind::FUNCTION: return "function";
+    case SymKind::PROTOTYPE: return "prototype";
+    case SymKind::VARIABLE: return "variable";
+    case SymKind::MACRO: return "macro";
+    case SymKind::COMMENT: return "comment";
+    default: return "other";
+    }
+}
+
+void WriteFiles(Db &d)
+{
+    Statement s{d.Prepare("INSERT INTO files(id, path) VALUES(?, ?)")};
+    int id = 0;
+    for (const FileNode *f = reports.input->fileList; f; f = f->next) {
+        d.fileId.emplace(f->name, ++id);
+        sqlite3_bind_int(s.st, 1, id);
+        BindText(s.st, 2, f->name);
+        d.Step(s.st);
+    }
+}
+
+void WriteNames(Db &d)
+{
+    Statement s{d.Prepare("INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
+    Statement r{d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)")};
+    int id = 0;
+    for (const SymRec *rec : reports.reportRecs) {
+        d.nameId.emplace(rec, ++id);
+        sqlite3_bind_int(s.st, 1, id);
+        BindText(s.st, 2, rec->name);
+        sqlite3_bind_text(s.st, 3, KindName(rec->kind), -1, SQLITE_STATIC);
+        BindFile(d, s.st, 4, rec->file);
+        sqlite3_bind_int(s.st, 5, rec->line);
+        char ref[32];
+        if (rec->group > 0) {
+            RefNumber(ref, sizeof ref, rec->group, rec->seq);
+            sqlite3_bind_text(s.st, 6, ref, -1, SQLITE_TRANSIENT);
+        } else {
+            sqlite3_bind_null(s.st, 6);
+        }
+        BindText(s.st, 7, rec->comment);
+        d.Step(s.st);
+        for (const DupNode *dup = rec->dups; dup; dup = dup->next) {
+            sqlite3_bind_int(r.st, 1, id);
+            BindFile(d, r.st, 2, dup->file);
+            sqlite3_bind_int(r.st, 3, dup->line);
+            d.Step(r.st);
+        }
+    }
+}
+
+// The children of T02: each name a record uses, once.
+void WriteLinks(Db &d)
+{
+    Statement s{d.Prepare("INSERT INTO links(parent_id, child_id) VALUES(?, ?)")};
+    for (const SymRec *rec : reports.reportRecs)
+        for (const LinkNode *l = rec->callees; l; l = l->next)
+            if (IsLastLink(l)) {
+                sqlite3_bind_int(s.st, 1, d.nameId[rec]);
+                sqlite3_bind_int(s.st, 2, d.nameId[l->rec]);
+                d.Step(s.st);
+            }
+}
+
+void WriteUses(Db &d)
+{
+    Statement s{d.Prepare("INSERT INTO uses(parent_id, child_id, file_id, line) VALUES(?, ?, ?, ?)")};
+    for (const UseSite &u : nameDb.uses) {
+        sqlite3_bind_int(s.st, 1, d.nameId[u.user]);
+        sqlite3_bind_int(s.st, 2, d.nameId[u.used]);
+        BindFile(d, s.st, 3, u.file);
+        sqlite3_bind_int(s.st, 4, u.line);
+        d.Step(s.st);
+    }
+}
+
+// The groups the call tree opened, and their roots in order, as the call
+// tree takes them: a "+" root continues the open group.
+void WriteGroups(Db &d)
+{
+    Statement g{d.Prepare("INSERT INTO groups(number, title) VALUES(?, ?)")};
+    for (int k = 1; k <= reports.groupCnt; k++) {
+        sqlite3_bind_int(g.st, 1, k);
+        BindText(g.st, 2, reports.input->GroupTitle(k - 1));
+        d.Step(g.st);
+    }
+    Statement r{d.Prepare("INSERT INTO roots(group_number, position, name, name_id) VALUES(?, ?, ?, ?)")};
+    int group = 0;
+    for (int i = 0; i < reports.input->rootCnt; i++) {
+        const char *entry = reports.input->rootTbl[i];
+        bool plus = entry[0] == '+';
+        if (!plus || group == 0)
+            group++;
+        const char *name = plus ? entry + 1 : entry;
+        sqlite3_bind_int(r.st, 1, group);
+        sqlite3_bind_int(r.st, 2, i + 1);
+        BindText(r.st, 3, name);
+        const SymRec *rec = TREE_Find(name);
+        if (rec)
+            sqlite3_bind_int(r.st, 4, d.nameId[rec]);
+        else
+            sqlite3_bind_null(r.st, 4);
+        d.Step(r.st);
+    }
+}
+
+} // namespace
+
+bool DB_Available() { return true; }
+
+void WriteDatabase(const std::string &path, const std::string &shownAs)
+{
+    Db d(shownAs);
+    if (sqlite3_open(path.c_str(), &d.db) != SQLITE_OK)
+        d.Fail();
+    d.Exec(schema);
+    WriteFiles(d);
+    WriteNames(d);
+    WriteLinks(d);
+    WriteUses(d);
+    WriteGroups(d);
+    d.Exec(indexes);
+    if (sqlite3_close(d.db) != SQLITE_OK)
+        d.Fail();
+    d.db = nullptr;
+}

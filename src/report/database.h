@@ -1,0 +1,11 @@
+// The index of the run for other tools (--db): a SQLite database of the
+// files, the names, their repeated definitions, the links of T02, the use
+// sites, the groups and the roots, written from the records the reports
+// read, after them (the call tree gives the numbers).
+#pragma once
+#include <string>
+
+// Written into path, a new file (the run installs it over the old one).
+void WriteDatabase(const std::string &path, const std::string &shownAs);
+// Whether this nrxt was built with SQLite.
+bool DB_Available();

@@ -1,0 +1,13 @@
+// Built without SQLite: --db says so and ends the run.
+#include "report/database.h"
+
+#include "base/encoding.h"
+#include "base/fatal.h"
+#include "base/texts.h"
+
+bool DB_Available() { return false; }
+
+void WriteDatabase(const std::string &, const std::string &shownAs)
+{
+    FATAL_Throw(1, Fatal::MESSAGES, TXT_DB_FAILED, ENC_Out(shownAs.c_str()), "built without SQLite");
+}

@@ -323,19 +323,21 @@ TEXT(HELP_18, " --dot=<path>                       表示した木をGraphvizの
      " --dot=<path>                       write the trees shown as a Graphviz DOT graph to <path>")
 TEXT(HELP_19, " --dot-cluster=group|file|none      DOTのまとめ方(省略時:group)",
      " --dot-cluster=group|file|none      how the DOT graph is clustered (default:group)")
-TEXT(HELP_20, " --jobs=N                           N個のスレッドで処理する(省略時:CPUの数)",
+TEXT(HELP_20, " --db=<path>                        名前・親子関係・使用箇所をSQLiteのデータベースで<path>に出力",
+     " --db=<path>                        write names, links and use sites as a SQLite database to <path>")
+TEXT(HELP_21, " --jobs=N                           N個のスレッドで処理する(省略時:CPUの数)",
      " --jobs=N                           work on N threads (default: the CPUs)")
-TEXT(HELP_21, " --help                             この説明を表示",
+TEXT(HELP_22, " --help                             この説明を表示",
      " --help                             this text")
-TEXT(HELP_22, " --version                          版数を表示",
+TEXT(HELP_23, " --version                          版数を表示",
      " --version                          the version")
-TEXT(HELP_23, " 値をとる長いオプションは --name=value とも --name value とも書ける",
+TEXT(HELP_24, " 値をとる長いオプションは --name=value とも --name value とも書ける",
      " a long option's value follows '=' or a blank: --name=value, --name value")
-TEXT(HELP_24, " 例: nrxt --callers=luaD_call *.c        luaD_callを呼ぶ関数、それを呼ぶ関数...",
+TEXT(HELP_25, " 例: nrxt --callers=luaD_call *.c        luaD_callを呼ぶ関数、それを呼ぶ関数...",
      " examples: nrxt --callers=luaD_call *.c      who calls luaD_call, and who calls those")
-TEXT(HELP_25, "     nrxt --depth=3 *.c                   mainからの木を3段目まで",
+TEXT(HELP_26, "     nrxt --depth=3 *.c                   mainからの木を3段目まで",
      "           nrxt --depth=3 *.c                main's tree, three levels deep")
-TEXT(HELP_26, "     nrxt --depth=3 --dot=g.dot *.c       その図: dot -Tsvg g.dot > g.svg",
+TEXT(HELP_27, "     nrxt --depth=3 --dot=g.dot *.c       その図: dot -Tsvg g.dot > g.svg",
      "           nrxt --depth=3 --dot=g.dot *.c    draw it: dot -Tsvg g.dot > g.svg")
 TEXT(CONFIG_READ, "設定ファイル: %s\n",
      "configuration: %s\n")

@@ -147,8 +147,11 @@ check() {
   plain "$dir/r.T06" | awk '
     /^呼び出し元 / { name = seen[$NF]++ ? "" : $NF; next }
     name != "" && / : / { rest = substr($0, index($0, " : ") + 11); if (index(rest, "|--") == 1) { split(substr(rest, 4), w, " "); print name, w[2] } }' | sort > level1
+  # (A name with no entry in T02, one used but never defined, has no
+  # parents there to compare with.)
   awk '$1 == "p" { print $3, $2 }' rel | sort > parents
-  awk 'NR == FNR { if ($1 in want) want[$1] = want[$1] " " $2; else want[$1] = $2; next } { if ($1 in got) got[$1] = got[$1] " " $2; else got[$1] = $2 } END { for (k in got) if (got[k] != want[k]) print k }' parents level1 > differ
+  awk 'NR == FNR { has[$1] = 1; next } has[$1]' entries level1 > level1.listed
+  awk 'NR == FNR { if ($1 in want) want[$1] = want[$1] " " $2; else want[$1] = $2; next } { if ($1 in got) got[$1] = got[$1] " " $2; else got[$1] = $2 } END { for (k in got) if (got[k] != want[k]) print k }' parents level1.listed > differ
   [ -s differ ] && finding "a callers tree is not the parents in T02: $(head -1 differ)"
   return 0
 }

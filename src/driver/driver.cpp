@@ -9,6 +9,10 @@
 #include <map>
 #include <new>
 #include <vector>
+#include <system_error>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +20,7 @@
 #include "base/output_set.h"
 #include "base/report_file.h"
 #include "base/arena.h"
+#include "base/jobs.h"
 #include "base/path.h"
 #include "driver/listfile.h"
 #include "driver/options.h"
@@ -334,6 +339,69 @@ static void DRV_LockOutputs(Run &run)
     }
 }
 
+// The database is written on a thread of its own beside the reports: it
+// reads the records as they do and changes nothing, and it waits for the
+// call tree only for the names, which carry its numbers.
+namespace {
+struct DatabaseWriter {
+    std::thread thread;
+    JobEnd end;
+    std::mutex m;
+    std::condition_variable cv;
+    int state = 0;   // 1 numbered, -1 the run ends without
+
+    bool AwaitNumbers()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        cv.wait(lk, [&] { return state != 0; });
+        return state > 0;
+    }
+    void Tell(int s)
+    {
+        {
+            std::lock_guard<std::mutex> lk(m);
+            if (state == 0)
+                state = s;
+        }
+        cv.notify_all();
+    }
+    void Numbered() { Tell(1); }
+
+    void Start(Run &run)
+    {
+        const std::string &final = run.settings.dbPath;
+        if (final.empty())
+            return;
+        std::string temp = run.outputs.Reserve(final);
+        const Settings *settings = scan.settings;
+        FILE *msgFp = scan.msgFp;
+        try {
+            thread = std::thread([this, temp, &final, settings, msgFp] {
+                scan.settings = settings;   // for the lookups of the roots
+                scan.msgFp = msgFp;
+                end = JOB_Guarded([&] { WriteDatabase(temp, final, [this] { return AwaitNumbers(); }); });
+            });
+        } catch (const std::system_error &) {
+            CHK_NoMemory();
+        }
+    }
+    void Finish()
+    {
+        Tell(1);
+        if (thread.joinable())
+            thread.join();
+        if (end)
+            throw *end;
+    }
+    ~DatabaseWriter()
+    {
+        Tell(-1);
+        if (thread.joinable())
+            thread.join();
+    }
+};
+}
+
 // shown, when there is one, gathers what the trees show.
 static void DRV_WriteReports(Run &run, ShownGraph *shown)
 {
@@ -342,18 +410,23 @@ static void DRV_WriteReports(Run &run, ShownGraph *shown)
     std::string outPath = run.settings.outPath;
     int nameOnly = run.settings.nameOnlyFlg;
     bool callers = !run.input.callersNames.empty();
+    DatabaseWriter db;
+    db.Start(run);
     if (outPath.empty()) {
         WriteCallTreeDeep();
+        db.Numbered();
         reports.relMask = 0;
         WriteRelationReport();
         if (run.settings.splitFlg)
             WriteFuncList();
         if (callers)
             WriteCallersTrees();
+        db.Finish();
         return;
     }
     DRV_OpenReport(run, outPath, "T01");
     WriteCallTreeDeep();
+    db.Numbered();
     DRV_CloseReport(run, outPath);
     DRV_OpenReport(run, outPath, "T02");
     reports.relMask = 0;
@@ -376,6 +449,7 @@ static void DRV_WriteReports(Run &run, ShownGraph *shown)
         WriteCallersTrees();
         DRV_CloseReport(run, outPath);
     }
+    db.Finish();
 }
 
 // The main thread scans too (the list files' comments, the passes when
@@ -493,8 +567,7 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
         WriteDot(fp, shown);
         run.outputs.Close(fp, run.settings.dotPath);
     }
-    if (!run.settings.dbPath.empty())
-        WriteDatabase(run.outputs.Reserve(run.settings.dbPath), run.settings.dbPath);
+
     if (!left.files.empty())
         DRV_TellLeftOut(run, left);
     // A report or message cut short by a full disk is not a success.

@@ -1,14 +1,18 @@
 #include "report/database.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include <sqlite3.h>
 
 #include "base/encoding.h"
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "base/open_hash.h"
 #include "names/tree.h"
 #include "report/primitives.h"
 
@@ -19,6 +23,7 @@ static const char schema[] =
     "PRAGMA journal_mode = OFF;"
     "PRAGMA synchronous = OFF;"
     "PRAGMA locking_mode = EXCLUSIVE;"
+    "PRAGMA cache_size = -65536;"
     "CREATE TABLE files(id INTEGER PRIMARY KEY, path TEXT NOT NULL);"
     "CREATE TABLE names(id INTEGER PRIMARY KEY, name TEXT NOT NULL, kind TEXT NOT NULL,"
     " file_id INTEGER REFERENCES files(id), line INTEGER, number TEXT, comment TEXT);"
@@ -37,15 +42,39 @@ static const char indexes[] =
     "CREATE INDEX names_by_name ON names(name);"
     "CREATE INDEX links_by_parent ON links(parent_id);"
     "CREATE INDEX links_by_child ON links(child_id);"
-    "CREATE INDEX uses_by_child ON uses(child_id);"
-    "CREATE INDEX uses_by_parent ON uses(parent_id);";
+    "CREATE INDEX uses_by_child ON uses(child_id);";
 
 namespace {
+// The row id of each record, looked up for every link and use: an open
+// hash made once at its full size.
+struct RecordIds {
+    struct Slot {
+        const SymRec *rec = nullptr;
+        int id = 0;
+    };
+    std::vector<Slot> slots;
+
+    static size_t Hash(const SymRec *r) { return (reinterpret_cast<uintptr_t>(r) >> 4) * 0x9E3779B97F4A7C15ull >> 20; }
+    size_t Find(const SymRec *r) const
+    {
+        return OH_Probe(slots, Hash(r), [](const Slot &s) { return !s.rec; }, [r](const Slot &s) { return s.rec == r; });
+    }
+    void Size(size_t n)
+    {
+        size_t size = 64;
+        while (OH_Full(n, size))
+            size *= 2;
+        slots.assign(size, Slot());
+    }
+    void Add(const SymRec *r, int id) { slots[Find(r)] = {r, id}; }
+    int operator[](const SymRec *r) const { return slots[Find(r)].id; }
+};
+
 struct Db {
     sqlite3 *db = nullptr;
     const std::string &shownAs;   // the path the user named, for messages
     std::unordered_map<const char *, int> fileId;
-    std::unordered_map<const SymRec *, int> nameId;
+    RecordIds nameId;
 
     explicit Db(const std::string &as) : shownAs(as) {}
     ~Db() { sqlite3_close(db); }
@@ -125,13 +154,22 @@ void WriteFiles(Db &d)
     }
 }
 
+// A name's row id is its place in name order, from 1.
+void NumberRows(Db &d)
+{
+    int id = 0;
+    d.nameId.Size(reports.reportRecs.size());
+    for (const SymRec *rec : reports.reportRecs)
+        d.nameId.Add(rec, ++id);
+}
+
 void WriteNames(Db &d)
 {
     Statement s{d.Prepare("INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
     Statement r{d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)")};
     int id = 0;
     for (const SymRec *rec : reports.reportRecs) {
-        d.nameId.emplace(rec, ++id);
+        ++id;
         sqlite3_bind_int(s.st, 1, id);
         BindText(s.st, 2, rec->name);
         sqlite3_bind_text(s.st, 3, KindName(rec->kind), -1, SQLITE_STATIC);
@@ -214,16 +252,23 @@ void WriteGroups(Db &d)
 
 bool DB_Available() { return true; }
 
-void WriteDatabase(const std::string &path, const std::string &shownAs)
+void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered)
 {
     Db d(shownAs);
-    if (sqlite3_open(path.c_str(), &d.db) != SQLITE_OK)
+    // One thread writes it: no locks inside SQLite either.
+    if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK)
         d.Fail();
     d.Exec(schema);
     WriteFiles(d);
-    WriteNames(d);
+    NumberRows(d);
+    // The most of the rows need no number: they are written while the
+    // call tree is.
     WriteLinks(d);
     WriteUses(d);
+    if (!numbered())
+        return;
+    WriteNames(d);
     WriteGroups(d);
     d.Exec(indexes);
     if (sqlite3_close(d.db) != SQLITE_OK)

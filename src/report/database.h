@@ -3,9 +3,13 @@
 // sites, the groups and the roots, written from the records the reports
 // read, after them (the call tree gives the numbers).
 #pragma once
+#include <functional>
 #include <string>
 
-// Written into path, a new file (the run installs it over the old one).
-void WriteDatabase(const std::string &path, const std::string &shownAs);
+// Written into path, a new file (the run installs it over the old one);
+// shownAs is the path named, for messages.  It may start before the call
+// tree: numbered() returns once the call tree has numbered the records,
+// true, or false when the run ends without, and the writing stops.
+void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered);
 // Whether this nrxt was built with SQLite.
 bool DB_Available();

@@ -7,7 +7,7 @@
 
 bool DB_Available() { return false; }
 
-void WriteDatabase(const std::string &, const std::string &shownAs)
+void WriteDatabase(const std::string &, const std::string &shownAs, const std::function<bool()> &)
 {
     FATAL_Throw(1, Fatal::MESSAGES, TXT_DB_FAILED, ENC_Out(shownAs.c_str()), "built without SQLite");
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <cstdint>
 #include <unordered_map>
@@ -193,29 +194,94 @@ void WriteNames(Db &d)
     }
 }
 
+// Rows of whole numbers (NULL for 0) inserted many to a statement: the
+// cost of a step is mostly its own, not its row's.
+class Batch {
+public:
+    Batch(const Db &d, const char *table, int cols) : d(d), cols(cols)
+    {
+        full = Make(table, ROWS);
+        one = Make(table, 1);
+    }
+    ~Batch()
+    {
+        sqlite3_finalize(full);
+        sqlite3_finalize(one);
+    }
+    void Row(std::initializer_list<int> values)
+    {
+        for (int v : values)
+            pending.push_back(v);
+        if (pending.size() == static_cast<size_t>(ROWS * cols))
+            Flush(full, ROWS);
+    }
+    void Finish()
+    {
+        for (size_t at = 0; at < pending.size(); at += static_cast<size_t>(cols)) {
+            for (int c = 0; c < cols; c++)
+                Bind(one, c + 1, pending[at + static_cast<size_t>(c)]);
+            d.Step(one);
+        }
+        pending.clear();
+    }
+
+private:
+    static constexpr int ROWS = 128;
+    const Db &d;
+    int cols;
+    sqlite3_stmt *full, *one;
+    std::vector<int> pending;
+
+    sqlite3_stmt *Make(const char *table, int rows) const
+    {
+        std::string sql = std::string("INSERT INTO ") + table + " VALUES";
+        for (int r = 0; r < rows; r++) {
+            sql += r ? ",(" : "(";
+            for (int c = 0; c < cols; c++)
+                sql += c ? ",?" : "?";
+            sql += ")";
+        }
+        return d.Prepare(sql.c_str());
+    }
+    static void Bind(sqlite3_stmt *st, int col, int v)
+    {
+        if (v)
+            sqlite3_bind_int(st, col, v);
+        else
+            sqlite3_bind_null(st, col);
+    }
+    void Flush(sqlite3_stmt *st, int rows)
+    {
+        for (int i = 0; i < rows * cols; i++)
+            Bind(st, i + 1, pending[static_cast<size_t>(i)]);
+        d.Step(st);
+        pending.clear();
+    }
+};
+
+int FileIdOf(const Db &d, const char *file)
+{
+    auto it = file ? d.fileId.find(file) : d.fileId.end();
+    return it == d.fileId.end() ? 0 : it->second;
+}
+
 // The children of T02: each name a record uses, once.
 void WriteLinks(Db &d)
 {
-    Statement s{d.Prepare("INSERT INTO links(parent_id, child_id) VALUES(?, ?)")};
+    Batch b(d, "links(parent_id, child_id)", 2);
     for (const SymRec *rec : reports.reportRecs)
         for (const LinkNode *l = rec->callees; l; l = l->next)
-            if (IsLastLink(l)) {
-                sqlite3_bind_int(s.st, 1, d.nameId[rec]);
-                sqlite3_bind_int(s.st, 2, d.nameId[l->rec]);
-                d.Step(s.st);
-            }
+            if (IsLastLink(l))
+                b.Row({d.nameId[rec], d.nameId[l->rec]});
+    b.Finish();
 }
 
 void WriteUses(Db &d)
 {
-    Statement s{d.Prepare("INSERT INTO uses(parent_id, child_id, file_id, line) VALUES(?, ?, ?, ?)")};
-    for (const UseSite &u : nameDb.uses) {
-        sqlite3_bind_int(s.st, 1, d.nameId[u.user]);
-        sqlite3_bind_int(s.st, 2, d.nameId[u.used]);
-        BindFile(d, s.st, 3, u.file);
-        sqlite3_bind_int(s.st, 4, u.line);
-        d.Step(s.st);
-    }
+    Batch b(d, "uses(parent_id, child_id, file_id, line)", 4);
+    for (const UseSite &u : nameDb.uses)
+        b.Row({d.nameId[u.user], d.nameId[u.used], FileIdOf(d, u.file), u.line});
+    b.Finish();
 }
 
 // The groups the call tree opened, and their roots in order, as the call

@@ -62,16 +62,7 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
 {
     bool repeat = walk.expanded.count(r) != 0;
     bool cut = level >= reports.depthCut;
-    WriteFileColumn(r->file, r->line);
-    if (r->group > 0)
-        WriteSeqField(r->group, r->seq);
-    else
-        WriteBlanks(8);
-    if (level >= reports.settings->treeDepthMax)
-        TREE_TooDeep();
-    TREE_SetSegment(level, "|--");
-    if (level >= 1)
-        TREE_WritePrefix(level);
+    TREE_WriteLineHead(r, r->group > 0, level);
     const char *more = repeat ? (walk.onPath.count(r) ? TXT_CALLERS_CYCLE : TXT_CALLERS_SEEN)
                               : cut && HasParent(r) ? TXT_DEPTH_MORE : nullptr;
     WriteTreeLine(r->name, r->kind, 0, 0, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr, r->comment, more);
@@ -97,11 +88,7 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
         });
         walk.onPath.erase(r);
     }
-    if (reports.settings->blankFlg && TREE_SegmentIs(level, "|  ")) {
-        WriteBlanks(reports.settings->fileColW + 17);
-        TREE_WritePrefix(level);
-        OUT_Char('\n');
-    }
+    TREE_WriteGap(level);
 }
 
 static void WriteCallersAll()

@@ -132,16 +132,7 @@ void WriteTreeNode(LinkNode *link, int level, const SymRec *user)
     bool expands = NumberNode(r, level);
     bool cut = level >= reports.depthCut;
     if (!hidden) {
-        WriteFileColumn(r->file, r->line);
-        if (expands)
-            WriteSeqField(r->group, r->seq);
-        else
-            WriteBlanks(8);
-        if (level >= reports.settings->treeDepthMax)
-            TREE_TooDeep();
-        TREE_SetSegment(level, "|--");
-        if (level >= 1)
-            TREE_WritePrefix(level);
+        TREE_WriteLineHead(r, expands, level);
         WriteTreeLine(r->name, r->kind, expands ? 0 : r->group, r->seq, 6 + 3 * level, IsCrossFile(r),
                       r->dups != nullptr, r->comment, cut && expands && HasLineBelow(r) ? TXT_DEPTH_MORE : nullptr);
         if (reports.shown)
@@ -157,7 +148,27 @@ void WriteTreeNode(LinkNode *link, int level, const SymRec *user)
         for (LinkNode *c = r->callees; c; c = c->next)
             if (IsFollowed(c))
                 WriteTreeNode(c, level + 1, r);
-    if (reports.settings->blankFlg && !hidden && TREE_SegmentIs(level, "|  ")) {
+    if (!hidden)
+        TREE_WriteGap(level);
+}
+
+void TREE_WriteLineHead(const SymRec *r, bool numbered, int level)
+{
+    WriteFileColumn(r->file, r->line);
+    if (numbered)
+        WriteSeqField(r->group, r->seq);
+    else
+        WriteBlanks(8);
+    if (level >= reports.settings->treeDepthMax)
+        TREE_TooDeep();
+    TREE_SetSegment(level, "|--");
+    if (level >= 1)
+        TREE_WritePrefix(level);
+}
+
+void TREE_WriteGap(int level)
+{
+    if (reports.settings->blankFlg && TREE_SegmentIs(level, "|  ")) {
         WriteBlanks(reports.settings->fileColW + 17);
         TREE_WritePrefix(level);
         OUT_Char('\n');

@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -31,9 +32,10 @@ static const char schema[] =
     "CREATE TABLE repeats(name_id INTEGER NOT NULL REFERENCES names(id),"
     " file_id INTEGER REFERENCES files(id), line INTEGER);"
     "CREATE TABLE links(parent_id INTEGER NOT NULL REFERENCES names(id),"
-    " child_id INTEGER NOT NULL REFERENCES names(id));"
+    " child_id INTEGER NOT NULL REFERENCES names(id), PRIMARY KEY(parent_id, child_id)) WITHOUT ROWID;"
     "CREATE TABLE uses(parent_id INTEGER NOT NULL REFERENCES names(id),"
-    " child_id INTEGER NOT NULL REFERENCES names(id), file_id INTEGER REFERENCES files(id), line INTEGER);"
+    " child_id INTEGER NOT NULL REFERENCES names(id), file_id INTEGER REFERENCES files(id), line INTEGER,"
+    " place INTEGER NOT NULL, PRIMARY KEY(child_id, place)) WITHOUT ROWID;"
     "CREATE TABLE groups(number INTEGER PRIMARY KEY, title TEXT NOT NULL);"
     "CREATE TABLE roots(group_number INTEGER NOT NULL REFERENCES groups(number), position INTEGER NOT NULL,"
     " name TEXT NOT NULL, name_id INTEGER REFERENCES names(id));"
@@ -41,9 +43,7 @@ static const char schema[] =
 static const char indexes[] =
     "COMMIT;"
     "CREATE INDEX names_by_name ON names(name);"
-    "CREATE INDEX links_by_parent ON links(parent_id);"
-    "CREATE INDEX links_by_child ON links(child_id);"
-    "CREATE INDEX uses_by_child ON uses(child_id);";
+    "CREATE INDEX links_by_child ON links(child_id);";
 
 namespace {
 // The row id of each record, looked up for every link and use: an open
@@ -276,11 +276,25 @@ void WriteLinks(Db &d)
     b.Finish();
 }
 
+// In the order of their table's key, the used name and then the use's
+// place in file order: the rows go in at the end of the tree, and the
+// table is its own index by the used name.
 void WriteUses(Db &d)
 {
-    Batch b(d, "uses(parent_id, child_id, file_id, line)", 4);
-    for (const UseSite &u : nameDb.uses)
-        b.Row({d.nameId[u.user], d.nameId[u.used], FileIdOf(d, u.file), u.line});
+    const std::vector<UseSite> &uses = nameDb.uses;
+    std::vector<int> child(uses.size());
+    std::vector<unsigned> order(uses.size());
+    for (size_t i = 0; i < uses.size(); i++) {
+        child[i] = d.nameId[uses[i].used];
+        order[i] = static_cast<unsigned>(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [&](unsigned a, unsigned b) { return child[a] != child[b] ? child[a] < child[b] : a < b; });
+    Batch b(d, "uses(parent_id, child_id, file_id, line, place)", 5);
+    for (unsigned i : order) {
+        const UseSite &u = uses[i];
+        b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, static_cast<int>(i) + 1});
+    }
     b.Finish();
 }
 

@@ -92,8 +92,10 @@ void OutputSet::Lock(const std::string &path, const std::vector<std::string> &fi
     OUT_RemoveOnStop(path);
     for (;;) {
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // Where the lock cannot be made, no output of the set can: the
+        // message names the first of them, as the user knows it.
         if (fd < 0)
-            CHK_OpenFailed(path, errno);
+            CHK_OpenFailed(finals.empty() ? path : finals.front(), errno);
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             int err = errno;
             close(fd);

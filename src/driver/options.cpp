@@ -13,6 +13,7 @@
 #include "base/encoding.h"
 #include "base/jobs.h"
 #include "base/texts.h"
+#include "report/database.h"
 #include "scan/source.h"
 
 // The encodings the settings name, put to use at once: the messages that
@@ -208,6 +209,8 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
     } else if ((v = OPT_Value(text, "db"))) {
         if (!*v)
             OPT_Error(typed);
+        if (!DB_Available())   // said before the run, not after it
+            WriteDatabase(v, v, [] { return false; });
         settings.dbPath = v;
     } else if ((v = OPT_Value(text, "dot-cluster"))) {
         settings.dotCluster = OPT_Cluster(v, typed);

@@ -202,8 +202,9 @@ void OutputSet::Install()
             continue;
         if (rename(e.temp.c_str(), e.final.c_str()) != 0) {
             int err = errno;
+            std::string final = e.final;   // Discard lets the entries go
             Discard();
-            FATAL_Throw(err, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(e.final.c_str()));
+            FATAL_Throw(err, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(final.c_str()));
         }
         e.temp.clear();
     }

@@ -164,8 +164,9 @@ void CHK_Written(FILE *fp, const char *name, Fatal::To to)
     int err = errno;
     if (ferror(fp))
         failed = true;
-    if (failed && CHK_FirstWriteError(fp))
-        err = CHK_FirstWriteError(fp);
-    if (failed)
-        FATAL_Throw(err ? err : 1, to, TXT_CANNOT_WRITE, ENC_Out(name));
+    if (!failed)
+        return;
+    if (int first = CHK_FirstWriteError(fp))
+        err = first;
+    FATAL_Throw(err ? err : 1, to, TXT_CANNOT_WRITE, ENC_Out(name));
 }

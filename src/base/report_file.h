@@ -21,8 +21,8 @@ void CHK_Printf(FILE *fp, const char *fmt, ...) __attribute__((format(printf, 2,
 // the message goes to `to`.
 void CHK_Written(FILE *fp, const char *name, Fatal::To to = Fatal::MESSAGES);
 
-// A file created or truncated for writing, fully buffered.
-// (its descriptor in *fd when asked).
+// A file created or truncated for writing, fully buffered; its descriptor
+// in *fd when asked.
 FILE *CHK_Open(const std::string &path, int *fd = nullptr);
 // A stream over a descriptor opened for writing; it closes the descriptor.
 FILE *CHK_Stream(int fd);

@@ -7,6 +7,7 @@ FileNode *RunInput::AddFile(const char *name)
     FileNode *node = CHK_New<FileNode>();
     node->name = name;
     node->rules = 0;
+    node->inUtf8 = false;
     *fileTail = node;
     fileTail = &node->next;
     return node;

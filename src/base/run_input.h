@@ -13,6 +13,7 @@ struct FileNode {
     const char *name;      // as given: the argument itself, or a list-file copy
     LinkNode *records;     // records its registration pass created
     unsigned char rules;   // the scan rules that read it (ScanRules), for the reference pass
+    bool inUtf8;           // ... and its encoding, as the registration chose it
 };
 
 constexpr int ROOT_MAX = 53;     // a full table means too many roots

@@ -373,12 +373,8 @@ struct DatabaseWriter {
         if (final.empty())
             return;
         std::string temp = run.outputs.Reserve(final);
-        const Settings *settings = scan.settings;
-        FILE *msgFp = scan.msgFp;
         try {
-            thread = std::thread([this, temp, &final, settings, msgFp] {
-                scan.settings = settings;   // for the lookups of the roots
-                scan.msgFp = msgFp;
+            thread = std::thread([this, temp, &final] {
                 end = JOB_Guarded([&] { WriteDatabase(temp, final, [this] { return AwaitNumbers(); }); });
             });
         } catch (const std::system_error &) {

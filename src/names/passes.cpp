@@ -57,6 +57,7 @@ struct FileScan final : ScanEvents {
     // What each shard of the record index left to do for its names.
     std::vector<RecordNote> notes[REC_SHARDS];
     ScanRules rules = ScanRules::STRICT;   // that read the file through
+    bool inUtf8 = false;                   // the encoding it was read in
 
     // For a new scan of the file.
     void Restart()
@@ -141,10 +142,20 @@ static void ScanFile(const Settings &settings, FILE *msgFp, const char *file)
     scan.settings = &settings;
     scan.msgFp = msgFp;
     scan.curFile = file;
+    scan.inUtf8Known = false;
 }
 
-// The file's encoding is chosen as it opens: with auto, by its bytes, shown
-// in the registration pass's trace.
+// The reference pass reads a file as its registration did: by the same
+// rules, in the same encoding.
+static void ScanAsRegistered(const FileNode *f)
+{
+    SCAN_SetRules(static_cast<ScanRules>(f->rules));
+    scan.inUtf8 = f->inUtf8;
+    scan.inUtf8Known = true;
+}
+
+// The file's encoding is chosen as it first opens: with auto, by its bytes
+// (read through once more), shown in the registration pass's trace.
 static void OpenSource(bool registration)
 {
     // A scan that ended the run early left its file open.
@@ -159,7 +170,10 @@ static void OpenSource(bool registration)
         throw;
     }
     int chosen = scan.settings->inUtf8;
-    scan.inUtf8 = chosen == ENC_AUTO ? IN_LooksUtf8(scan.inFp) : chosen == ENC_UTF8;
+    if (!scan.inUtf8Known) {
+        scan.inUtf8 = chosen == ENC_AUTO ? IN_LooksUtf8(scan.inFp) : chosen == ENC_UTF8;
+        scan.inUtf8Known = true;
+    }
     if (chosen == ENC_AUTO && registration && scan.settings->dbgFlg)
         fprintf(scan.msgFp, TXT_ENCODING_TRACE, ENC_Out(scan.curFile), scan.inUtf8 ? "utf-8" : "cp932");
 }
@@ -196,6 +210,7 @@ static void RegisterScan(FileScan &log, int local, ScanRules rules)
     log.rules = rules;
     SCAN_SetRules(rules);
     OpenedSource source(true);
+    log.inUtf8 = scan.inUtf8;
     scan.braceLvl = 0;
     scan.passFlg = 0;
     scan.varFlg = scan.settings->varFlg;
@@ -609,6 +624,7 @@ void SpreadRegistration::PlaceRecords(int i)
     }
     list[i]->records = PlaceFound(*logs[i], endLine[i]);
     list[i]->rules = static_cast<unsigned char>(logs[i]->rules);
+    list[i]->inUtf8 = logs[i]->inUtf8;
     lastLine = scan.symLine;
     GiveBack(i);
 }
@@ -684,6 +700,7 @@ static std::vector<int> RegisterInTurnByScans(FileNode *files, const Settings &s
         scan.symLine = line;
         f->records = PlaceFound(log, endLine);
         f->rules = static_cast<unsigned char>(log.rules);
+        f->inUtf8 = log.inUtf8;
     }
     TREE_Build();
     return left;
@@ -725,6 +742,7 @@ std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *
             f->rules = static_cast<unsigned char>(rules);
             SCAN_SetRules(rules);
             f->records = RegisterFile(settings.localFlg);
+            f->inUtf8 = scan.inUtf8;
         }
         return {};
     }
@@ -944,7 +962,7 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
         int i = 0;
         for (FileNode *f = files; f; f = f->next, i++) {
             ScanFile(settings, msgFp, f->name);
-            SCAN_SetRules(static_cast<ScanRules>(f->rules));
+            ScanAsRegistered(f);
             ReferenceProgress();
             JobEnd end = JOB_Guarded([] { ReferenceFile(); });
             if (LeavesOut(end))
@@ -963,7 +981,7 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
                 ScanFile(settings, msgFp, list[i]->name);
-                SCAN_SetRules(static_cast<ScanRules>(list[i]->rules));
+                ScanAsRegistered(list[i]);
                 std::vector<FoundRec> &out = found[i];
                 ReferenceScan([&](SymRec *rec, bool top, int line) { out.push_back({rec, nullptr, top, false, line}); });
             },

@@ -356,12 +356,17 @@ void TREE_List(SymRec *root, std::vector<SymRec *> &out)
     ListTree(root, out);
 }
 
-SymRec *TREE_Find(std::string_view name)
+SymRec *TREE_Lookup(std::string_view name)
 {
     unsigned hash = NIDX_Hash(name.data(), name.size());
     const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), name.data(), name.size(), hash);
-    if (s)
-        return static_cast<SymRec *>(s->rec);
+    return s ? static_cast<SymRec *>(s->rec) : nullptr;
+}
+
+SymRec *TREE_Find(std::string_view name)
+{
+    if (SymRec *rec = TREE_Lookup(name))
+        return rec;
     if (scan.settings->dbgFlg && scan.settings->progFlg)
         fprintf(scan.msgFp, TXT_NOT_FOUND, ENC_Out(std::string(name).c_str()));
     return nullptr;

@@ -1,6 +1,7 @@
 #include "report/database.h"
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -17,6 +18,7 @@
 #include "base/open_hash.h"
 #include "names/tree.h"
 #include "report/primitives.h"
+#include "scan/token.h"
 
 // The tables, then the rows in one transaction, then the indexes: bulk
 // insertion into tables without indexes, and no journal, since the file
@@ -122,13 +124,19 @@ void BindText(sqlite3_stmt *st, int col, const char *s)
     sqlite3_bind_text(st, col, u.data(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
 }
 
-void BindFile(const Db &d, sqlite3_stmt *st, int col, const char *file)
+// The row id of an input file, 0 for a name of no file ("----").
+int FileIdOf(const Db &d, const char *file)
 {
     auto it = file ? d.fileId.find(file) : d.fileId.end();
-    if (it == d.fileId.end())
-        sqlite3_bind_null(st, col);
+    return it == d.fileId.end() ? 0 : it->second;
+}
+
+void BindFile(const Db &d, sqlite3_stmt *st, int col, const char *file)
+{
+    if (int id = FileIdOf(d, file))
+        sqlite3_bind_int(st, col, id);
     else
-        sqlite3_bind_int(st, col, it->second);
+        sqlite3_bind_null(st, col);
 }
 
 const char *KindName(SymKind kind)
@@ -259,12 +267,6 @@ private:
     }
 };
 
-int FileIdOf(const Db &d, const char *file)
-{
-    auto it = file ? d.fileId.find(file) : d.fileId.end();
-    return it == d.fileId.end() ? 0 : it->second;
-}
-
 // The children of T02: each name a record uses, once.
 void WriteLinks(Db &d)
 {
@@ -319,7 +321,9 @@ void WriteGroups(Db &d)
         sqlite3_bind_int(r.st, 1, group);
         sqlite3_bind_int(r.st, 2, i + 1);
         BindText(r.st, 3, name);
-        const SymRec *rec = TREE_Find(name);
+        // Looked up as the call tree did, cut as names are; its trace told
+        // of a missing root already.
+        const SymRec *rec = TREE_Lookup(std::string_view(name, strnlen(name, TOK_MAX)));
         if (rec)
             sqlite3_bind_int(r.st, 4, d.nameId[rec]);
         else

@@ -21,13 +21,29 @@ namespace {
 // Above this many nodes, dot takes minutes or gives up: the run says so.
 constexpr size_t DOT_DRAWABLE = 200;
 
-// The graph being written: its stream, and its nodes with their ids.
+// The graph being written: its stream, its nodes with their ids, and the
+// input files by their place in the list (from 1), looked up per node.
 struct DotGraph {
     FILE *fp;
     std::unordered_map<const SymRec *, int> nodeId;
     std::vector<const SymRec *> nodes;   // in name order
     bool kinds[6] = {};                  // the kinds among them
     bool dashed = false;                 // an edge crosses files
+    std::unordered_map<const char *, int> filePlace;
+    std::vector<const char *> files;
+
+    DotGraph()
+    {
+        for (const FileNode *f = reports.input->fileList; f; f = f->next) {
+            files.push_back(f->name);
+            filePlace.emplace(f->name, static_cast<int>(files.size()));
+        }
+    }
+    int FilePlace(const char *file) const
+    {
+        auto it = file ? filePlace.find(file) : filePlace.end();
+        return it == filePlace.end() ? 0 : it->second;
+    }
 };
 
 // A DOT string body: quotes and backslashes escaped, and any byte that is
@@ -65,17 +81,14 @@ const char *KindShape(int kind)
 }
 
 // Records of one input file share a colour.
-const char *FileColour(const char *file)
+const char *FileColour(const DotGraph &g, const char *file)
 {
     static const char *const palette[] = {
         "#cfe2f3", "#d9ead3", "#fff2cc", "#f4cccc", "#d9d2e9", "#fce5cd",
         "#d0e0e3", "#ead1dc", "#c9daf8", "#e6b8af", "#b6d7a8", "#ffe599",
     };
-    int k = 0;
-    for (FileNode *f = reports.input->fileList; f; f = f->next, k++)
-        if (f->name == file)
-            return palette[k % (sizeof palette / sizeof palette[0])];
-    return "#ffffff";
+    int place = g.FilePlace(file);
+    return place ? palette[(place - 1) % (sizeof palette / sizeof palette[0])] : "#ffffff";
 }
 
 void Collect(DotGraph &g, const ShownGraph &shown)
@@ -106,32 +119,22 @@ std::string NodeLabel(const SymRec *rec)
 void WriteNode(DotGraph &g, const SymRec *rec, const char *indent)
 {
     fprintf(g.fp, "%sn%d [label=\"%s\", shape=%s, style=filled, fillcolor=\"%s\"];\n", indent, g.nodeId[rec],
-            NodeLabel(rec).c_str(), KindShape(KindIndex(rec->kind)), FileColour(rec->file));
+            NodeLabel(rec).c_str(), KindShape(KindIndex(rec->kind)), FileColour(g, rec->file));
 }
 
 // The cluster a node goes in, 0 for none: its group, or its file's place
 // in the list from 1.
-int ClusterOf(const SymRec *rec, int by)
+int ClusterOf(const DotGraph &g, const SymRec *rec, int by)
 {
     if (by == DOT_BY_GROUP)
         return rec->group > 0 ? rec->group : 0;
-    if (by == DOT_BY_FILE) {
-        int k = 1;
-        for (FileNode *f = reports.input->fileList; f; f = f->next, k++)
-            if (f->name == rec->file)
-                return k;
-    }
-    return 0;
+    return by == DOT_BY_FILE ? g.FilePlace(rec->file) : 0;
 }
 
-std::string ClusterLabel(int k, int by)
+std::string ClusterLabel(const DotGraph &g, int k, int by)
 {
-    if (by == DOT_BY_FILE) {
-        FileNode *f = reports.input->fileList;
-        for (int i = 1; i < k && f; i++)
-            f = f->next;
-        return f ? DotText(ENC_Utf8(f->name)) : "";
-    }
+    if (by == DOT_BY_FILE)
+        return DotText(ENC_Utf8(g.files[static_cast<size_t>(k - 1)]));
     const char *title = reports.input->GroupTitle(k - 1);
     return "Group " + std::to_string(k) + (title[0] ? " " : "") + DotText(ENC_Utf8(title));
 }
@@ -141,7 +144,7 @@ void WriteNodes(DotGraph &g)
     int by = reports.settings->dotCluster;
     std::vector<std::vector<const SymRec *>> clusters(1);
     for (const SymRec *rec : g.nodes) {
-        size_t k = static_cast<size_t>(ClusterOf(rec, by));
+        size_t k = static_cast<size_t>(ClusterOf(g, rec, by));
         if (clusters.size() <= k)
             clusters.resize(k + 1);
         clusters[k].push_back(rec);
@@ -149,7 +152,7 @@ void WriteNodes(DotGraph &g)
     for (size_t k = 1; k < clusters.size(); k++) {
         if (clusters[k].empty())
             continue;
-        fprintf(g.fp, "  subgraph cluster_%zu {\n    label=\"%s\";\n", k, ClusterLabel(static_cast<int>(k), by).c_str());
+        fprintf(g.fp, "  subgraph cluster_%zu {\n    label=\"%s\";\n", k, ClusterLabel(g, static_cast<int>(k), by).c_str());
         for (const SymRec *rec : clusters[k])
             WriteNode(g, rec, "    ");
         fprintf(g.fp, "  }\n");

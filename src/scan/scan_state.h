@@ -63,6 +63,7 @@ struct ScanState {
     bool lenient;
     bool branches;
     bool inUtf8;                // the file is read as UTF-8, else as code page 932
+    bool inUtf8Known;           // ... as chosen already for this file
     int varFlg;                 // variables are reported: -B clears it, but the reference pass looks them up always
 
     // Character source.

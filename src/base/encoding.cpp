@@ -161,6 +161,61 @@ static std::string ENC_Convert(const char *s, const char *to, const char *from)
     return out;
 }
 
+void ENC_AppendUtf8(std::string &out, const char *p, size_t n, bool isUtf8)
+{
+    const unsigned char *u = reinterpret_cast<const unsigned char *>(p), *end = u + n;
+    if (isUtf8) {
+        // A sequence cut by the end of the bytes is invalid too: the look
+        // at p[i] stops at a NUL, which no continuation byte is.
+        std::string tail;
+        while (u < end) {
+            const unsigned char *run = u;
+            while (u < end && *u < 0x80 && *u)
+                u++;
+            out.append(reinterpret_cast<const char *>(run), static_cast<size_t>(u - run));
+            if (u == end)
+                break;
+            int k = end - u < 4 ? 0 : ENC_ValidSeq(u);
+            if (k == 0 && end - u < 4) {
+                tail.assign(reinterpret_cast<const char *>(u), static_cast<size_t>(end - u));
+                k = ENC_ValidSeq(reinterpret_cast<const unsigned char *>(tail.c_str()));
+            }
+            if (*u == 0)
+                k = 1;
+            if (k == 0) {
+                out += REPLACEMENT;
+                u++;
+            } else {
+                out.append(reinterpret_cast<const char *>(u), static_cast<size_t>(k));
+                u += k;
+            }
+        }
+        return;
+    }
+    iconv_t &cd = converters.cd[1][0];
+    if (cd == (iconv_t)-1)
+        cd = iconv_open("UTF-8", "CP932");
+    if (cd == (iconv_t)-1) {
+        out.append(p, n);
+        return;
+    }
+    char *in = const_cast<char *>(p);
+    size_t inLeft = n;
+    while (inLeft > 0) {
+        char buf[4096];
+        char *o = buf;
+        size_t oLeft = sizeof buf;
+        size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+        out.append(buf, static_cast<size_t>(o - buf));
+        if (r == (size_t)-1 && errno != E2BIG) {
+            out += REPLACEMENT;
+            in++;
+            inLeft--;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+}
+
 // The text converted, or as it is when it is in the output encoding
 // already (under auto, a text may be): away from ENC_Out's fast path.
 static __attribute__((noinline)) const char *ENC_OutConverted(const char *s)

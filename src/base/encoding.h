@@ -47,6 +47,9 @@ int ENC_Utf8Seq(const unsigned char *p, unsigned *cp);
 const char *ENC_Out(const char *s);
 // The text in UTF-8, whatever the output encoding (for DOT files).
 std::string ENC_Utf8(const char *s);
+// n bytes of a file read in UTF-8 (isUtf8) or code page 932, appended in
+// UTF-8: an invalid byte becomes U+FFFD.
+void ENC_AppendUtf8(std::string &out, const char *p, size_t n, bool isUtf8);
 // Columns a text in the output encoding takes on the screen: its bytes in
 // code page 932, where a half-width katakana is one byte and a kanji two.
 int ENC_WidthUtf8(const char *s);

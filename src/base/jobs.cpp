@@ -75,6 +75,7 @@ static int JOB_Workers(int count)
 }
 
 bool JOB_Spread() { return JOB_Threads() > 1; }
+int JOB_ThreadCount() { return JOB_Threads(); }
 
 // One item, as a worker does it: an end of the run is kept, not taken.
 static JobEnd JOB_Do(const std::function<void(int)> &work, int i)

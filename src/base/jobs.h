@@ -12,6 +12,8 @@ void JOB_SetThreads(int n);
 // Whether work is spread at all: with --jobs=1 every file is read in turn
 // on the main thread, the plain way.
 bool JOB_Spread();
+// The threads that work is spread over, the main thread's among them.
+int JOB_ThreadCount();
 
 // An end of the run met by an item, or none.
 using JobEnd = std::optional<Fatal>;

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -175,6 +177,98 @@ std::string OutputSet::Reserve(const std::string &final)
     return path;
 }
 
+static int OUT_RemoveEntry(const char *path, const struct stat *, int, struct FTW *)
+{
+    return remove(path) == 0 ? 0 : -1;
+}
+
+// A folder and all in it, as a site is; links are removed, not followed.
+static void OUT_RemoveTree(const std::string &path)
+{
+    nftw(path.c_str(), OUT_RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+static bool OUT_IsDir(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool OUT_MayTakeSite(const std::string &path, const char *marker)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (!OUT_IsDir(path))
+        return false;
+    if (access((path + "/" + marker).c_str(), F_OK) == 0)
+        return true;
+    DIR *d = opendir(path.c_str());
+    if (!d)
+        return false;
+    bool empty = true;
+    while (struct dirent *e = readdir(d))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+            empty = false;
+    closedir(d);
+    return empty;
+}
+
+std::string OutputSet::ReserveDir(const std::string &final)
+{
+    // The folder a symbolic link names is replaced; the link stays.
+    std::string target = final;
+    char real[PATH_MAX];
+    if (OUT_IsDir(final) && realpath(final.c_str(), real))
+        target = real;
+    std::string temp = OUT_TempName(target);
+    if (OUT_IsDir(temp))
+        OUT_RemoveTree(temp);   // a killed run's
+    if (mkdir(temp.c_str(), 0777) != 0)
+        CHK_OpenFailed(final, errno);
+    Entry e{target, temp, nullptr};
+    e.dir = true;
+    files.push_back(e);
+    return temp;
+}
+
+void OutputSet::MarkWhole(const std::string &final)
+{
+    std::string target = final;
+    char real[PATH_MAX];
+    if (OUT_IsDir(final) && realpath(final.c_str(), real))
+        target = real;
+    for (Entry &e : files)
+        if (e.dir && e.final == target)
+            e.whole = true;
+}
+
+// The new folder takes the old one's place in one step where the system
+// can swap the two; the old one, now under the temporary name, goes.
+static int OUT_InstallDir(const std::string &temp, const std::string &final)
+{
+    if (!OUT_IsDir(final))
+        return rename(temp.c_str(), final.c_str());
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return -1;
+        std::string old = final + ".nrxt-old";
+        OUT_RemoveTree(old);
+        if (rename(final.c_str(), old.c_str()) != 0)
+            return -1;
+        if (rename(temp.c_str(), final.c_str()) != 0) {
+            int err = errno;
+            rename(old.c_str(), final.c_str());
+            errno = err;
+            return -1;
+        }
+        OUT_RemoveTree(old);
+        return 0;
+    }
+    OUT_RemoveTree(temp);
+    return 0;
+}
+
 void OutputSet::CloseAsTheyStand()
 {
     for (Entry &e : files)
@@ -200,7 +294,12 @@ void OutputSet::Install()
     for (Entry &e : files) {
         if (e.temp.empty() || e.fp)
             continue;
-        if (rename(e.temp.c_str(), e.final.c_str()) != 0) {
+        if (e.dir && !e.whole) {
+            OUT_RemoveTree(e.temp);
+            e.temp.clear();
+            continue;
+        }
+        if ((e.dir ? OUT_InstallDir(e.temp, e.final) : rename(e.temp.c_str(), e.final.c_str())) != 0) {
             int err = errno;
             std::string final = e.final;   // Discard lets the entries go
             Discard();
@@ -218,7 +317,9 @@ void OutputSet::Discard()
     for (Entry &e : files) {
         if (e.fp)
             fclose(e.fp);
-        if (!e.temp.empty())
+        if (e.dir && !e.temp.empty())
+            OUT_RemoveTree(e.temp);
+        else if (!e.temp.empty())
             unlink(e.temp.c_str());
     }
     files.clear();

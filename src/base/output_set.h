@@ -35,6 +35,12 @@ struct OutputSet {
     // A new file for final that another writer fills by its name (the
     // database): its temporary name, to be installed as it stands.
     std::string Reserve(const std::string &final);
+    // A new folder for final (the site), under its temporary name, filled
+    // by another writer.  It replaces the old folder as a whole, and only
+    // once marked whole: an end that installs what it wrote leaves the old
+    // folder.  What a killed run left is removed first.
+    std::string ReserveDir(const std::string &final);
+    void MarkWhole(const std::string &final);
     // Every file closed is renamed over its final name, in the order they
     // were created; the locks are let go.
     void Install();
@@ -50,10 +56,17 @@ struct OutputSet {
     struct Entry {
         std::string final, temp;   // temp "" for a file written straight
         FILE *fp;                  // null once closed
+        bool dir = false;          // a folder ...
+        bool whole = false;        // ... marked whole
     };
     std::vector<Entry> files;
     std::vector<std::pair<std::string, int>> locks;   // path, descriptor
 };
+
+// Whether path may take a site: it is not there, or it is an empty folder,
+// or a folder that holds marker (a site written before); a folder that
+// nrxt did not write is never replaced.
+bool OUT_MayTakeSite(const std::string &path, const char *marker);
 
 // The stopping signals are caught from here on: the line written at a stop
 // is the text given (already in the output encoding), to the descriptor

@@ -188,6 +188,54 @@ TEXT(TREE_TOO_DEEP, "関数の呼出関係が深すぎます. treeを分割し�
 TEXT(DEPTH_MORE, " (以下略)",
      " (more)")
 
+// The site (--html): the words of its pages, and its own error.
+TEXT(SITE_TITLE, "Cの名前の参照関係",
+     "C names and their references")
+TEXT(SITE_SEARCH, "名前を検索(前方一致)",
+     "Find a name (by its start)")
+TEXT(SITE_TREES, "呼び出し関係",
+     "Call trees")
+TEXT(SITE_SUMMARY, "%d 個のファイル, %d 個の名前",
+     "%d files, %d names")
+TEXT(SITE_GROUP, "グループ",
+     "Group")
+TEXT(SITE_MISSING, "%s() がありません",
+     "%s() not found")
+TEXT(SITE_NOT_FOUND, "%s は登録された名前ではありません",
+     "%s is not a registered name")
+TEXT(SITE_DEFINED, "定義",
+     "Defined at")
+TEXT(SITE_NUMBER, "番号",
+     "Number")
+TEXT(SITE_KIND, "種類",
+     "Kind")
+TEXT(SITE_COMMENT, "コメント",
+     "Comment")
+TEXT(SITE_REPEATS, "重複した定義",
+     "Defined again")
+TEXT(SITE_PARENTS, "親(この名前を使う名前)",
+     "Parents (the names that use it)")
+TEXT(SITE_CHILDREN, "子(この名前が使う名前)",
+     "Children (the names it uses)")
+TEXT(SITE_USES, "使用箇所",
+     "Use sites")
+TEXT(SITE_SHOW_ALL, "全%d件を表示",
+     "Show all %d")
+TEXT(SITE_PICTURE, "呼び出し元と呼び出し先",
+     "Callers and callees")
+TEXT(SITE_NONE, "なし",
+     "none")
+TEXT(SITE_HOME, "目次",
+     "Contents")
+TEXT(SITE_NO_MATCH, "その名前で始まる名前はありません",
+     "No name starts so")
+TEXT(SITE_LOADING, "読み込み中…",
+     "loading...")
+TEXT(SITE_NOT_SITE, "\n%s は nrxt の書いたサイトではありません. 新しいフォルダか空のフォルダを指定してください\n",
+     "\n%s is no site written by nrxt: name a new or an empty folder\n")
+TEXT(SITE_HOLDS, "\nサイトのフォルダ %s の中に %s があります. サイトはフォルダごと置き換えられます\n",
+     "\nthe site folder %s holds %s: a site replaces its folder whole\n")
+
 // Callers trees (--callers): a line met again in its tree, as a name
 // expanded above, or as one of the names it stands below.
 TEXT(CALLERS_HEADING, "\n呼び出し元の関係\n",
@@ -325,19 +373,21 @@ TEXT(HELP_19, " --dot-cluster=group|file|none      DOTのまとめ方(省略時:
      " --dot-cluster=group|file|none      how the DOT graph is clustered (default:group)")
 TEXT(HELP_20, " --db=<path>                        名前・親子関係・使用箇所をSQLiteのデータベースで<path>に出力",
      " --db=<path>                        write names, links and use sites as a SQLite database to <path>")
-TEXT(HELP_21, " --jobs=N                           N個のスレッドで処理する(省略時:CPUの数)",
+TEXT(HELP_21, " --html=<dir>                       呼び出し関係をブラウザで見るサイトを<dir>に出力",
+     " --html=<dir>                       write a site to browse the program to <dir>")
+TEXT(HELP_22, " --jobs=N                           N個のスレッドで処理する(省略時:CPUの数)",
      " --jobs=N                           work on N threads (default: the CPUs)")
-TEXT(HELP_22, " --help                             この説明を表示",
+TEXT(HELP_23, " --help                             この説明を表示",
      " --help                             this text")
-TEXT(HELP_23, " --version                          版数を表示",
+TEXT(HELP_24, " --version                          版数を表示",
      " --version                          the version")
-TEXT(HELP_24, " 値をとる長いオプションは --name=value とも --name value とも書ける",
+TEXT(HELP_25, " 値をとる長いオプションは --name=value とも --name value とも書ける",
      " a long option's value follows '=' or a blank: --name=value, --name value")
-TEXT(HELP_25, " 例: nrxt --callers=luaD_call *.c        luaD_callを呼ぶ関数、それを呼ぶ関数...",
+TEXT(HELP_26, " 例: nrxt --callers=luaD_call *.c        luaD_callを呼ぶ関数、それを呼ぶ関数...",
      " examples: nrxt --callers=luaD_call *.c      who calls luaD_call, and who calls those")
-TEXT(HELP_26, "     nrxt --depth=3 *.c                   mainからの木を3段目まで",
+TEXT(HELP_27, "     nrxt --depth=3 *.c                   mainからの木を3段目まで",
      "           nrxt --depth=3 *.c                main's tree, three levels deep")
-TEXT(HELP_27, "     nrxt --depth=3 --dot=g.dot *.c       その図: dot -Tsvg g.dot > g.svg",
+TEXT(HELP_28, "     nrxt --depth=3 --dot=g.dot *.c       その図: dot -Tsvg g.dot > g.svg",
      "           nrxt --depth=3 --dot=g.dot *.c    draw it: dot -Tsvg g.dot > g.svg")
 TEXT(CONFIG_READ, "設定ファイル: %s\n",
      "configuration: %s\n")

@@ -37,6 +37,8 @@
 #include "report/primitives.h"
 #include "report/relations.h"
 #include "report/shown_graph.h"
+#include "report/site.h"
+#include "report/site_tree.h"
 #include "scan/scan_state.h"
 
 // The configuration file lies beside the program itself: the running
@@ -281,6 +283,43 @@ static bool DRV_SamePlace(const Place &a, const Place &b)
 
 // Before anything is written: no output may be a file that the run reads
 // (a source, a list file, a configuration file), nor another output.
+// The absolute path of a file or folder, its folders' links resolved,
+// whether it is there yet or not.
+static std::string DRV_Resolved(const std::string &path)
+{
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real))
+        return real;
+    size_t base = PATH_Base(path);
+    std::string dir = base ? path.substr(0, base) : ".";
+    if (!realpath(dir.c_str(), real))
+        return path;
+    return std::string(real) + "/" + path.substr(base);
+}
+
+// The site replaces its folder whole: nothing that the run reads or
+// writes may lie inside it.
+static void DRV_CheckSiteFolder(const Run &run, const std::vector<std::string> &outputs)
+{
+    const std::string &site = run.settings.htmlPath;
+    if (site.empty())
+        return;
+    std::string inside = DRV_Resolved(site) + "/";
+    auto against = [&](const std::string &other) {
+        if (DRV_Resolved(other).compare(0, inside.size(), inside) == 0)
+            FATAL_Throw(1, Fatal::MESSAGES, TXT_SITE_HOLDS, ENC_Out(site.c_str()), ENC_Out(other.c_str()));
+    };
+    for (const std::string &o : outputs)
+        against(o);
+    for (const FileNode *f = run.input.fileList; f; f = f->next)
+        against(f->name);
+    for (const std::string &l : run.input.listFiles)
+        against(l);
+    for (const auto &c : run.input.configFiles)
+        if (c.second)
+            against(c.first);
+}
+
 static void DRV_CheckClashes(const Run &run)
 {
     std::vector<std::string> outputs = DRV_ReportPaths(run);
@@ -290,6 +329,7 @@ static void DRV_CheckClashes(const Run &run)
         outputs.push_back(run.settings.dbPath);
     if (!run.settings.msgPath.empty())
         outputs.push_back(run.settings.msgPath);
+    DRV_CheckSiteFolder(run, outputs);
     std::vector<std::pair<std::string, Place>> outs;
     for (const std::string &o : outputs) {
         Place p;
@@ -337,13 +377,25 @@ static void DRV_LockOutputs(Run &run)
         if (!own->empty() && DRV_PlaceOf(*own, p) && *own + ".nrxt-lock" != setLock)
             run.outputs.Lock(*own + ".nrxt-lock", {*own});
     }
+    const std::string &site = run.settings.htmlPath;
+    if (!site.empty()) {
+        std::string folder = site;
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        run.outputs.Lock(folder + ".nrxt-lock", {});
+        // Checked under the lock: no other run makes it a site meanwhile.
+        if (!OUT_MayTakeSite(site, SITE_MARKER))
+            FATAL_Throw(1, Fatal::MESSAGES, TXT_SITE_NOT_SITE, ENC_Out(site.c_str()));
+    }
 }
 
-// The database is written on a thread of its own beside the reports: it
-// reads the records as they do and changes nothing, and it waits for the
-// call tree only for the names, which carry its numbers.
+// The database and the site are each written on a thread of their own
+// beside the reports: they read the records as the reports do and change
+// nothing, and they wait for the call tree only for what carries its
+// numbers.
 namespace {
-struct DatabaseWriter {
+struct BesideWriter {
+    using Write = std::function<void(const std::function<bool()> &numbered)>;
     std::thread thread;
     JobEnd end;
     std::mutex m;
@@ -367,16 +419,10 @@ struct DatabaseWriter {
     }
     void Numbered() { Tell(1); }
 
-    void Start(Run &run)
+    void Start(Write write)
     {
-        const std::string &final = run.settings.dbPath;
-        if (final.empty())
-            return;
-        std::string temp = run.outputs.Reserve(final);
         try {
-            thread = std::thread([this, temp, &final] {
-                end = JOB_Guarded([&] { WriteDatabase(temp, final, [this] { return AwaitNumbers(); }); });
-            });
+            thread = std::thread([this, write] { end = JOB_Guarded([&] { write([this] { return AwaitNumbers(); }); }); });
         } catch (const std::system_error &) {
             CHK_NoMemory();
         }
@@ -389,11 +435,52 @@ struct DatabaseWriter {
         if (end)
             throw *end;
     }
-    ~DatabaseWriter()
+    ~BesideWriter()
     {
         Tell(-1);
         if (thread.joinable())
             thread.join();
+    }
+};
+
+// The writers beside the reports that this run asks for.
+struct BesideWriters {
+    SiteTree tree;   // read by the site's thread: it goes after it
+    BesideWriter db, site;
+    OutputSet *outputs = nullptr;
+    std::string htmlPath;
+
+    void Start(Run &run)
+    {
+        const std::string &dbPath = run.settings.dbPath;
+        if (!dbPath.empty()) {
+            std::string temp = run.outputs.Reserve(dbPath);
+            db.Start([temp, &dbPath](const std::function<bool()> &numbered) { WriteDatabase(temp, dbPath, numbered); });
+        }
+        htmlPath = run.settings.htmlPath;
+        outputs = &run.outputs;
+        if (!htmlPath.empty()) {
+            reports.site = &tree;
+            std::string temp = run.outputs.ReserveDir(htmlPath);
+            site.Start([this, temp](const std::function<bool()> &numbered) {
+                WriteSite(temp, htmlPath, tree, numbered);
+            });
+        }
+    }
+    void Numbered()
+    {
+        reports.site = nullptr;
+        db.Numbered();
+        site.Numbered();
+    }
+    // A site is installed only whole: an end that keeps the reports
+    // written so far keeps the old site.
+    void Finish()
+    {
+        db.Finish();
+        site.Finish();
+        if (!htmlPath.empty())
+            outputs->MarkWhole(htmlPath);
     }
 };
 }
@@ -406,23 +493,23 @@ static void DRV_WriteReports(Run &run, ShownGraph *shown)
     std::string outPath = run.settings.outPath;
     int nameOnly = run.settings.nameOnlyFlg;
     bool callers = !run.input.callersNames.empty();
-    DatabaseWriter db;
-    db.Start(run);
+    BesideWriters beside;
+    beside.Start(run);
     if (outPath.empty()) {
         WriteCallTreeDeep();
-        db.Numbered();
+        beside.Numbered();
         reports.relMask = 0;
         WriteRelationReport();
         if (run.settings.splitFlg)
             WriteFuncList();
         if (callers)
             WriteCallersTrees();
-        db.Finish();
+        beside.Finish();
         return;
     }
     DRV_OpenReport(run, outPath, "T01");
     WriteCallTreeDeep();
-    db.Numbered();
+    beside.Numbered();
     DRV_CloseReport(run, outPath);
     DRV_OpenReport(run, outPath, "T02");
     reports.relMask = 0;
@@ -445,7 +532,7 @@ static void DRV_WriteReports(Run &run, ShownGraph *shown)
         WriteCallersTrees();
         DRV_CloseReport(run, outPath);
     }
-    db.Finish();
+    beside.Finish();
 }
 
 // The main thread scans too (the list files' comments, the passes when
@@ -469,6 +556,7 @@ static void DRV_ReadConfigFile(Run &run, const std::string &path)
     run.settings.msgPath.clear();
     run.settings.dotPath.clear();
     run.settings.dbPath.clear();
+    run.settings.htmlPath.clear();
 }
 
 // nrxt.cfg beside the program, which must be there, then the user's own
@@ -550,7 +638,7 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     if (run.settings.dbgFlg && left.tries == 0)
         DRV_TraceFiles(run);
 
-    nameDb.keepUses = !run.settings.dbPath.empty();
+    nameDb.keepUses = !run.settings.dbPath.empty() || !run.settings.htmlPath.empty();
     DRV_RunPasses(run, left);
     // Only the files read count: a file left out widens nothing.
     DRV_WidenFileColumn(run);

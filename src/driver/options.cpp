@@ -111,7 +111,7 @@ static const char *OPT_Value(const char *text, const char *name)
 }
 
 static const char *const valueOptions[] = {"input-encoding", "output-encoding", "lang", "max-depth", "jobs",
-                                           "dot", "callers", "depth", "dot-cluster", "db"};
+                                           "dot", "callers", "depth", "dot-cluster", "db", "html"};
 
 // A number from lo to hi, all of the value.
 static int OPT_Number(const char *v, long lo, long hi, const char *typed)
@@ -212,6 +212,10 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         if (!DB_Available())   // said before the run, not after it
             WriteDatabase(v, v, [] { return false; });
         settings.dbPath = v;
+    } else if ((v = OPT_Value(text, "html"))) {
+        if (!*v)
+            OPT_Error(typed);
+        settings.htmlPath = v;
     } else if ((v = OPT_Value(text, "dot-cluster"))) {
         settings.dotCluster = OPT_Cluster(v, typed);
     } else if ((v = OPT_Value(text, "callers"))) {

@@ -14,6 +14,7 @@
 #include "names/tree.h"
 #include "report/primitives.h"
 #include "report/shown_graph.h"
+#include "report/site_tree.h"
 #include "scan/token.h"
 
 // Level k of reports.treePrefix owns the three bytes from 3k: "|--" at its
@@ -132,11 +133,15 @@ void WriteTreeNode(LinkNode *link, int level, const SymRec *user)
     bool expands = NumberNode(r, level);
     bool cut = level >= reports.depthCut;
     if (!hidden) {
+        bool more = cut && expands && HasLineBelow(r);
         TREE_WriteLineHead(r, expands, level);
         WriteTreeLine(r->name, r->kind, expands ? 0 : r->group, r->seq, 6 + 3 * level, IsCrossFile(r),
-                      r->dups != nullptr, r->comment, cut && expands && HasLineBelow(r) ? TXT_DEPTH_MORE : nullptr);
+                      r->dups != nullptr, r->comment, more ? TXT_DEPTH_MORE : nullptr);
         if (reports.shown)
             reports.shown->Line(user, r);
+        if (reports.site)
+            reports.site->Add(r, level, r->group, r->seq,
+                              (expands ? SiteTree::NUMBERED : 0) | (more ? SiteTree::MORE : 0));
     }
     if (!expands)
         return;
@@ -241,12 +246,16 @@ void WriteCallTree()
         std::string key(name, strnlen(name, TOK_MAX));
         OUT_Drain();   // the lookup and its message may go to the same stream
         SymRec *r = TREE_Find(key);
+        if (reports.site)
+            reports.site->rootLine.push_back(r ? static_cast<int>(reports.site->lines.size()) : SiteTree::MISSING);
         if (!r) {
             fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(key.c_str()));
             continue;
         }
         LinkNode root = {r, nullptr, true};
         WriteTreeNode(&root, 0, nullptr);
+        if (reports.site && reports.site->rootLine.back() == static_cast<int>(reports.site->lines.size()))
+            reports.site->rootLine.back() = SiteTree::HIDDEN;   // -f showed no line of it
     }
     OUT_Char('\n');
     OUT_Drain();

@@ -49,6 +49,7 @@ struct ReportRun {
     std::string treePrefix;
     int depthCut = INT_MAX;        // the last level shown (--depth)
     struct ShownGraph *shown = nullptr;   // gathers the lines shown, with --dot
+    struct SiteTree *site = nullptr;      // ... and the call tree's lines, with --html
 
     // The leads of parent and child lines, formatted once per run rather
     // than once per line: [same file] for parents, [child mark][same file]

@@ -1,0 +1,814 @@
+#include "report/site.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+#include "base/encoding.h"
+#include "base/fatal.h"
+#include "base/instream.h"
+#include "base/jobs.h"
+#include "base/texts.h"
+#include "names/tree.h"
+#include "report/primitives.h"
+#include "report/record_ids.h"
+#include "report/site_assets.h"
+#include "report/site_tree.h"
+
+const char SITE_MARKER[] = ".nrxt-site";
+
+// The data files are scripts that hand their value to the page:
+// nrxt.put("key", value).  A page opened from the disk may load scripts
+// beside it but may not read them as data.
+namespace {
+
+// Lists longer than these are cut in the view; the rest comes in pieces
+// of PIECE entries, loaded when asked for.
+constexpr size_t LIST_CAP = 500;
+constexpr size_t USE_CAP = 200;
+constexpr size_t PIECE = 10000;
+// About the size of one data file: small enough to load at once.
+constexpr size_t SHARD_BYTES = 128 * 1024;
+
+// Script text, its strings as JSON writes them.
+struct Js {
+    std::string s;
+
+    void Raw(const char *t) { s += t; }
+    void Raw(const std::string &t) { s += t; }
+    void Int(long v)
+    {
+        char b[24];
+        s.append(b, static_cast<size_t>(snprintf(b, sizeof b, "%ld", v)));
+    }
+    void Str(const std::string &t) { Str(t.data(), t.size()); }
+    void Str(const char *p, size_t n);
+    // A comma before every item but the first.
+    void Next(bool &first)
+    {
+        if (!first)
+            s += ',';
+        first = false;
+    }
+    void Put(const std::string &key)
+    {
+        s += "nrxt.put(";
+        Str(key);
+        s += ',';
+    }
+    void EndPut() { s += ");\n"; }
+};
+
+void Js::Str(const char *p, size_t n)
+{
+    s += '"';
+    const char *run = p, *end = p + n;
+    for (; p < end; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        s.append(run, static_cast<size_t>(p - run));
+        switch (c) {
+        case '"': s += "\\\""; break;
+        case '\\': s += "\\\\"; break;
+        case '\n': s += "\\n"; break;
+        case '\t': s += "\\t"; break;
+        default: {
+            char b[8];
+            snprintf(b, sizeof b, "\\u%04x", c);
+            s += b;
+        }
+        }
+        run = p + 1;
+    }
+    s.append(run, static_cast<size_t>(p - run));
+    s += '"';
+}
+
+std::string HtmlEscaped(const std::string &t)
+{
+    std::string out;
+    for (char c : t) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// The hash that chooses a name's view file; site.js computes the same
+// over the name's UTF-8 bytes.
+unsigned NameHash(const std::string &name)
+{
+    unsigned h = 2166136261u;
+    for (unsigned char c : name)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+std::string LowerAscii(const std::string &s)
+{
+    std::string out = s;
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+struct Site {
+    std::string dir, shownAs;
+    const SiteTree &tree;
+    std::vector<const FileNode *> files;
+    std::unordered_map<const char *, int> fileIdx;
+    RecordIds ids;                    // place in reportRecs
+    std::vector<std::string> names;   // every record's name in UTF-8
+    // The uses of each record, in file order: useOrder from useStart[id].
+    std::vector<unsigned> useStart, useOrder;
+    // The uses in each file: ranges of nameDb.uses.
+    std::vector<std::vector<std::pair<size_t, size_t>>> fileUses;
+    std::vector<std::vector<int>> fileRepeats;   // records repeated in each file
+    int pieces = 0;                              // overflow files written
+
+    Site(const std::string &d, const std::string &as, const SiteTree &t) : dir(d), shownAs(as), tree(t) {}
+
+    [[noreturn]] void Failed(const std::string &rel, int err) const
+    {
+        std::string shown = shownAs + "/" + rel;
+        FATAL_Throw(err ? err : 1, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(shown.c_str()));
+    }
+    void Write(const std::string &rel, const std::string &text) const;
+    void MakeDir(const std::string &rel) const
+    {
+        if (mkdir((dir + "/" + rel).c_str(), 0777) != 0 && errno != EEXIST)
+            Failed(rel, errno);
+    }
+    int FileOf(const char *file) const
+    {
+        auto it = file ? fileIdx.find(file) : fileIdx.end();
+        return it == fileIdx.end() ? -1 : it->second;
+    }
+    int Id(const SymRec *r) const { return ids[r]; }
+    const std::string &Name(const SymRec *r) const { return names[static_cast<size_t>(Id(r))]; }
+
+    void Prepare();
+    void WriteSource(int n) const;
+    void WriteTexts() const;
+    void WriteMain(const std::vector<int> &treeFirst, const std::vector<std::string> &nameFirst, int views) const;
+    std::vector<int> WriteTrees() const;
+    std::vector<std::string> WriteNameLists() const;
+    int WriteViews();
+    void WriteAssets() const;
+
+    void TreeLine(Js &js, size_t i) const;
+    void View(Js &js, const SymRec *r);
+    template <class Entry>
+    void CutList(Js &js, const char *key, size_t count, size_t cap, Entry entry);
+};
+
+void Site::Write(const std::string &rel, const std::string &text) const
+{
+    int fd = open((dir + "/" + rel).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        Failed(rel, errno);
+    for (size_t at = 0; at < text.size();) {
+        ssize_t n = write(fd, text.data() + at, text.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : ENOSPC;
+            close(fd);
+            Failed(rel, err);
+        }
+        at += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0)
+        Failed(rel, errno);
+}
+
+void Site::Prepare()
+{
+    for (const FileNode *f = reports.input->fileList; f; f = f->next) {
+        fileIdx.emplace(f->name, static_cast<int>(files.size()));
+        files.push_back(f);
+    }
+    const std::vector<SymRec *> &recs = reports.reportRecs;
+    ids.Size(recs.size());
+    names.reserve(recs.size());
+    fileRepeats.resize(files.size());
+    for (size_t i = 0; i < recs.size(); i++) {
+        ids.Add(recs[i], static_cast<int>(i));
+        names.push_back(ENC_Utf8(recs[i]->name));
+        for (const DupNode *d = recs[i]->dups; d; d = d->next)
+            if (int f = FileOf(d->file); f >= 0)
+                fileRepeats[static_cast<size_t>(f)].push_back(static_cast<int>(i));
+    }
+    // The uses by the record used, a counting sort that keeps file order.
+    const std::vector<UseSite> &uses = nameDb.uses;
+    useStart.assign(recs.size() + 1, 0);
+    for (const UseSite &u : uses)
+        useStart[static_cast<size_t>(Id(u.used)) + 1]++;
+    for (size_t i = 1; i < useStart.size(); i++)
+        useStart[i] += useStart[i - 1];
+    useOrder.resize(uses.size());
+    std::vector<unsigned> at(useStart.begin(), useStart.end() - 1);
+    fileUses.resize(files.size());
+    const char *file = nullptr;
+    int f = -1;
+    for (size_t i = 0; i < uses.size(); i++) {
+        useOrder[at[static_cast<size_t>(Id(uses[i].used))]++] = static_cast<unsigned>(i);
+        if (uses[i].file != file) {
+            file = uses[i].file;
+            f = FileOf(file);
+            if (f >= 0)
+                fileUses[static_cast<size_t>(f)].push_back({i, i});
+        }
+        if (f >= 0)
+            fileUses[static_cast<size_t>(f)].back().second = i + 1;
+    }
+}
+
+// A source as its page shows it: its text in UTF-8 and the names to link
+// in it, those it defines, repeats and uses.
+void Site::WriteSource(int n) const
+{
+    const FileNode *f = files[static_cast<size_t>(n)];
+    std::vector<int> linked;
+    for (const LinkNode *l = f->records; l; l = l->next)
+        linked.push_back(Id(l->rec));
+    for (int r : fileRepeats[static_cast<size_t>(n)])
+        linked.push_back(r);
+    for (const auto &range : fileUses[static_cast<size_t>(n)])
+        for (size_t i = range.first; i < range.second; i++) {
+            linked.push_back(Id(nameDb.uses[i].used));
+            if (nameDb.uses[i].user)
+                linked.push_back(Id(nameDb.uses[i].user));
+        }
+    std::sort(linked.begin(), linked.end());
+    linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
+
+    std::string bytes;
+    {
+        InStreamOwner in(IN_Open(f->name));
+        for (;;) {
+            bytes.append(reinterpret_cast<const char *>(in->p), static_cast<size_t>(in->end - in->p));
+            in->p = in->end;
+            int c = IN_Fill(in.get());
+            if (c < 0)
+                break;
+            bytes += static_cast<char>(c);
+        }
+    }
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 8);
+    ENC_AppendUtf8(text, bytes.data(), bytes.size(), f->inUtf8);
+    bytes = std::string();
+
+    Js js;
+    js.s.reserve(text.size() + text.size() / 16 + 64 * linked.size() + 256);
+    js.Put("s" + std::to_string(n));
+    js.Raw("{path:");
+    js.Str(ENC_Utf8(f->name));
+    js.Raw(",names:[");
+    bool first = true;
+    for (int r : linked) {
+        js.Next(first);
+        js.Str(names[static_cast<size_t>(r)]);
+    }
+    js.Raw("],text:");
+    js.Str(text);
+    js.Raw("}");
+    js.EndPut();
+    Write("src/" + std::to_string(n) + ".js", js.s);
+
+    std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>" +
+                       HtmlEscaped(ENC_Utf8(f->name)) + " - nrxt</title>\n" +
+                       "<link rel=\"stylesheet\" href=\"../site.css\">\n</head>\n"
+                       "<body class=\"source\" data-file=\"" + std::to_string(n) + "\">\n"
+                       "<div id=\"app\"></div>\n"
+                       "<script src=\"../site.js\"></script>\n"
+                       "<script src=\"../data/texts.js\"></script>\n"
+                       "<script src=\"" + std::to_string(n) + ".js\"></script>\n</body></html>\n";
+    Write("src/" + std::to_string(n) + ".html", page);
+}
+
+void Site::WriteTexts() const
+{
+    Js js;
+    js.Put("texts");
+    js.Raw("{lang:");
+    js.Str(std::string(txtTbl == txtEn ? "en" : "ja"));
+    js.Raw(",kindMarks:[");
+    bool first = true;
+    for (int k = 0; k <= 5; k++) {
+        js.Next(first);
+        js.Str(std::string(TXT_Utf8(static_cast<TextId>(TXT_ID_KIND_MARK_0 + k))));
+    }
+    js.Raw("],kindNames:[");
+    first = true;
+    for (int k = 0; k <= 5; k++) {
+        js.Next(first);
+        js.Str(std::string(TXT_Utf8(static_cast<TextId>(TXT_ID_DOT_KIND_0 + k))));
+    }
+    // The leads of T02's parent and child lines, without their blanks.
+    auto trimmed = [](const char *fmt, const char *a, const char *b) {
+        char buf[96];
+        if (b)
+            snprintf(buf, sizeof buf, fmt, a, b);
+        else
+            snprintf(buf, sizeof buf, fmt, a);
+        std::string s = buf;
+        size_t from = s.find_first_not_of(' '), to = s.find_last_not_of(' ');
+        return from == std::string::npos ? std::string() : s.substr(from, to - from + 1);
+    };
+    js.Raw("],parentLead:[");
+    js.Str(trimmed(TXT_Utf8(TXT_ID_PARENT_LEAD), TXT_Utf8(TXT_ID_FATHER), nullptr));
+    js.Raw(",");
+    js.Str(trimmed(TXT_Utf8(TXT_ID_PARENT_LEAD), TXT_Utf8(TXT_ID_MOTHER), nullptr));
+    js.Raw("],childLead:[");
+    for (int mark = 0; mark < 4; mark++) {
+        js.Raw(mark ? ",[" : "[");
+        for (int same = 0; same < 2; same++) {
+            if (same)
+                js.Raw(",");
+            js.Str(trimmed(TXT_Utf8(TXT_ID_CHILD_LEAD), TXT_Utf8(static_cast<TextId>(TXT_ID_CHILD_MARK_0 + mark)),
+                           TXT_Utf8(same ? TXT_ID_DAUGHTER : TXT_ID_SON)));
+        }
+        js.Raw("]");
+    }
+    js.Raw("],ui:{");
+    static const struct {
+        const char *key;
+        TextId id;
+    } ui[] = {
+        {"title", TXT_ID_SITE_TITLE},     {"search", TXT_ID_SITE_SEARCH},     {"trees", TXT_ID_SITE_TREES},
+        {"group", TXT_ID_SITE_GROUP}, {"summary", TXT_ID_SITE_SUMMARY},     {"missing", TXT_ID_SITE_MISSING},   {"notFound", TXT_ID_SITE_NOT_FOUND},
+        {"defined", TXT_ID_SITE_DEFINED}, {"number", TXT_ID_SITE_NUMBER},     {"kind", TXT_ID_SITE_KIND},
+        {"comment", TXT_ID_SITE_COMMENT}, {"repeats", TXT_ID_SITE_REPEATS},   {"parents", TXT_ID_SITE_PARENTS},
+        {"children", TXT_ID_SITE_CHILDREN}, {"uses", TXT_ID_SITE_USES},       {"showAll", TXT_ID_SITE_SHOW_ALL},
+        {"picture", TXT_ID_SITE_PICTURE}, {"none", TXT_ID_SITE_NONE},         {"home", TXT_ID_SITE_HOME},
+        {"noMatch", TXT_ID_SITE_NO_MATCH}, {"more", TXT_ID_DEPTH_MORE},       {"cross", TXT_ID_CROSS_TREE},
+        {"repeated", TXT_ID_REPEAT_TREE}, {"loading", TXT_ID_SITE_LOADING}, {"otherFile", TXT_ID_DOT_CROSS},
+    };
+    first = true;
+    for (const auto &u : ui) {
+        js.Next(first);
+        js.Raw(u.key);
+        js.Raw(":");
+        js.Str(std::string(TXT_Utf8(u.id)));
+    }
+    js.Raw("}}");
+    js.EndPut();
+    Write("data/texts.js", js.s);
+}
+
+// A line of a tree: [name, kind, flags, number, expansion, comment].  The
+// number is the line's own where it is numbered, else the one it refers
+// to ("" for none); the expansion is the line's index when lines are
+// shown below it.
+enum LineFlag { L_NUMBERED = 1, L_MORE = 2, L_CROSS = 4, L_REPEATED = 8, L_OPENS = 16 };
+
+void Site::TreeLine(Js &js, size_t i) const
+{
+    const SiteTree::Line &l = tree.lines[i];
+    bool opens = i + 1 < tree.lines.size() && tree.lines[i + 1].level == l.level + 1;
+    int flags = (l.flags & SiteTree::NUMBERED ? L_NUMBERED : 0) | (l.flags & SiteTree::MORE ? L_MORE : 0) |
+                (IsCrossFile(l.rec) ? L_CROSS : 0) | (l.rec->dups ? L_REPEATED : 0) | (opens ? L_OPENS : 0);
+    js.Raw("[");
+    js.Str(Name(l.rec));
+    js.Raw(",");
+    js.Int(static_cast<long>(l.rec->kind));
+    js.Raw(",");
+    js.Int(flags);
+    js.Raw(",");
+    char num[32] = "";
+    if (l.group > 0)
+        RefNumber(num, sizeof num, l.group, l.seq);
+    js.Str(std::string(num));
+    js.Raw(",");
+    js.Int(opens ? static_cast<long>(i) : -1);
+    if (l.rec->comment) {
+        js.Raw(",");
+        js.Str(ENC_Utf8(l.rec->comment));
+    }
+    js.Raw("]");
+}
+
+// The lines below each line that opens, by its index, in files of about
+// SHARD_BYTES; the first index of each file goes to main.js.
+std::vector<int> Site::WriteTrees() const
+{
+    const std::vector<SiteTree::Line> &lines = tree.lines;
+    // Each line's next sibling: the last line seen at each level, while
+    // no line of a level above came between.
+    std::vector<int> next(lines.size(), -1), lastAt;
+    for (size_t i = 0; i < lines.size(); i++) {
+        size_t level = static_cast<size_t>(lines[i].level);
+        if (lastAt.size() > level + 1)
+            lastAt.resize(level + 1);
+        if (lastAt.size() == level + 1 && lastAt[level] >= 0)
+            next[static_cast<size_t>(lastAt[level])] = static_cast<int>(i);
+        lastAt.resize(level + 1, -1);
+        lastAt[level] = static_cast<int>(i);
+    }
+    std::vector<int> firsts;
+    Js js;
+    bool first = true;
+    auto flush = [&] {
+        if (js.s.empty())
+            return;
+        js.Raw("});\n");
+        Write("data/t" + std::to_string(firsts.size() - 1) + ".js", js.s);
+        js.s.clear();
+    };
+    for (size_t i = 0; i + 1 < lines.size(); i++) {
+        if (lines[i + 1].level != lines[i].level + 1)
+            continue;
+        if (js.s.size() > SHARD_BYTES)
+            flush();
+        if (js.s.empty()) {
+            firsts.push_back(static_cast<int>(i));
+            js.Put("t" + std::to_string(firsts.size() - 1));
+            js.Raw("{");
+            first = true;
+        }
+        js.Next(first);
+        js.Raw("\"");
+        js.Int(static_cast<long>(i));
+        js.Raw("\":[");
+        bool firstChild = true;
+        for (int c = static_cast<int>(i) + 1; c >= 0; c = next[static_cast<size_t>(c)]) {
+            js.Next(firstChild);
+            TreeLine(js, static_cast<size_t>(c));
+        }
+        js.Raw("]");
+    }
+    flush();
+    return firsts;
+}
+
+// Every name, for the search: [name, kind] in the order of their names in
+// small letters, in files of a quarter of SHARD_BYTES; the first name of
+// each file (in small letters) goes to main.js.
+std::vector<std::string> Site::WriteNameLists() const
+{
+    std::vector<std::string> keys(names.size());
+    std::vector<int> order(names.size());
+    for (size_t i = 0; i < names.size(); i++) {
+        keys[i] = LowerAscii(names[i]);
+        order[i] = static_cast<int>(i);
+    }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const std::string &ka = keys[static_cast<size_t>(a)], &kb = keys[static_cast<size_t>(b)];
+        return ka != kb ? ka < kb : names[static_cast<size_t>(a)] < names[static_cast<size_t>(b)];
+    });
+    std::vector<std::string> firsts;
+    Js js;
+    bool first = true;
+    auto flush = [&] {
+        if (js.s.empty())
+            return;
+        js.Raw("]);\n");
+        Write("data/n" + std::to_string(firsts.size() - 1) + ".js", js.s);
+        js.s.clear();
+    };
+    for (int id : order) {
+        if (js.s.size() > SHARD_BYTES / 4)
+            flush();
+        if (js.s.empty()) {
+            firsts.push_back(keys[static_cast<size_t>(id)]);
+            js.Put("n" + std::to_string(firsts.size() - 1));
+            js.Raw("[");
+            first = true;
+        }
+        js.Next(first);
+        js.Raw("[");
+        js.Str(names[static_cast<size_t>(id)]);
+        js.Raw(",");
+        js.Int(static_cast<long>(reports.reportRecs[static_cast<size_t>(id)]->kind));
+        js.Raw("]");
+    }
+    flush();
+    return firsts;
+}
+
+// A list of the view: its first cap entries in the view itself, under
+// key, the count under key + "n", and the rest in pieces of their own,
+// whose numbers are under key + "m".
+template <class Entry>
+void Site::CutList(Js &js, const char *key, size_t count, size_t cap, Entry entry)
+{
+    js.Raw(",");
+    js.Raw(key);
+    js.Raw(":[");
+    bool first = true;
+    for (size_t i = 0; i < count && i < cap; i++) {
+        js.Next(first);
+        entry(js, i);
+    }
+    js.Raw("]");
+    if (count <= cap)
+        return;
+    js.Raw(",");
+    js.Raw(key);
+    js.Raw("n:");
+    js.Int(static_cast<long>(count));
+    js.Raw(",");
+    js.Raw(key);
+    js.Raw("m:[");
+    for (size_t from = cap; from < count; from += PIECE) {
+        int n = pieces++;
+        js.Raw(from > cap ? "," : "");
+        js.Int(n);
+        Js piece;
+        piece.Put("o" + std::to_string(n));
+        piece.Raw("[");
+        bool firstEntry = true;
+        for (size_t i = from; i < count && i < from + PIECE; i++) {
+            piece.Next(firstEntry);
+            entry(piece, i);
+        }
+        piece.Raw("]");
+        piece.EndPut();
+        Write("data/o" + std::to_string(n) + ".js", piece.s);
+    }
+    js.Raw("]");
+}
+
+// A name's view: kind, number, definition, comment, repeats, then its
+// parents and children as T02 lists them ([name, kind, file, line, same
+// file, used from another file, child mark]) and its use sites ([user,
+// file, line]).
+void Site::View(Js &js, const SymRec *r)
+{
+    js.Str(Name(r));
+    js.Raw(":{k:");
+    js.Int(static_cast<long>(r->kind));
+    char num[32] = "";
+    if (r->group > 0)
+        RefNumber(num, sizeof num, r->group, r->seq);
+    js.Raw(",n:");
+    js.Str(std::string(num));
+    js.Raw(",f:");
+    js.Int(FileOf(r->file));
+    js.Raw(",l:");
+    js.Int(r->line);
+    js.Raw(",x:");
+    js.Int(IsCrossFile(r) ? 1 : 0);
+    if (r->comment) {
+        js.Raw(",c:");
+        js.Str(ENC_Utf8(r->comment));
+    }
+    if (r->dups) {
+        js.Raw(",d:[");
+        bool first = true;
+        for (const DupNode *d = r->dups; d; d = d->next) {
+            js.Next(first);
+            js.Raw("[");
+            js.Int(FileOf(d->file));
+            js.Raw(",");
+            js.Int(d->line);
+            js.Raw("]");
+        }
+        js.Raw("]");
+    }
+    std::vector<const SymRec *> parents, children;
+    std::vector<int> marks;
+    for (const LinkNode *l = r->callers; l; l = l->next)
+        if (IsLastLink(l))
+            parents.push_back(l->rec);
+    for (const LinkNode *l = r->callees; l; l = l->next)
+        if (IsLastLink(l)) {
+            children.push_back(l->rec);
+            marks.push_back(ChildMark(const_cast<SymRec *>(r), l->rec));
+        }
+    auto link = [&](Js &out, const SymRec *o) {
+        out.Raw("[");
+        out.Str(Name(o));
+        out.Raw(",");
+        out.Int(static_cast<long>(o->kind));
+        out.Raw(",");
+        out.Int(FileOf(o->file));
+        out.Raw(",");
+        out.Int(o->line);
+        out.Raw(",");
+        out.Int(o->file == r->file ? 1 : 0);
+        out.Raw(",");
+        out.Int(IsCrossFile(o) ? 1 : 0);
+    };
+    CutList(js, "p", parents.size(), LIST_CAP, [&](Js &out, size_t i) {
+        link(out, parents[i]);
+        out.Raw("]");
+    });
+    CutList(js, "ch", children.size(), LIST_CAP, [&](Js &out, size_t i) {
+        link(out, children[i]);
+        out.Raw(",");
+        out.Int(marks[i]);
+        out.Raw("]");
+    });
+    size_t id = static_cast<size_t>(Id(r));
+    unsigned from = useStart[id];
+    CutList(js, "u", useStart[id + 1] - from, USE_CAP, [&](Js &out, size_t i) {
+        const UseSite &u = nameDb.uses[useOrder[from + i]];
+        out.Raw("[");
+        out.Str(u.user ? Name(u.user) : std::string());
+        out.Raw(",");
+        out.Int(FileOf(u.file));
+        out.Raw(",");
+        out.Int(u.line);
+        out.Raw("]");
+    });
+    js.Raw("}");
+}
+
+// The views, by the hash of their names, in as many files as keep each
+// near SHARD_BYTES.
+int Site::WriteViews()
+{
+    const std::vector<SymRec *> &recs = reports.reportRecs;
+    size_t bytes = 0;
+    for (const SymRec *r : recs) {
+        size_t id = static_cast<size_t>(Id(r));
+        bytes += 80 + names[id].size() + 40 * std::min<size_t>(LIST_CAP, static_cast<size_t>(r->callerCnt)) +
+                 40 * std::min<size_t>(LIST_CAP, static_cast<size_t>(r->calleeCnt)) +
+                 30 * std::min<size_t>(USE_CAP, useStart[id + 1] - useStart[id]);
+    }
+    int views = static_cast<int>(bytes / SHARD_BYTES + 1);
+    std::vector<std::vector<int>> byShard(static_cast<size_t>(views));
+    for (size_t i = 0; i < recs.size(); i++)
+        byShard[NameHash(names[i]) % static_cast<unsigned>(views)].push_back(static_cast<int>(i));
+    for (int v = 0; v < views; v++) {
+        Js js;
+        js.Put("v" + std::to_string(v));
+        js.Raw("{");
+        bool first = true;
+        for (int id : byShard[static_cast<size_t>(v)]) {
+            js.Next(first);
+            View(js, recs[static_cast<size_t>(id)]);
+        }
+        js.Raw("}");
+        js.EndPut();
+        Write("data/v" + std::to_string(v) + ".js", js.s);
+    }
+    return views;
+}
+
+// What the index starts from: the files, the groups with their roots'
+// lines, and where the other data files begin.
+void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::string> &nameFirst, int views) const
+{
+    Js js;
+    js.Put("main");
+    js.Raw("{files:[");
+    bool first = true;
+    for (const FileNode *f : files) {
+        js.Next(first);
+        js.Str(ENC_Utf8(f->name));
+    }
+    js.Raw("],names:");
+    js.Int(static_cast<long>(names.size()));
+    js.Raw(",groups:[");
+    int group = 0;
+    for (int i = 0; i < reports.input->rootCnt; i++) {
+        const char *entry = reports.input->rootTbl[i];
+        bool plus = entry[0] == '+' && group > 0;
+        if (!plus) {
+            group++;
+            js.Raw(group > 1 ? "]},{n:" : "{n:");
+            js.Int(group);
+            js.Raw(",title:");
+            js.Str(ENC_Utf8(reports.input->GroupTitle(group - 1)));
+            js.Raw(",roots:[");
+        } else {
+            js.Raw(",");
+        }
+        const char *name = entry[0] == '+' ? entry + 1 : entry;
+        js.Raw("{name:");
+        js.Str(ENC_Utf8(std::string(name, strnlen(name, TOK_MAX)).c_str()));
+        js.Raw(",plus:");
+        js.Int(entry[0] == '+' ? 1 : 0);
+        int at = i < static_cast<int>(tree.rootLine.size()) ? tree.rootLine[static_cast<size_t>(i)] : SiteTree::MISSING;
+        if (at >= 0) {
+            js.Raw(",line:");
+            TreeLine(js, static_cast<size_t>(at));
+        } else {
+            js.Raw(at == SiteTree::MISSING ? ",missing:1" : ",hidden:1");
+        }
+        js.Raw("}");
+    }
+    js.Raw(group > 0 ? "]}]" : "]");
+    js.Raw(",treeShards:[");
+    first = true;
+    for (int t : treeFirst) {
+        js.Next(first);
+        js.Int(t);
+    }
+    js.Raw("],nameShards:[");
+    first = true;
+    for (const std::string &n : nameFirst) {
+        js.Next(first);
+        js.Str(n);
+    }
+    js.Raw("],views:");
+    js.Int(views);
+    js.Raw("}");
+    js.EndPut();
+    Write("data/main.js", js.s);
+}
+
+void Site::WriteAssets() const
+{
+    Write("index.html", SITE_INDEX_HTML);
+    Write("site.js", SITE_JS);
+    Write("site.css", SITE_CSS);
+    Write(SITE_MARKER, "A site written by nrxt --html: the next such run replaces this folder.\n");
+}
+
+// The sources are shared out over threads of their own, beside the call
+// tree, which runs on one.
+struct SourceWriters {
+    const Site &site;
+    std::atomic<int> next{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    std::vector<JobEnd> ends;
+
+    explicit SourceWriters(const Site &s) : site(s) {}
+    void Work(JobEnd &end)
+    {
+        end = JOB_Guarded([&] {
+            for (int n; !stop && (n = next++) < static_cast<int>(site.files.size());)
+                site.WriteSource(n);
+        });
+        if (end)
+            stop = true;
+    }
+    void Start(int count)
+    {
+        ends.resize(static_cast<size_t>(count) + 1);
+        for (int t = 0; t < count; t++) {
+            try {
+                threads.emplace_back([this, t] { Work(ends[static_cast<size_t>(t)]); });
+            } catch (const std::system_error &) {
+                break;   // the threads there are do the rest
+            }
+        }
+    }
+    // This thread helps at the end; the first end met is the run's.
+    void Finish()
+    {
+        Work(ends.back());
+        Join();
+        for (JobEnd &e : ends)
+            if (e)
+                throw *e;
+    }
+    void Join()
+    {
+        for (std::thread &t : threads)
+            t.join();
+        threads.clear();
+    }
+    ~SourceWriters()
+    {
+        stop = true;
+        Join();
+    }
+};
+
+} // namespace
+
+void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTree &tree,
+               const std::function<bool()> &numbered)
+{
+    Site site(dir, shownAs, tree);
+    site.MakeDir("data");
+    site.MakeDir("src");
+    site.Prepare();
+    SourceWriters sources(site);
+    sources.Start(JOB_ThreadCount() > 1 ? JOB_ThreadCount() - 1 : 0);
+    if (!numbered()) {
+        sources.stop = true;
+        return;
+    }
+    site.WriteTexts();
+    std::vector<int> treeFirst = site.WriteTrees();
+    std::vector<std::string> nameFirst = site.WriteNameLists();
+    int views = site.WriteViews();
+    site.WriteMain(treeFirst, nameFirst, views);
+    site.WriteAssets();
+    sources.Finish();
+}

@@ -1,0 +1,23 @@
+# Makes the C++ unit that holds the site's own files as texts: each file
+# becomes a raw string, cut into pieces well below what a compiler takes
+# in one literal.  Run as: cmake -DOUT=<cpp> -DDIR=<folder> -P embed.cmake
+set(files index.html:SITE_INDEX_HTML site.js:SITE_JS site.css:SITE_CSS)
+set(text "// Made from ${DIR} by embed.cmake at build time.\n#include \"report/site_assets.h\"\n")
+foreach(pair ${files})
+  string(REPLACE ":" ";" parts ${pair})
+  list(GET parts 0 file)
+  list(GET parts 1 symbol)
+  file(READ ${DIR}/${file} body)
+  string(LENGTH "${body}" len)
+  string(APPEND text "\nconst char ${symbol}[] =\n")
+  set(at 0)
+  while(at LESS len)
+    string(SUBSTRING "${body}" ${at} 4000 piece)
+    string(APPEND text "R\"nrxt_site(${piece})nrxt_site\"\n")
+    math(EXPR at "${at} + 4000")
+  endwhile()
+  string(APPEND text ";\n")
+endforeach()
+file(WRITE ${OUT}.new "${text}")
+file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.new)

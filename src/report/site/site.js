@@ -1,0 +1,533 @@
+// The pages of a site written by nrxt --html.  They are opened from the
+// disk, so every piece of data is a script beside them that hands its
+// value over with nrxt.put(key, value); a page loads the pieces it needs
+// by adding script tags, never by reading files.
+'use strict';
+
+const nrxt = (function () {
+  const store = {};
+  const waiting = {};
+
+  function put(key, value) {
+    store[key] = value;
+    const callbacks = waiting[key] || [];
+    delete waiting[key];
+    for (const cb of callbacks) cb.resolve(value);
+  }
+
+  // The piece key, from the script at path (relative to the page).
+  function load(key, path) {
+    if (key in store) return Promise.resolve(store[key]);
+    return new Promise(function (resolve, reject) {
+      if (waiting[key]) {
+        waiting[key].push({ resolve: resolve, reject: reject });
+        return;
+      }
+      waiting[key] = [{ resolve: resolve, reject: reject }];
+      const s = document.createElement('script');
+      s.src = path;
+      s.onerror = function () {
+        const callbacks = waiting[key] || [];
+        delete waiting[key];
+        for (const cb of callbacks) cb.reject(new Error('cannot load ' + path));
+      };
+      document.head.appendChild(s);
+    });
+  }
+
+  return { put: put, load: load, store: store };
+})();
+
+// Small helpers for building the pages.
+function el(tag, attrs, ...kids) {
+  const e = document.createElement(tag);
+  for (const k in attrs || {}) {
+    if (k === 'text') e.textContent = attrs[k];
+    else if (k === 'cls') e.className = attrs[k];
+    else e.setAttribute(k, attrs[k]);
+  }
+  for (const kid of kids) if (kid != null) e.append(kid);
+  return e;
+}
+
+// One of nrxt's texts with its %s and %d filled in turn.
+function fmt(text, ...args) {
+  let i = 0;
+  return text.replace(/%[sd]/g, function () { return String(args[i++]); });
+}
+
+function escapeHtml(s) {
+  return s.replace(/[&<>"]/g, function (c) {
+    return { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c];
+  });
+}
+
+function texts() { return nrxt.store.texts; }
+function ui() { return texts().ui; }
+function mark(kind) { return texts().kindMarks[kind] || ' '; }
+function trimmed(s) { return s.replace(/^\s+|\s+$/g, ''); }
+
+// The hash that chooses a name's view file, as nrxt computes it: FNV-1a
+// over the name's UTF-8 bytes.
+function nameHash(name) {
+  let h = 2166136261;
+  for (const b of new TextEncoder().encode(name)) h = Math.imul(h ^ b, 16777619) >>> 0;
+  return h;
+}
+
+function lowerAscii(s) {
+  return s.replace(/[A-Z]/g, function (c) { return c.toLowerCase(); });
+}
+
+// The last index i with list[i] <= key (0 when none is).
+function lastAtMost(list, key) {
+  let lo = 0, hi = list.length - 1, found = 0;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (list[mid] <= key) { found = mid; lo = mid + 1; } else hi = mid - 1;
+  }
+  return found;
+}
+
+// ---- the index page -------------------------------------------------
+
+const site = {
+  main: null,
+  sourceLines: {},   // file number -> its lines, once loaded
+};
+
+function nameLink(name, cls) {
+  return el('a', { href: '#' + encodeURIComponent(name), cls: cls || 'name', text: name });
+}
+
+function fileName(f) {
+  return f >= 0 ? site.main.files[f] : '----';
+}
+
+function sourceLink(f, line) {
+  const text = fileName(f) + (f >= 0 ? ':' + line : '');
+  if (f < 0) return el('span', { cls: 'where', text: text });
+  return el('a', { cls: 'where', href: 'src/' + f + '.html#L' + line, text: text });
+}
+
+function loadSource(f, prefix) {
+  return nrxt.load('s' + f, (prefix || '') + 'src/' + f + '.js');
+}
+
+// A line of a call tree: [name, kind, flags, number, expansion, comment].
+const F_NUMBERED = 1, F_MORE = 2, F_CROSS = 4, F_REPEATED = 8, F_OPENS = 16;
+
+function treeNode(line) {
+  const [name, kind, flags, num, at, comment] = line;
+  const row = el('div', { cls: 'line' });
+  const node = el('div', { cls: 'node' }, row);
+  if (flags & F_OPENS) {
+    const tog = el('button', { cls: 'tog', 'aria-expanded': 'false', text: '\u25b8' });
+    tog.addEventListener('click', function () { toggle(node, tog, at); });
+    row.append(tog);
+  } else {
+    row.append(el('span', { cls: 'tog leaf' }));
+  }
+  row.append(el('span', { cls: 'num', text: flags & F_NUMBERED ? num : '' }));
+  row.append(el('span', { cls: 'mark', text: mark(kind) }));
+  row.append(nameLink(name));
+  if (!(flags & F_NUMBERED) && num) row.append(el('span', { cls: 'ref', text: num }));
+  if (flags & F_CROSS) row.append(el('span', { cls: 'flag', text: trimmed(ui().cross) }));
+  if (flags & F_REPEATED) row.append(el('span', { cls: 'flag', text: trimmed(ui().repeated) }));
+  if (flags & F_MORE) row.append(el('span', { cls: 'flag', text: trimmed(ui().more) }));
+  if (comment) row.append(el('span', { cls: 'comment', text: '// ' + comment }));
+  return node;
+}
+
+// Unfolds a line: its children come from the tree file that holds its
+// expansion, loaded the first time.
+function toggle(node, tog, at) {
+  let kids = node.querySelector(':scope > .kids');
+  const open = tog.getAttribute('aria-expanded') === 'true';
+  if (kids) {
+    kids.hidden = open;
+    tog.setAttribute('aria-expanded', String(!open));
+    tog.textContent = open ? '\u25b8' : '\u25be';
+    return Promise.resolve();
+  }
+  kids = el('div', { cls: 'kids' });
+  node.append(kids);
+  tog.setAttribute('aria-expanded', 'true');
+  tog.textContent = '\u25be';
+  const shard = lastAtMost(site.main.treeShards, at);
+  return nrxt.load('t' + shard, 'data/t' + shard + '.js').then(function (lines) {
+    for (const line of lines[String(at)] || []) kids.append(treeNode(line));
+  });
+}
+
+function showHome(app) {
+  const main = site.main;
+  document.title = 'nrxt: ' + ui().title;
+  app.append(el('h1', { text: ui().trees }));
+  app.append(el('p', { cls: 'summary', text: fmt(ui().summary, main.files.length, main.names) }));
+  for (const g of main.groups) {
+    const box = el('section', { cls: 'group' });
+    box.append(el('h2', { text: ui().group + ' ' + g.n + (g.title ? '  ' + g.title : '') }));
+    for (const r of g.roots) {
+      if (r.line) box.append(el('div', { cls: 'tree' }, treeNode(r.line)));
+      else if (r.missing) box.append(el('p', { cls: 'missing', text: fmt(ui().missing, r.name) }));
+    }
+    app.append(box);
+  }
+}
+
+// ---- a name's view --------------------------------------------------
+
+function viewOf(name) {
+  const shard = nameHash(name) % site.main.views;
+  return nrxt.load('v' + shard, 'data/v' + shard + '.js').then(function (views) {
+    return Object.prototype.hasOwnProperty.call(views, name) ? views[name] : null;
+  });
+}
+
+// A list of the view, with a button for the entries left out of it.
+function cutList(title, entries, total, pieces, row) {
+  const box = el('section', { cls: 'list' });
+  box.append(el('h2', { text: title + ' (' + (total || entries.length) + ')' }));
+  const list = el('ul');
+  box.append(list);
+  if (!entries.length) list.append(el('li', { cls: 'none', text: ui().none }));
+  for (const e of entries) list.append(row(e));
+  if (pieces && pieces.length) {
+    const more = el('button', { cls: 'more', text: fmt(ui().showAll, total) });
+    more.addEventListener('click', function () {
+      more.remove();
+      pieces.reduce(function (p, n) {
+        return p.then(function () {
+          return nrxt.load('o' + n, 'data/o' + n + '.js').then(function (part) {
+            for (const e of part) list.append(row(e));
+          });
+        });
+      }, Promise.resolve());
+    });
+    box.append(more);
+  }
+  return box;
+}
+
+// [name, kind, file, line, same file, used from another file, child mark]
+function relationRow(lead) {
+  return function (e) {
+    return el('li', { cls: 'rel' },
+      el('span', { cls: 'lead', text: lead(e) }),
+      el('span', { cls: 'mark', text: mark(e[1]) }),
+      nameLink(e[0]),
+      e[5] ? el('span', { cls: 'flag', text: trimmed(ui().cross) }) : null,
+      sourceLink(e[2], e[3]));
+  };
+}
+
+// [user, file, line]; the line's text comes from the source's file.
+function useRow(e) {
+  const text = el('code', { cls: 'text' });
+  const row = el('li', { cls: 'use' }, sourceLink(e[1], e[2]),
+    e[0] ? nameLink(e[0]) : el('span', { cls: 'name' }), text);
+  if (e[1] >= 0) {
+    linesOf(e[1]).then(function (lines) { text.textContent = trimmed(lines[e[2] - 1] || ''); });
+  }
+  return row;
+}
+
+function linesOf(f) {
+  if (site.sourceLines[f]) return Promise.resolve(site.sourceLines[f]);
+  return loadSource(f).then(function (src) {
+    site.sourceLines[f] = src.text.split('\n');
+    return site.sourceLines[f];
+  });
+}
+
+// The picture: the callers on the left, the name, the callees on the
+// right, each a link to its view.
+const SVG = 'http://www.w3.org/2000/svg';
+const PICTURE_SIDE = 12;
+
+function svg(tag, attrs) {
+  const e = document.createElementNS(SVG, tag);
+  for (const k in attrs) e.setAttribute(k, attrs[k]);
+  return e;
+}
+
+function picture(name, v) {
+  const left = v.p.slice(0, PICTURE_SIDE), right = v.ch.slice(0, PICTURE_SIDE);
+  const leftMore = (v.pn || v.p.length) - left.length, rightMore = (v.chn || v.ch.length) - right.length;
+  const charW = 7.4, boxH = 22, gap = 8, pad = 10;
+  const width = function (list) {
+    return list.reduce(function (w, e) { return Math.max(w, e[0].length * charW + 34); }, 60);
+  };
+  const lw = width(left), cw = width([[name]]), rw = width(right);
+  const rows = Math.max(left.length + (leftMore > 0), right.length + (rightMore > 0), 1);
+  const height = rows * (boxH + gap) + pad * 2;
+  const colGap = 70;
+  const total = pad * 2 + lw + cw + rw + colGap * 2;
+  const root = svg('svg', { width: total, height: height, viewBox: '0 0 ' + total + ' ' + height,
+    role: 'img', 'class': 'picture' });
+  const cx = pad + lw + colGap, cy = height / 2 - boxH / 2;
+  const box = function (x, y, w, entryName, kind, cls) {
+    const a = svg('a', { href: '#' + encodeURIComponent(entryName) });
+    a.append(svg('rect', { x: x, y: y, width: w, height: boxH, rx: 4, 'class': 'box k' + kind + (cls || '') }));
+    const t = svg('text', { x: x + 8, y: y + 15 });
+    t.textContent = mark(kind) + ' ' + entryName;
+    a.append(t);
+    root.append(a);
+  };
+  const edge = function (x1, y1, x2, y2) {
+    const mx = (x1 + x2) / 2;
+    root.append(svg('path', { d: 'M' + x1 + ',' + y1 + ' C' + mx + ',' + y1 + ' ' + mx + ',' + y2 + ' ' + x2 + ',' + y2,
+      'class': 'edge' }));
+  };
+  const column = function (list, more, x, w, toCentre) {
+    const n = list.length + (more > 0);
+    const top = height / 2 - (n * (boxH + gap) - gap) / 2;
+    list.forEach(function (e, i) {
+      const y = top + i * (boxH + gap);
+      if (toCentre) edge(x + w, y + boxH / 2, cx, cy + boxH / 2);
+      else edge(cx + cw, cy + boxH / 2, x, y + boxH / 2);
+      box(x, y, w, e[0], e[1]);
+    });
+    if (more > 0) {
+      const t = svg('text', { x: x + 8, y: top + list.length * (boxH + gap) + 15, 'class': 'moretext' });
+      t.textContent = '+' + more;
+      root.append(t);
+    }
+  };
+  column(left, leftMore, pad, lw, true);
+  column(right, rightMore, cx + cw + colGap, rw, false);
+  box(cx, cy, cw, name, v.k, ' centre');
+  return root;
+}
+
+function showView(app, name) {
+  document.title = name + ' - nrxt';
+  app.append(el('p', { cls: 'loading', text: ui().loading }));
+  return viewOf(name).then(function (v) {
+    app.textContent = '';
+    if (!v) {
+      app.append(el('p', { cls: 'missing', text: fmt(ui().notFound, name) }));
+      return;
+    }
+    app.append(el('h1', { cls: 'viewname' }, el('span', { cls: 'mark', text: mark(v.k) }), ' ' + name));
+    const facts = el('dl', { cls: 'facts' });
+    const fact = function (term, ...value) { facts.append(el('dt', { text: term }), el('dd', {}, ...value)); };
+    fact(ui().kind, texts().kindNames[v.k] || '');
+    fact(ui().number, v.n || '-');
+    fact(ui().defined, sourceLink(v.f, v.l), v.x ? el('span', { cls: 'flag', text: ui().otherFile }) : null);
+    if (v.c) fact(ui().comment, v.c);
+    if (v.d) {
+      const list = el('span', { cls: 'repeats' });
+      for (const [f, l] of v.d) list.append(sourceLink(f, l), ' ');
+      fact(ui().repeats, list);
+    }
+    app.append(facts);
+    app.append(el('section', { cls: 'pic' }, el('h2', { text: ui().picture }), picture(name, v)));
+    const lead = texts().parentLead, childLead = texts().childLead;
+    app.append(cutList(ui().parents, v.p, v.pn, v.pm, relationRow(function (e) { return lead[e[4]]; })));
+    app.append(cutList(ui().children, v.ch, v.chn, v.chm, relationRow(function (e) { return childLead[e[6]][e[4]]; })));
+    app.append(cutList(ui().uses, v.u, v.un, v.um, useRow));
+  });
+}
+
+// ---- the search box -------------------------------------------------
+
+const HITS = 50;
+const search = { asked: 0, chosen: -1 };
+
+function namesFrom(shard, key, hits) {
+  return nrxt.load('n' + shard, 'data/n' + shard + '.js').then(function (list) {
+    for (const e of list) {
+      const lower = lowerAscii(e[0]);
+      if (lower.startsWith(key)) hits.push(e);
+      else if (lower > key) return true;   // past the names that start so
+      if (hits.length >= HITS) return true;
+    }
+    return false;
+  });
+}
+
+function findNames(text) {
+  const key = lowerAscii(text);
+  const shards = site.main.nameShards;
+  const hits = [];
+  let shard = lastAtMost(shards, key);
+  const step = function () {
+    return namesFrom(shard, key, hits).then(function (done) {
+      shard++;
+      if (!done && shard < shards.length) return step();
+      return hits;
+    });
+  };
+  return shards.length ? step() : Promise.resolve(hits);
+}
+
+function showHits(hits, text) {
+  const box = document.getElementById('hits');
+  box.textContent = '';
+  search.chosen = hits.length ? 0 : -1;
+  box.hidden = !text;
+  if (!hits.length) {
+    box.append(el('li', { cls: 'none', text: ui().noMatch }));
+    return;
+  }
+  hits.forEach(function (e, i) {
+    const a = nameLink(e[0]);
+    a.prepend(el('span', { cls: 'mark', text: mark(e[1]) + ' ' }));
+    const li = el('li', { role: 'option', cls: i === 0 ? 'chosen' : '' }, a);
+    a.addEventListener('click', function () { closeHits(); });
+    box.append(li);
+  });
+}
+
+function closeHits() {
+  const box = document.getElementById('hits');
+  box.hidden = true;
+}
+
+function choose(step) {
+  const items = document.querySelectorAll('#hits li[role=option]');
+  if (!items.length) return;
+  search.chosen = (search.chosen + step + items.length) % items.length;
+  items.forEach(function (li, i) { li.classList.toggle('chosen', i === search.chosen); });
+  items[search.chosen].scrollIntoView({ block: 'nearest' });
+}
+
+function startSearch() {
+  const q = document.getElementById('q');
+  q.placeholder = ui().search;
+  q.setAttribute('aria-label', ui().search);
+  q.addEventListener('input', function () {
+    const text = q.value.trim();
+    const asked = ++search.asked;
+    if (!text) { closeHits(); return; }
+    findNames(text).then(function (hits) {
+      if (asked === search.asked) showHits(hits, text);
+    });
+  });
+  q.addEventListener('keydown', function (ev) {
+    if (ev.key === 'ArrowDown') { choose(1); ev.preventDefault(); }
+    else if (ev.key === 'ArrowUp') { choose(-1); ev.preventDefault(); }
+    else if (ev.key === 'Escape') { q.value = ''; closeHits(); }
+    else if (ev.key === 'Enter') {
+      const items = document.querySelectorAll('#hits li[role=option] a');
+      if (items.length && search.chosen >= 0) {
+        location.hash = items[search.chosen].getAttribute('href');
+        closeHits();
+      }
+    }
+  });
+  document.addEventListener('keydown', function (ev) {
+    if (ev.key === '/' && document.activeElement !== q) { q.focus(); ev.preventDefault(); }
+  });
+}
+
+// ---- pages ----------------------------------------------------------
+
+function route() {
+  const app = document.getElementById('app');
+  app.textContent = '';
+  const name = decodeURIComponent(location.hash.slice(1));
+  window.scrollTo(0, 0);
+  if (!name) showHome(app);
+  else showView(app, name);
+}
+
+function startIndex() {
+  site.main = nrxt.store.main;
+  document.documentElement.lang = texts().lang;
+  document.getElementById('home').title = ui().home;
+  startSearch();
+  window.addEventListener('hashchange', route);
+  route();
+  document.getElementById('q').focus();
+}
+
+// A source: its lines numbered, each with its anchor, and the names the
+// run registered linked to their views.  A small scan of C finds the
+// names outside comments, strings and character constants.
+function sourceHtml(text, names) {
+  const known = new Set(names);
+  const out = [];
+  let line = 1, i = 0, state = '';   // '', 'block' comment, 'line' comment
+  const n = text.length;
+  const open = function () {
+    out.push('<div class="ln" id="L' + line + '"><a class="no" href="#L' + line + '">' + line + '</a><span class="tx">');
+    if (state) out.push('<span class="cm">');
+  };
+  const close = function () {
+    if (state) out.push('</span>');
+    out.push('</span></div>');
+  };
+  open();
+  while (i < n) {
+    const c = text[i];
+    if (c === '\n') {
+      if (state === 'line') { out.push('</span>'); state = ''; }
+      close();
+      line++;
+      i++;
+      if (i < n) open();
+      continue;
+    }
+    if (state === 'block') {
+      if (c === '*' && text[i + 1] === '/') { out.push('*/</span>'); state = ''; i += 2; continue; }
+      out.push(escapeHtml(c));
+      i++;
+      continue;
+    }
+    if (state === 'line') { out.push(escapeHtml(c)); i++; continue; }
+    if (c === '/' && text[i + 1] === '*') { out.push('<span class="cm">/*'); state = 'block'; i += 2; continue; }
+    if (c === '/' && text[i + 1] === '/') { out.push('<span class="cm">//'); state = 'line'; i += 2; continue; }
+    if (c === '"' || c === "'") {
+      let j = i + 1;
+      while (j < n && text[j] !== c && text[j] !== '\n') j += text[j] === '\\' && text[j + 1] !== '\n' ? 2 : 1;
+      if (j < n && text[j] === c) j++;
+      out.push('<span class="st">' + escapeHtml(text.slice(i, j)) + '</span>');
+      i = j;
+      continue;
+    }
+    const m = /[A-Za-z_$][A-Za-z0-9_$]*/y;
+    m.lastIndex = i;
+    const word = m.exec(text);
+    if (word) {
+      const w = word[0];
+      out.push(known.has(w) ? '<a class="name" href="../index.html#' + encodeURIComponent(w) + '">' + w + '</a>' : w);
+      i += w.length;
+      continue;
+    }
+    out.push(escapeHtml(c));
+    i++;
+  }
+  if (n && text[n - 1] !== '\n') close();
+  return out.join('');
+}
+
+function markTarget() {
+  for (const old of document.querySelectorAll('.ln.target')) old.classList.remove('target');
+  const line = document.getElementById(location.hash.slice(1));
+  if (!line) return;
+  line.classList.add('target');
+  line.scrollIntoView({ block: 'center' });
+}
+
+function startSource() {
+  const f = document.body.getAttribute('data-file');
+  const src = nrxt.store['s' + f];
+  document.documentElement.lang = texts().lang;
+  const app = document.getElementById('app');
+  app.append(el('header', {},
+    el('a', { id: 'home', href: '../index.html', text: 'nrxt', title: ui().home }),
+    el('span', { cls: 'path', text: src.path })));
+  const code = el('pre', { cls: 'code' });
+  code.innerHTML = sourceHtml(src.text, src.names);
+  app.append(code);
+  window.addEventListener('hashchange', markTarget);
+  markTarget();
+}
+
+document.addEventListener('DOMContentLoaded', function () {
+  if (document.body.classList.contains('source')) startSource();
+  else startIndex();
+});

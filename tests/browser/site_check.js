@@ -1,0 +1,156 @@
+'use strict';
+// The site of --html in a real browser, checked against the reports of
+// the same run (written with --lang=en, so that they parse as ASCII):
+//   node site_check.js <site dir> <report path without .T0x> <screenshot.png> <name>...
+// The names given are looked up through the search box and their views
+// compared with T02; the call tree, unfolded whole, with T01.
+const fs = require('fs');
+const path = require('path');
+const { launch } = require('./cdp');
+
+const [siteDir, reportPath, shotPath, ...names] = process.argv.slice(2);
+const failures = [];
+function check(what, ok, detail) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || !detail ? '' : ': ' + detail));
+  if (!ok) failures.push(what);
+}
+
+// T01's lines: [level, number, mark, name, reference, marks, comment].
+function treeLines(text) {
+  const lines = [];
+  for (const l of text.split('\n')) {
+    const at = l.indexOf(' : ');
+    if (at < 0) continue;
+    const rest = l.slice(at + 3);
+    const num = rest.slice(0, 8).trim();
+    const drawing = /^[| -]*/.exec(rest.slice(8))[0];
+    const level = drawing.length / 3;
+    const [shown, comment] = rest.slice(8 + drawing.length).split('\t // ');
+    const [mark, name, ...tail] = shown.split(/\s+/).filter(Boolean);
+    const ref = tail.length && /^\d+\.(\d+|\?+)$/.test(tail[0]) ? tail.shift() : '';
+    lines.push([level, num, mark, name, ref, tail.join(' '), comment || ''].join('|'));
+  }
+  return lines;
+}
+
+// T02's entries: name -> {parents, children}, each line "lead|name|cross".
+function relations(text) {
+  const entries = {};
+  let current = null;
+  for (const l of text.split('\n')) {
+    const at = l.indexOf(' : ');
+    if (at < 0) { current = null; continue; }
+    const words = l.slice(at + 3).split('\t')[0].split(/\s+/).filter(Boolean);
+    const name = words[words.length - 1];
+    if (!current) {
+      current = entries[name] = { parents: [], children: [] };
+      continue;
+    }
+    const leadEnd = words.findIndex(function (w) { return /parent$|child$/.test(w); });
+    if (leadEnd < 0) continue;   // a repeated definition
+    const lead = words.slice(0, leadEnd + 1).join(' ');
+    const cross = words[leadEnd + 1] === 'x' ? 'x' : '';
+    (/parent$/.test(lead) ? current.parents : current.children).push([lead, name, cross].join('|'));
+  }
+  return entries;
+}
+
+async function main() {
+  const t01 = fs.readFileSync(reportPath + '.T01', 'latin1');
+  const t02 = relations(fs.readFileSync(reportPath + '.T02', 'latin1'));
+  const index = 'file://' + path.resolve(siteDir) + '/index.html';
+  const b = await launch({ width: 1280, height: 860 });
+  try {
+    const p = await b.newPage();
+    await p.goto(index);
+    await p.waitFor('document.querySelector(".tree, .missing")');
+    await p.waitFor('true');
+    check('the index opens with no error', p.errors.length === 0, p.errors.join('; '));
+    check('the search box has the focus', await p.eval('document.activeElement.id === "q"'));
+
+    // Every line unfolded, level by level, as a user would click.
+    for (;;) {
+      const closed = await p.eval('document.querySelectorAll(".tog[aria-expanded=false]").length');
+      if (!closed) break;
+      await p.eval('Promise.all([...document.querySelectorAll(".tog[aria-expanded=false]")].map(t => (t.click(), null)))');
+      await p.waitFor('![...document.querySelectorAll(".node")].some(n => n.querySelector(":scope > .line .tog[aria-expanded=true]") && !n.querySelector(":scope > .kids"))');
+      await p.eval('new Promise(r => setTimeout(r, 30))');
+    }
+    const shown = await p.eval(`[...document.querySelectorAll('.tree .line')].map(l => {
+      let level = 0;
+      for (let n = l.parentElement; n && !n.classList.contains('tree'); n = n.parentElement)
+        if (n.classList.contains('kids')) level++;
+      const t = s => (l.querySelector(s) || {}).textContent || '';
+      const flags = [...l.querySelectorAll('.flag')].map(f => f.textContent).join(' ');
+      return [level, t('.num'), t('.mark'), t('.name'), t('.ref'), flags, t('.comment').slice(3)].join('|');
+    })`);
+    const expected = treeLines(t01);
+    const firstDiff = expected.findIndex(function (e, i) { return e !== shown[i]; });
+    check('the call tree unfolded shows T01\'s ' + expected.length + ' lines', shown.length === expected.length &&
+      firstDiff < 0, 'shown ' + shown.length + ', first difference at ' + firstDiff + ': ' +
+      shown[firstDiff] + ' against ' + expected[firstDiff]);
+
+    for (const name of names) {
+      await p.goto(index);
+      await p.waitFor('document.activeElement.id === "q"');
+      await p.type(name);
+      const listed = await p.waitFor(`[...document.querySelectorAll('#hits li[role=option] .name')]
+        .some(a => a.textContent.trim().endsWith(${JSON.stringify(name)}))`);
+      check('typing ' + name + ' lists it', listed);
+      await p.click(`#hits a[href="#${encodeURIComponent(name)}"]`);
+      await p.waitFor(`location.hash === '#${encodeURIComponent(name)}' && document.querySelector('.viewname')`);
+      const rows = function (section) {
+        return p.eval(`[...document.querySelectorAll('.list')[${section}].querySelectorAll('li.rel')].map(li =>
+          [li.querySelector('.lead').textContent.trim().split(/\\s+/).join(' '), li.querySelector('.name').textContent,
+           li.querySelector('.flag') ? 'x' : ''].join('|'))`);
+      };
+      const entry = t02[name] || { parents: [], children: [] };
+      const parents = await rows(0), children = await rows(1);
+      check(name + ': parents as in T02', JSON.stringify(parents) === JSON.stringify(entry.parents),
+        JSON.stringify(parents) + ' against ' + JSON.stringify(entry.parents));
+      check(name + ': children as in T02', JSON.stringify(children) === JSON.stringify(entry.children),
+        JSON.stringify(children) + ' against ' + JSON.stringify(entry.children));
+      const boxes = await p.eval('document.querySelectorAll("svg.picture a rect").length');
+      const want = Math.min(parents.length, 12) + Math.min(children.length, 12) + 1;
+      check(name + ': the picture draws ' + want + ' names', boxes === want, 'drew ' + boxes);
+      const box = await p.eval('(() => { const r = document.querySelector("svg.picture").getBoundingClientRect(); return r.width > 0 && r.height > 0; })()');
+      check(name + ': the picture has a size on the page', box);
+      await p.waitFor('[...document.querySelectorAll(".use .text")].every(t => t.textContent)');
+      const useOk = await p.eval(`[...document.querySelectorAll('.use')].every(li =>
+        li.querySelector('.text').textContent.includes(${JSON.stringify(name)}))`);
+      check(name + ': every use site shows a line that holds the name', useOk);
+      if (name === names[0]) {
+        await p.screenshot(shotPath);
+        check('a screenshot is kept', fs.existsSync(shotPath) && fs.statSync(shotPath).size > 1000);
+      }
+      // The definition's link leads to its line in the source page.
+      const where = await p.eval('document.querySelector(".facts a.where").getAttribute("href")');
+      const line = /#L(\d+)$/.exec(where)[1];
+      await p.click('.facts a.where');
+      await p.waitFor('document.querySelector(".ln.target")');
+      const target = await p.eval('document.querySelector(".ln.target").id');
+      const text = await p.eval('document.querySelector(".ln.target .tx").textContent');
+      check(name + ': the source link lands on line ' + line, target === 'L' + line && text.includes(name),
+        target + ': ' + text);
+      const linked = await p.eval(`[...document.querySelectorAll('.ln.target a.name')].some(a => a.textContent === ${JSON.stringify(name)})`);
+      check(name + ': the name is a link in its source', linked);
+      await p.click(`.ln.target a.name[href$="#${encodeURIComponent(name)}"]`);
+      await p.waitFor(`location.pathname.endsWith('/index.html') && document.querySelector('.viewname')`);
+      check(name + ': the link in the source leads back to the view',
+        await p.eval(`decodeURIComponent(location.hash.slice(1))`) !== '');
+      await p.eval('history.back()');
+      await p.waitFor('document.querySelector(".ln.target")');
+      check(name + ': back returns to the source line', true);
+    }
+    await p.waitFor('true');
+    check('no page met an error', p.errors.length === 0, p.errors.join('; '));
+  } finally {
+    await b.close();
+  }
+  if (failures.length) {
+    console.log(failures.length + ' failed');
+    process.exit(1);
+  }
+}
+
+main().catch(function (e) { console.log('FAIL ' + (e && e.stack || e)); process.exit(1); });

@@ -1,0 +1,117 @@
+#!/bin/bash
+# The site of --html: how it is written and replaced, and what it shows in
+# headless Chromium, on the bundled example and on a generated program:
+#  - the same site with one thread and with eight; no file over 2 MB;
+#  - an earlier site is replaced whole, a folder that is no site is never
+#    touched, a run that fails keeps the old site, the site's folder may
+#    hold none of the run's files;
+#  - in the browser (tests/browser/site_check.js): the index opens without
+#    an error, the call tree unfolded whole is T01, a name typed in the
+#    search box is listed, its view has T02's parents and children, a
+#    picture and its use sites, its source link lands on its line.
+#
+#   site_check.sh NRXT SOURCE_ROOT ARTEFACT_DIR
+# Without node or chromium the browser part is skipped, unless
+# NRXT_NEED_BROWSER is set (run-tests sets it, having installed them).
+set -u
+nrxt=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+root=$(cd "$2" && pwd)
+artefacts=$3
+mkdir -p "$artefacts"
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-site.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+cp "$nrxt" "$tmp/nrxt"
+: > "$tmp/nrxt.cfg"
+export XDG_CONFIG_HOME=$tmp/config LC_ALL=C
+fail=0
+bad() { echo "site: $*"; fail=1; }
+
+mkdir "$tmp/hello" "$tmp/gen"
+cp "$root"/examples/hello/*.[ch] "$root"/examples/hello/hello.nrx "$tmp/hello/"
+# A program of 3,000 functions in 60 files, with variables and macros: its
+# data take several files of each kind.
+(cd "$tmp/gen" && awk 'BEGIN {
+  n = 3000
+  for (i = 0; i < n; i++) {
+    file = "p" int(i / 50) ".c"
+    if (i % 5 == 0) printf "int v%d;\n", i >> file
+    if (i % 7 == 0) printf "#define M%d(x) ((x) + v%d)\n", i, int(i / 5) * 5 >> file
+    # A tree twelve levels deep: two children each, and the leaves use
+    # their parents and grandparents, which the tree shows as references.
+    a = 2 * i + 1 < n ? 2 * i + 1 : int((i - 1) / 2)
+    b = 2 * i + 2 < n ? 2 * i + 2 : int((int((i - 1) / 2) - 1) / 2)
+    printf "int f%d(void)\n{\n    return f%d() +\n        f%d() + M%d(v%d);\n}\n", i, a, b, int(i / 7) * 7, int((i * 3 % n) / 5) * 5 >> file
+  }
+  printf "int main(void) { return f0() + f1(); }\n" >> "p0.c"
+}')
+gen_files=$(cd "$tmp/gen" && ls p*.c | sort -V | tr '\n' ' ')
+
+# site DIR OUT ARGS...: the site OUT of a run in DIR, with its reports in
+# English beside it.
+site() {
+  local dir=$1 out=$2; shift 2
+  (cd "$dir" && "$tmp/nrxt" -Y --lang=en -Oreport --html="$out" "$@" > run.out 2>&1)
+}
+
+site "$tmp/hello" site @hello || bad "hello: the run failed: $(tail -1 "$tmp/hello/run.out")"
+site "$tmp/gen" site --jobs=1 --max-depth=100000 $gen_files || bad "gen: the run failed: $(tail -1 "$tmp/gen/run.out")"
+(cd "$tmp/gen" && "$tmp/nrxt" -Y --lang=en --jobs=8 --max-depth=100000 -Oreport8 --html=site8 $gen_files > /dev/null 2>&1)
+diff -r "$tmp/gen/site" "$tmp/gen/site8" > /dev/null || bad "gen: the site with 8 threads differs from the site with one"
+for dir in "$tmp/hello/site" "$tmp/gen/site"; do
+  [ -f "$dir/index.html" ] && [ -f "$dir/data/main.js" ] || bad "$dir: no index"
+  big=$(find "$dir" -type f -size +2M | head -1)
+  [ -z "$big" ] || bad "$dir: $big is over 2 MB"
+done
+[ "$(ls "$tmp/gen/site/data" | grep -c '^v')" -gt 1 ] || bad "gen: the views are not cut into several files"
+[ "$(ls "$tmp/gen/site/data" | grep -c '^n')" -gt 1 ] || bad "gen: the names are not cut into several files"
+
+# Replacing: an old site goes whole; what is no site stays as it is.
+cd "$tmp/hello"
+: > site/data/stale.js
+site "$tmp/hello" site @hello || bad "a site written over an old one failed"
+[ -e site/data/stale.js ] && bad "a file of the old site stayed"
+ls -A | grep -q 'nrxt-tmp\|nrxt-old\|nrxt-lock' && bad "the run left $(ls -A | grep 'nrxt-')"
+mkdir mine && echo keep > mine/notes.txt
+site "$tmp/hello" mine @hello
+[ $? = 1 ] || bad "a folder that is no site: status not 1"
+grep -q "mine is no site written by nrxt" run.out || bad "a folder that is no site: no message ($(tail -1 run.out))"
+[ "$(ls -A mine)" = notes.txt ] || bad "a folder that is no site was changed"
+mkdir empty
+site "$tmp/hello" empty @hello || bad "an empty folder did not take the site"
+[ -f empty/index.html ] || bad "an empty folder has no site"
+# A run that fails keeps the old site, and removes what it had made.
+md5sum site/data/main.js > old.sum
+site "$tmp/hello" site @hello missing.c
+[ $? = 2 ] || bad "a run with a missing input did not end with status 2"
+md5sum -c --quiet old.sum || bad "a failed run changed the site"
+(cd "$tmp/hello" && "$tmp/nrxt" -Y --lang=en --max-depth=2 -Oreport --html=site @hello > run.out 2>&1)
+[ $? = 1 ] || bad "a tree too deep did not end with status 1"
+md5sum -c --quiet old.sum || bad "a tree too deep changed the site"
+ls -A | grep -q 'nrxt-tmp\|nrxt-old' && bad "a failed run left $(ls -A | grep 'nrxt-')"
+# The site replaces its folder: no file of the run may lie inside it.
+cp main.c site/
+site "$tmp/hello" site site/main.c greet.c words.c
+[ $? = 1 ] || bad "an input inside the site: status not 1"
+grep -q "the site folder site holds site/main.c" run.out || bad "an input inside the site: no message ($(tail -1 run.out))"
+[ -f site/main.c ] || bad "an input inside the site was removed"
+rm site/main.c
+site "$tmp/hello" site -Osite/report @hello
+[ $? = 1 ] || bad "a report inside the site: status not 1"
+
+# In the browser.
+browser=1
+command -v node > /dev/null && command -v "${CHROMIUM:-chromium}" > /dev/null || browser=0
+if [ $browser = 0 ]; then
+  if [ -n "${NRXT_NEED_BROWSER:-}" ]; then
+    bad "node or chromium is missing"
+  else
+    echo "skipped: the browser checks need node and chromium (./run-tests installs them)"
+  fi
+  exit $fail
+fi
+site "$tmp/hello" site @hello || bad "hello: the run failed"
+node "$root/tests/browser/site_check.js" "$tmp/hello/site" "$tmp/hello/report" "$artefacts/site-hello.png" \
+  greet verbose IS_GAP || bad "hello: the browser checks failed"
+node "$root/tests/browser/site_check.js" "$tmp/gen/site" "$tmp/gen/report" "$artefacts/site-gen.png" \
+  f0 v15 M14 f2999 || bad "gen: the browser checks failed"
+exit $fail

@@ -98,7 +98,7 @@ rm site/main.c
 site "$tmp/hello" site -Osite/report @hello
 [ $? = 1 ] || bad "a report inside the site: status not 1"
 
-# In the browser.
+# In the browser; first the driver itself.
 browser=1
 command -v node > /dev/null && command -v "${CHROMIUM:-chromium}" > /dev/null || browser=0
 if [ $browser = 0 ]; then
@@ -109,6 +109,7 @@ if [ $browser = 0 ]; then
   fi
   exit $fail
 fi
+node "$root/tests/browser/cdp_selftest.js" > "$tmp/driver.out" 2>&1 || bad "the browser driver fails its own checks: $(grep -v '^ok' "$tmp/driver.out" | head -3)"
 site "$tmp/hello" site @hello || bad "hello: the run failed"
 node "$root/tests/browser/site_check.js" "$tmp/hello/site" "$tmp/hello/report" "$artefacts/site-hello.png" \
   greet verbose IS_GAP || bad "hello: the browser checks failed"

@@ -192,27 +192,33 @@ void ENC_AppendUtf8(std::string &out, const char *p, size_t n, bool isUtf8)
         }
         return;
     }
+    // Code page 932 keeps ASCII as it is: only the other characters, a
+    // byte or a pair each, go through iconv.
     iconv_t &cd = converters.cd[1][0];
     if (cd == (iconv_t)-1)
         cd = iconv_open("UTF-8", "CP932");
-    if (cd == (iconv_t)-1) {
-        out.append(p, n);
-        return;
-    }
-    char *in = const_cast<char *>(p);
-    size_t inLeft = n;
-    while (inLeft > 0) {
-        char buf[4096];
+    while (u < end) {
+        const unsigned char *run = u;
+        while (u < end && *u < 0x80)
+            u++;
+        out.append(reinterpret_cast<const char *>(run), static_cast<size_t>(u - run));
+        if (u == end)
+            break;
+        size_t len = ENC_IsSjisLead(*u) && u + 1 < end ? 2 : 1;
+        char *in = reinterpret_cast<char *>(const_cast<unsigned char *>(u));
+        size_t inLeft = len;
+        char buf[8];
         char *o = buf;
         size_t oLeft = sizeof buf;
-        size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
-        out.append(buf, static_cast<size_t>(o - buf));
-        if (r == (size_t)-1 && errno != E2BIG) {
+        if (cd != (iconv_t)-1 && iconv(cd, &in, &inLeft, &o, &oLeft) != (size_t)-1 && inLeft == 0) {
+            out.append(buf, static_cast<size_t>(o - buf));
+        } else {
             out += REPLACEMENT;
-            in++;
-            inLeft--;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            len = 1;
+            if (cd != (iconv_t)-1)
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
+        u += len;
     }
 }
 

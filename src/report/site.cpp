@@ -141,7 +141,6 @@ struct Site {
     // The uses in each file: ranges of nameDb.uses.
     std::vector<std::vector<std::pair<size_t, size_t>>> fileUses;
     std::vector<std::vector<int>> fileRepeats;   // records repeated in each file
-    int pieces = 0;                              // overflow files written
 
     Site(const std::string &d, const std::string &as, const SiteTree &t) : dir(d), shownAs(as), tree(t) {}
 
@@ -170,13 +169,14 @@ struct Site {
     void WriteMain(const std::vector<int> &treeFirst, const std::vector<std::string> &nameFirst, int views) const;
     std::vector<int> WriteTrees() const;
     std::vector<std::string> WriteNameLists() const;
-    int WriteViews();
+    int ViewFiles() const;
+    void WriteViewFile(int v, const std::vector<int> &recIds) const;
     void WriteAssets() const;
 
     void TreeLine(Js &js, size_t i) const;
-    void View(Js &js, const SymRec *r);
+    void View(Js &js, const SymRec *r) const;
     template <class Entry>
-    void CutList(Js &js, const char *key, size_t count, size_t cap, Entry entry);
+    void CutList(Js &js, int id, const char *key, size_t count, size_t cap, Entry entry) const;
 };
 
 void Site::Write(const std::string &rel, const std::string &text) const
@@ -507,9 +507,9 @@ std::vector<std::string> Site::WriteNameLists() const
 
 // A list of the view: its first cap entries in the view itself, under
 // key, the count under key + "n", and the rest in pieces of their own,
-// whose numbers are under key + "m".
+// named by the record and the list, whose names are under key + "m".
 template <class Entry>
-void Site::CutList(Js &js, const char *key, size_t count, size_t cap, Entry entry)
+void Site::CutList(Js &js, int id, const char *key, size_t count, size_t cap, Entry entry) const
 {
     js.Raw(",");
     js.Raw(key);
@@ -530,11 +530,11 @@ void Site::CutList(Js &js, const char *key, size_t count, size_t cap, Entry entr
     js.Raw(key);
     js.Raw("m:[");
     for (size_t from = cap; from < count; from += PIECE) {
-        int n = pieces++;
+        std::string n = std::to_string(id) + key + std::to_string((from - cap) / PIECE);
         js.Raw(from > cap ? "," : "");
-        js.Int(n);
+        js.Str(n);
         Js piece;
-        piece.Put("o" + std::to_string(n));
+        piece.Put("o" + n);
         piece.Raw("[");
         bool firstEntry = true;
         for (size_t i = from; i < count && i < from + PIECE; i++) {
@@ -543,7 +543,7 @@ void Site::CutList(Js &js, const char *key, size_t count, size_t cap, Entry entr
         }
         piece.Raw("]");
         piece.EndPut();
-        Write("data/o" + std::to_string(n) + ".js", piece.s);
+        Write("data/o" + n + ".js", piece.s);
     }
     js.Raw("]");
 }
@@ -552,7 +552,7 @@ void Site::CutList(Js &js, const char *key, size_t count, size_t cap, Entry entr
 // parents and children as T02 lists them ([name, kind, file, line, same
 // file, used from another file, child mark]) and its use sites ([user,
 // file, line]).
-void Site::View(Js &js, const SymRec *r)
+void Site::View(Js &js, const SymRec *r) const
 {
     js.Str(Name(r));
     js.Raw(":{k:");
@@ -609,19 +609,20 @@ void Site::View(Js &js, const SymRec *r)
         out.Raw(",");
         out.Int(IsCrossFile(o) ? 1 : 0);
     };
-    CutList(js, "p", parents.size(), LIST_CAP, [&](Js &out, size_t i) {
+    int self = Id(r);
+    CutList(js, self, "p", parents.size(), LIST_CAP, [&](Js &out, size_t i) {
         link(out, parents[i]);
         out.Raw("]");
     });
-    CutList(js, "ch", children.size(), LIST_CAP, [&](Js &out, size_t i) {
+    CutList(js, self, "ch", children.size(), LIST_CAP, [&](Js &out, size_t i) {
         link(out, children[i]);
         out.Raw(",");
         out.Int(marks[i]);
         out.Raw("]");
     });
-    size_t id = static_cast<size_t>(Id(r));
+    size_t id = static_cast<size_t>(self);
     unsigned from = useStart[id];
-    CutList(js, "u", useStart[id + 1] - from, USE_CAP, [&](Js &out, size_t i) {
+    CutList(js, self, "u", useStart[id + 1] - from, USE_CAP, [&](Js &out, size_t i) {
         const UseSite &u = nameDb.uses[useOrder[from + i]];
         out.Raw("[");
         out.Str(u.user ? Name(u.user) : std::string());
@@ -634,9 +635,9 @@ void Site::View(Js &js, const SymRec *r)
     js.Raw("}");
 }
 
-// The views, by the hash of their names, in as many files as keep each
-// near SHARD_BYTES.
-int Site::WriteViews()
+// The views go by the hash of their names into as many files as keep
+// each near SHARD_BYTES.
+int Site::ViewFiles() const
 {
     const std::vector<SymRec *> &recs = reports.reportRecs;
     size_t bytes = 0;
@@ -646,24 +647,22 @@ int Site::WriteViews()
                  40 * std::min<size_t>(LIST_CAP, static_cast<size_t>(r->calleeCnt)) +
                  30 * std::min<size_t>(USE_CAP, useStart[id + 1] - useStart[id]);
     }
-    int views = static_cast<int>(bytes / SHARD_BYTES + 1);
-    std::vector<std::vector<int>> byShard(static_cast<size_t>(views));
-    for (size_t i = 0; i < recs.size(); i++)
-        byShard[NameHash(names[i]) % static_cast<unsigned>(views)].push_back(static_cast<int>(i));
-    for (int v = 0; v < views; v++) {
-        Js js;
-        js.Put("v" + std::to_string(v));
-        js.Raw("{");
-        bool first = true;
-        for (int id : byShard[static_cast<size_t>(v)]) {
-            js.Next(first);
-            View(js, recs[static_cast<size_t>(id)]);
-        }
-        js.Raw("}");
-        js.EndPut();
-        Write("data/v" + std::to_string(v) + ".js", js.s);
+    return static_cast<int>(bytes / SHARD_BYTES + 1);
+}
+
+void Site::WriteViewFile(int v, const std::vector<int> &recIds) const
+{
+    Js js;
+    js.Put("v" + std::to_string(v));
+    js.Raw("{");
+    bool first = true;
+    for (int id : recIds) {
+        js.Next(first);
+        View(js, reports.reportRecs[static_cast<size_t>(id)]);
     }
-    return views;
+    js.Raw("}");
+    js.EndPut();
+    Write("data/v" + std::to_string(v) + ".js", js.s);
 }
 
 // What the index starts from: the files, the groups with their roots'
@@ -734,32 +733,35 @@ void Site::WriteAssets() const
     Write("index.html", SITE_INDEX_HTML);
     Write("site.js", SITE_JS);
     Write("site.css", SITE_CSS);
-    Write(SITE_MARKER, "A site written by nrxt --html: the next such run replaces this folder.\n");
 }
 
-// The sources are shared out over threads of their own, beside the call
-// tree, which runs on one.
-struct SourceWriters {
-    const Site &site;
+// Work shared out over threads of the site's own: the sources beside the
+// call tree, which runs on one, then the views beside the other reports.
+// Each item is a file of its own, so the order they are done in changes
+// no byte.
+struct Workers {
+    std::function<void(int)> work;
+    int count = 0;
     std::atomic<int> next{0};
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
     std::vector<JobEnd> ends;
 
-    explicit SourceWriters(const Site &s) : site(s) {}
     void Work(JobEnd &end)
     {
         end = JOB_Guarded([&] {
-            for (int n; !stop && (n = next++) < static_cast<int>(site.files.size());)
-                site.WriteSource(n);
+            for (int n; !stop && (n = next++) < count;)
+                work(n);
         });
         if (end)
             stop = true;
     }
-    void Start(int count)
+    void Start(int items, std::function<void(int)> fn, int helpers)
     {
-        ends.resize(static_cast<size_t>(count) + 1);
-        for (int t = 0; t < count; t++) {
+        work = std::move(fn);
+        count = items;
+        ends.resize(static_cast<size_t>(helpers) + 1);
+        for (int t = 0; t < helpers; t++) {
             try {
                 threads.emplace_back([this, t] { Work(ends[static_cast<size_t>(t)]); });
             } catch (const std::system_error &) {
@@ -782,7 +784,7 @@ struct SourceWriters {
             t.join();
         threads.clear();
     }
-    ~SourceWriters()
+    ~Workers()
     {
         stop = true;
         Join();
@@ -795,20 +797,28 @@ void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTre
                const std::function<bool()> &numbered)
 {
     Site site(dir, shownAs, tree);
+    site.Write(SITE_MARKER, "A site written by nrxt --html: the next such run replaces this folder.\n");
     site.MakeDir("data");
     site.MakeDir("src");
     site.Prepare();
-    SourceWriters sources(site);
-    sources.Start(JOB_ThreadCount() > 1 ? JOB_ThreadCount() - 1 : 0);
+    int helpers = JOB_ThreadCount() > 1 ? JOB_ThreadCount() - 1 : 0;
+    Workers sources;
+    sources.Start(static_cast<int>(site.files.size()), [&site](int n) { site.WriteSource(n); }, helpers);
     if (!numbered()) {
         sources.stop = true;
         return;
     }
+    int views = site.ViewFiles();
+    std::vector<std::vector<int>> byView(static_cast<size_t>(views));
+    for (size_t i = 0; i < site.names.size(); i++)
+        byView[NameHash(site.names[i]) % static_cast<unsigned>(views)].push_back(static_cast<int>(i));
+    Workers viewWriters;
+    viewWriters.Start(views, [&](int v) { site.WriteViewFile(v, byView[static_cast<size_t>(v)]); }, helpers);
     site.WriteTexts();
     std::vector<int> treeFirst = site.WriteTrees();
     std::vector<std::string> nameFirst = site.WriteNameLists();
-    int views = site.WriteViews();
     site.WriteMain(treeFirst, nameFirst, views);
     site.WriteAssets();
+    viewWriters.Finish();
     sources.Finish();
 }

@@ -1,0 +1,41 @@
+'use strict';
+// Opens every name's view of a site in headless Chromium, the way a user
+// follows the links, and reports any that fails or logs an error:
+//   node every_view.js <site dir> [first N names]
+const path = require('path');
+const { launch } = require('./cdp');
+
+async function main() {
+  const [siteDir, limit] = process.argv.slice(2);
+  const b = await launch({ width: 1280, height: 800 });
+  let bad = 0, seen = 0;
+  try {
+    const p = await b.newPage();
+    await p.goto('file://' + path.resolve(siteDir) + '/index.html');
+    await p.waitFor('document.querySelector(".tree, .missing, h1")');
+    const shards = await p.eval('nrxt.store.main.nameShards.length');
+    const started = Date.now();
+    for (let s = 0; s < shards && !(limit && seen >= +limit); s++) {
+      const names = await p.eval(`nrxt.load('n${s}', 'data/n${s}.js').then(l => l.map(e => e[0]))`);
+      for (const name of names) {
+        if (limit && seen >= +limit) break;
+        seen++;
+        const hash = '#' + encodeURIComponent(name);
+        await p.eval(`location.hash = ${JSON.stringify(hash)}`);
+        const ok = await p.waitFor(`location.hash === ${JSON.stringify(hash)} &&
+          document.querySelector('.viewname') && !document.querySelector('.loading') &&
+          document.querySelector('.viewname').textContent.trim().endsWith(${JSON.stringify(name)})`).catch(() => false);
+        if (!ok || p.errors.length) {
+          bad++;
+          console.log('FAIL ' + name + (p.errors.length ? ': ' + p.errors.join('; ') : ''));
+          p.errors.length = 0;
+        }
+      }
+    }
+    console.log(seen + ' views, ' + bad + ' failed, ' + Math.round((Date.now() - started) / seen) + ' ms a view');
+  } finally {
+    await b.close();
+  }
+  process.exit(bad ? 1 : 0);
+}
+main().catch(function (e) { console.log('FAIL ' + (e && e.stack || e)); process.exit(1); });

@@ -8,7 +8,7 @@ const { launch } = require('./cdp');
 async function main() {
   const [siteDir, limit] = process.argv.slice(2);
   const b = await launch({ width: 1280, height: 800 });
-  let bad = 0, seen = 0;
+  let bad = 0, seen = 0, lastAt = 0;
   try {
     const p = await b.newPage();
     await p.goto('file://' + path.resolve(siteDir) + '/index.html');
@@ -20,6 +20,10 @@ async function main() {
       for (const name of names) {
         if (limit && seen >= +limit) break;
         seen++;
+        // Chromium drops a page's navigations beyond 200 in 10 seconds.
+        const wait = lastAt + 60 - Date.now();
+        if (wait > 0) await new Promise(function (r) { setTimeout(r, wait); });
+        lastAt = Date.now();
         const hash = '#' + encodeURIComponent(name);
         await p.eval(`location.hash = ${JSON.stringify(hash)}`);
         const ok = await p.waitFor(`location.hash === ${JSON.stringify(hash)} &&
@@ -27,7 +31,7 @@ async function main() {
           document.querySelector('.viewname').textContent.trim().endsWith(${JSON.stringify(name)})`).catch(() => false);
         if (!ok || p.errors.length) {
           bad++;
-          console.log('FAIL ' + name + (p.errors.length ? ': ' + p.errors.join('; ') : ''));
+          console.log('FAIL ' + name + (p.errors.length ? ': ' + p.errors.join('; ') : ': ' + await p.eval('location.hash + " " + document.getElementById("app").textContent.slice(0, 60)')));
           p.errors.length = 0;
         }
       }

@@ -301,10 +301,16 @@ function picture(name, v) {
   return root;
 }
 
+// The page being shown: a view that loads after the user went on is not
+// shown.
+let shownRoute = 0;
+
 function showView(app, name) {
   document.title = name + ' - nrxt';
   app.append(el('p', { cls: 'loading', text: ui().loading }));
+  const asked = shownRoute;
   return viewOf(name).then(function (v) {
+    if (asked !== shownRoute) return;
     app.textContent = '';
     if (!v) {
       app.append(el('p', { cls: 'missing', text: fmt(ui().notFound, name) }));
@@ -426,6 +432,7 @@ function startSearch() {
 // ---- pages ----------------------------------------------------------
 
 function route() {
+  shownRoute++;
   const app = document.getElementById('app');
   app.textContent = '';
   const name = decodeURIComponent(location.hash.slice(1));

@@ -161,27 +161,34 @@ static std::string ENC_Convert(const char *s, const char *to, const char *from)
     return out;
 }
 
+// The length of the valid sequence at p, 0 for none, where the bytes end
+// at end (they may hold a NUL, and a sequence may be cut there).
+static int ENC_ValidSeqBefore(const unsigned char *p, const unsigned char *end)
+{
+    int need;
+    unsigned char lo, hi;
+    if (*p < 0x80)
+        return 1;
+    if (!ENC_Utf8Lead(*p, need, lo, hi) || end - p <= need)
+        return 0;
+    for (int i = 1; i <= need; i++, lo = 0x80, hi = 0xBF)
+        if (p[i] < lo || p[i] > hi)
+            return 0;
+    return need + 1;
+}
+
 void ENC_AppendUtf8(std::string &out, const char *p, size_t n, bool isUtf8)
 {
     const unsigned char *u = reinterpret_cast<const unsigned char *>(p), *end = u + n;
     if (isUtf8) {
-        // A sequence cut by the end of the bytes is invalid too: the look
-        // at p[i] stops at a NUL, which no continuation byte is.
-        std::string tail;
         while (u < end) {
             const unsigned char *run = u;
-            while (u < end && *u < 0x80 && *u)
+            while (u < end && *u < 0x80)
                 u++;
             out.append(reinterpret_cast<const char *>(run), static_cast<size_t>(u - run));
             if (u == end)
                 break;
-            int k = end - u < 4 ? 0 : ENC_ValidSeq(u);
-            if (k == 0 && end - u < 4) {
-                tail.assign(reinterpret_cast<const char *>(u), static_cast<size_t>(end - u));
-                k = ENC_ValidSeq(reinterpret_cast<const unsigned char *>(tail.c_str()));
-            }
-            if (*u == 0)
-                k = 1;
+            int k = ENC_ValidSeqBefore(u, end);
             if (k == 0) {
                 out += REPLACEMENT;
                 u++;

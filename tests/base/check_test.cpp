@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/encoding.h"
 #include "base/instream.h"
 #include "base/output_set.h"
 #include "base/report_file.h"
@@ -147,6 +148,34 @@ TEST(InputEncodingAuto, TakesValidUtf8WithNonAsciiAsUtf8)
         EXPECT_EQ(IN_LooksUtf8(scan.inFp), c.utf8) << c.bytes.substr(0, 20);
         EXPECT_EQ(IN_Getc(scan.inFp), static_cast<unsigned char>(c.bytes[0]));
         UT_CloseSource();
+    }
+
+}
+
+// A source's bytes in UTF-8 for the site: code page 932 converted (ASCII
+// as it is, a kanji, a half-width katakana), UTF-8 kept; a byte that makes
+// no character, or a sequence cut by the end, becomes U+FFFD.
+TEST(SourceToUtf8, ConvertsOrMendsEveryByte)
+{
+    const struct {
+        std::string bytes;
+        bool utf8;
+        std::string want;
+    } cases[] = {
+        {"int x;\n", false, "int x;\n"},
+        {"/* \x97\\ */", false, "/* \xE4\xBA\x88 */"},
+        {"\xB1", false, "\xEF\xBD\xB1"},
+        {"a\x81", false, "a\xEF\xBF\xBD"},
+        {std::string("a\0b", 3), false, std::string("a\0b", 3)},
+        {"\xE4\xBA\x88!", true, "\xE4\xBA\x88!"},
+        {"\xC0\xAF", true, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"ok \xE4\xBA", true, "ok \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::string("\xE4\0\x88", 3), true, std::string("\xEF\xBF\xBD\0\xEF\xBF\xBD", 7)},
+    };
+    for (const auto &c : cases) {
+        std::string out;
+        ENC_AppendUtf8(out, c.bytes.data(), c.bytes.size(), c.utf8);
+        EXPECT_EQ(out, c.want) << c.bytes;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "report/calltree.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <pthread.h>
 #include <cstdlib>
@@ -224,8 +226,218 @@ void TREE_RunDeep(void (*write)())
 
 void WriteCallTreeDeep() { TREE_RunDeep(WriteCallTree); }
 
+// The call tree on many threads.  One walk numbers the records and notes
+// every line it would write as a row, with what the line shows; the rows
+// are then formatted in pieces on the workers and written in order: the
+// same bytes as the walk that writes as it goes, and the walk itself does
+// little more than the numbering.
+namespace {
+struct TreeRow {
+    enum Kind : uint8_t { LINE, GAP, HEADER, BLANK, PARTIAL };
+    Kind kind;
+    bool numbered;   // LINE, PARTIAL: numbered and expanded here
+    bool more;       // LINE: lines below it were cut
+    bool opens;      // LINE: expanded, so its segment changes after it
+    bool hasNext;    // LINE: siblings follow below it
+    int level;
+    const SymRec *rec;
+    int group, seq;  // the numbers as the line shows them; HEADER: the group
+};
+
+// A piece of the rows, formatted on one worker, with the drawing as the
+// walk had it when the piece began.
+struct TreePiece {
+    size_t first, end;
+    std::string prefix;
+};
+
+struct TreeRows {
+    std::vector<TreeRow> rows;
+    std::vector<TreePiece> pieces;
+    std::string prefix;     // the drawing, kept as the walk goes
+    size_t pieceBytes = 0;  // about the bytes of the piece being filled
+};
+
+// A tree too deep: the walk stops at the line that is, which is written
+// up to its number, and the run ends when the rows before are out.
+struct TreeStop {};
+
+constexpr size_t TREE_PIECE_BYTES = 1 << 20;
+
+void SetSegmentIn(std::string &prefix, int level, const char *seg)
+{
+    size_t need = 3 * static_cast<size_t>(level + 1);
+    if (prefix.size() < need)
+        prefix.resize(need, ' ');
+    prefix.replace(3 * static_cast<size_t>(level), 3, seg);
+}
+
+void AddRow(TreeRows &t, const TreeRow &row)
+{
+    if (t.pieceBytes >= TREE_PIECE_BYTES) {
+        t.pieces.back().end = t.rows.size();
+        size_t keep = std::min(t.prefix.size(), 3 * static_cast<size_t>(row.level + 1));
+        t.pieces.push_back({t.rows.size(), 0, t.prefix.substr(0, keep)});
+        t.pieceBytes = 0;
+    }
+    t.rows.push_back(row);
+    t.pieceBytes += 3 * static_cast<size_t>(row.level) + static_cast<size_t>(reports.settings->fileColW) + 64;
+}
+
+void WalkTreeNode(TreeRows &t, LinkNode *link, int level, const SymRec *user)
+{
+    SymRec *r = link->rec;
+    bool hidden = IsHidden(r);
+    bool expands = NumberNode(r, level);
+    bool cut = level >= reports.depthCut;
+    if (!hidden) {
+        bool more = cut && expands && HasLineBelow(r);
+        TreeRow row = {TreeRow::LINE, expands, more, expands, link->next != nullptr, level, r, r->group, r->seq};
+        if (level >= reports.settings->treeDepthMax) {
+            row.kind = TreeRow::PARTIAL;
+            AddRow(t, row);
+            throw TreeStop();
+        }
+        AddRow(t, row);
+        SetSegmentIn(t.prefix, level, "|--");
+        if (reports.shown)
+            reports.shown->Line(user, r);
+        if (reports.site)
+            reports.site->Add(r, level, r->group, r->seq,
+                              (expands ? SiteTree::NUMBERED : 0) | (more ? SiteTree::MORE : 0));
+    }
+    if (!expands)
+        return;
+    if (!hidden)
+        SetSegmentIn(t.prefix, level, link->next ? "|  " : "   ");
+    if (cut)
+        NumberBelow(r);
+    else
+        for (LinkNode *c = r->callees; c; c = c->next)
+            if (IsFollowed(c))
+                WalkTreeNode(t, c, level + 1, r);
+    if (!hidden && reports.settings->blankFlg && link->next)
+        AddRow(t, {TreeRow::GAP, false, false, false, false, level, nullptr, 0, 0});
+}
+
+void FormatPiece(const TreeRows &t, const TreePiece &piece)
+{
+    std::string prefix = piece.prefix;
+    for (size_t i = piece.first; i < piece.end; i++) {
+        const TreeRow &row = t.rows[i];
+        switch (row.kind) {
+        case TreeRow::HEADER:
+            OUT_Format(TXT_GROUP_HEADER, row.group, ENC_Out(reports.input->GroupTitle(row.group - 1)));
+            break;
+        case TreeRow::BLANK:
+            OUT_Char('\n');
+            break;
+        case TreeRow::GAP:
+            WriteBlanks(reports.settings->fileColW + 17);
+            OUT_Put(prefix.data() + 3, 3 * static_cast<size_t>(row.level));
+            OUT_Char('\n');
+            break;
+        case TreeRow::LINE:
+        case TreeRow::PARTIAL: {
+            const SymRec *r = row.rec;
+            WriteFileColumn(r->file, r->line);
+            if (row.numbered)
+                WriteSeqField(row.group, row.seq);
+            else
+                WriteBlanks(8);
+            if (row.kind == TreeRow::PARTIAL)
+                break;
+            SetSegmentIn(prefix, row.level, "|--");
+            if (row.level >= 1)
+                OUT_Put(prefix.data() + 3, 3 * static_cast<size_t>(row.level));
+            WriteTreeLine(r->name, r->kind, row.numbered ? 0 : row.group, row.seq, 6 + 3 * row.level, IsCrossFile(r),
+                          r->dups != nullptr, r->comment, row.more ? TXT_DEPTH_MORE : nullptr);
+            if (row.opens)
+                SetSegmentIn(prefix, row.level, row.hasNext ? "|  " : "   ");
+            break;
+        }
+        }
+    }
+}
+
+// The roots in turn, as WriteCallTree takes them, into rows.
+bool WalkRoots(TreeRows &t)
+{
+    t.pieces.push_back({0, 0, std::string()});
+    reports.groupCnt = 0;
+    try {
+        for (reports.rootIdx = 0; reports.rootIdx < reports.input->rootCnt; reports.rootIdx++) {
+            const char *entry = reports.input->rootTbl[reports.rootIdx];
+            const char *name = entry[0] == '+' ? entry + 1 : entry;
+            if (entry[0] == '+' && reports.groupCnt > 0) {
+                if (reports.settings->blankFlg)
+                    AddRow(t, {TreeRow::BLANK, false, false, false, false, 0, nullptr, 0, 0});
+            } else {
+                reports.seqNo = 0;
+                AddRow(t, {TreeRow::HEADER, false, false, false, false, 0, nullptr, reports.groupCnt + 1, 0});
+                reports.groupCnt++;
+            }
+            std::string key(name, strnlen(name, TOK_MAX));
+            SymRec *r = TREE_Find(key);
+            if (reports.site)
+                reports.site->rootLine.push_back(r ? static_cast<int>(reports.site->lines.size()) : SiteTree::MISSING);
+            if (!r) {
+                fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(key.c_str()));
+                continue;
+            }
+            LinkNode root = {r, nullptr, true};
+            WalkTreeNode(t, &root, 0, nullptr);
+            if (reports.site && reports.site->rootLine.back() == static_cast<int>(reports.site->lines.size()))
+                reports.site->rootLine.back() = SiteTree::HIDDEN;
+        }
+    } catch (const TreeStop &) {
+        t.pieces.back().end = t.rows.size();
+        return false;
+    }
+    t.pieces.back().end = t.rows.size();
+    return true;
+}
+
+// Rows pay where there are workers, and only where the messages go
+// elsewhere than the report: a message met on the walk (a missing root)
+// would otherwise come before the lines written ahead of it.
+bool TreeInRows()
+{
+    return JOB_Spread() && reports.msgFp != reports.outFp;
+}
+
+void WriteCallTreeInRows()
+{
+    OUT_Str(TXT_TREE_HEADING);
+    OUT_Drain();
+    TreeRows t;
+    bool whole = WalkRoots(t);
+    std::vector<std::string> texts(t.pieces.size());
+    JOB_Run(static_cast<int>(t.pieces.size()),
+            [&](int k) {
+                repOut.outSink = &texts[static_cast<size_t>(k)];
+                FormatPiece(t, t.pieces[static_cast<size_t>(k)]);
+                OUT_Drain();
+                repOut.outSink = nullptr;
+            },
+            [&](int k) {
+                std::string &text = texts[static_cast<size_t>(k)];
+                fwrite(text.data(), 1, text.size(), reports.outFp);
+                std::string().swap(text);
+            });
+    if (!whole)
+        TREE_TooDeep();
+    OUT_Char('\n');
+    OUT_Drain();
+}
+}
+
 void WriteCallTree()
 {
+    if (TreeInRows()) {
+        WriteCallTreeInRows();
+        return;
+    }
     OUT_Str(TXT_TREE_HEADING);
     reports.groupCnt = 0;
     for (reports.rootIdx = 0; reports.rootIdx < reports.input->rootCnt; reports.rootIdx++) {

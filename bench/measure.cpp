@@ -1,19 +1,22 @@
 // Times commands side by side.
 //
-//   measure [-n RUNS] [-C DIR] -- CMD ARG... [--tSECONDS CMD ARG...]...
+//   measure [-n RUNS] [-C DIR] [-k] -- CMD ARG... [--tSECONDS CMD ARG...]...
 //
 // Runs the commands in turn, RUNS rounds (default 5), each with standard
 // input from /dev/null and its output to /dev/null, in DIR when given.
 // A command that follows "--tSECONDS" instead of "--" is killed when a run
-// takes longer than SECONDS.
+// takes longer than SECONDS.  With -k, exit status 3 counts as success (nrxt
+// --keep-going read all but the files it left out).
 // Prints one line per command, in the order given:
 //
-//   MEDIAN_SECONDS MAX_RSS_KB STATUS
+//   MEDIAN_SECONDS MAX_RSS_KB STATUS MEDIAN_CPU_SECONDS
 //
 // MEDIAN_SECONDS is the median wall time of its runs; MAX_RSS_KB the
 // largest peak resident set of a run (wait4's ru_maxrss); STATUS is "ok",
-// "exit=N", "signal=N" or "timeout" (a run took too long and was killed). After a run that is not ok the command is not run again,
-// and its line shows "-" for the time.
+// "exit=N", "signal=N" or "timeout" (a run took too long and was killed);
+// MEDIAN_CPU_SECONDS the median of the runs' user and system time. After a
+// run that is not ok the command is not run again, and its line shows "-"
+// for the times.
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +36,7 @@
 namespace {
 
 volatile sig_atomic_t timedOut;
+bool keepGoingOk;
 volatile pid_t running;
 
 void OnAlarm(int)
@@ -45,7 +49,7 @@ void OnAlarm(int)
 struct Command {
     std::vector<char *> argv;
     double limit = 0;
-    std::vector<double> times;
+    std::vector<double> times, cpus;
     long maxRss = 0;
     std::string status = "ok";
 };
@@ -101,15 +105,25 @@ void RunOnce(Command &c, const char *dir)
         c.status = "timeout";
     else if (WIFSIGNALED(st))
         c.status = "signal=" + std::to_string(WTERMSIG(st));
-    else if (WEXITSTATUS(st) != 0)
+    else if (WEXITSTATUS(st) != 0 && !(keepGoingOk && WEXITSTATUS(st) == 3))
         c.status = "exit=" + std::to_string(WEXITSTATUS(st));
-    else
+    else {
         c.times.push_back(wall);
+        auto seconds = [](const timeval &tv) { return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 1e-6; };
+        c.cpus.push_back(seconds(ru.ru_utime) + seconds(ru.ru_stime));
+    }
+}
+
+double Median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    size_t n = t.size();
+    return n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
 }
 
 void Usage()
 {
-    fprintf(stderr, "usage: measure [-n RUNS] [-C DIR] -- CMD ARG... [--tSECONDS CMD ARG...]...\n");
+    fprintf(stderr, "usage: measure [-n RUNS] [-C DIR] [-k] -- CMD ARG... [--tSECONDS CMD ARG...]...\n");
     exit(2);
 }
 
@@ -126,6 +140,8 @@ int main(int argc, char **argv)
             runs = atoi(argv[++i]);
         else if (!strcmp(argv[i], "-C") && i + 1 < argc)
             dir = argv[++i];
+        else if (!strcmp(argv[i], "-k"))
+            keepGoingOk = true;
         else
             Usage();
     }
@@ -157,14 +173,10 @@ int main(int argc, char **argv)
 
     for (Command &c : cmds) {
         if (c.status != "ok" || c.times.empty()) {
-            printf("- %ld %s\n", c.maxRss, c.status.c_str());
+            printf("- %ld %s -\n", c.maxRss, c.status.c_str());
             continue;
         }
-        std::vector<double> t = c.times;
-        std::sort(t.begin(), t.end());
-        size_t n = t.size();
-        double median = n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2;
-        printf("%.4f %ld ok\n", median, c.maxRss);
+        printf("%.4f %ld ok %.4f\n", Median(c.times), c.maxRss, Median(c.cpus));
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 #include "base/output_set.h"
 
 #include <atomic>
+#include <system_error>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -177,15 +179,56 @@ std::string OutputSet::Reserve(const std::string &final)
     return path;
 }
 
-static int OUT_RemoveEntry(const char *path, const struct stat *, int, struct FTW *)
+namespace {
+std::vector<std::string> *foldersFound;
+}
+
+static int OUT_NoteFolder(const char *path, const struct stat *, int type, struct FTW *)
 {
-    return remove(path) == 0 ? 0 : -1;
+    if (type == FTW_D)
+        foldersFound->push_back(path);
+    return 0;
+}
+
+// Every file of a folder, the folders in it left.
+static void OUT_EmptyFolder(const std::string &path)
+{
+    DIR *d = opendir(path.c_str());
+    if (!d)
+        return;
+    while (struct dirent *e = readdir(d))
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+            unlinkat(dirfd(d), e->d_name, 0);   // a folder stays: EISDIR
+    closedir(d);
 }
 
 // A folder and all in it, as a site is; links are removed, not followed.
+// The folders are emptied on several threads: a site of tens of thousands
+// of files takes seconds to remove one file after another.
 static void OUT_RemoveTree(const std::string &path)
 {
-    nftw(path.c_str(), OUT_RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    std::vector<std::string> folders;   // each before the folders in it
+    foldersFound = &folders;
+    nftw(path.c_str(), OUT_NoteFolder, 16, FTW_PHYS);
+    foldersFound = nullptr;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < folders.size();)
+            OUT_EmptyFolder(folders[i]);
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < 8 && t < folders.size(); t++) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    work();
+    for (std::thread &t : threads)
+        t.join();
+    for (size_t i = folders.size(); i-- > 0;)
+        rmdir(folders[i].c_str());
 }
 
 static bool OUT_IsDir(const std::string &path)

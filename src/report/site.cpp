@@ -241,6 +241,13 @@ void Site::Prepare()
     }
 }
 
+// The sources' pages go SOURCES_PER_FOLDER to a folder, src/0, src/1, ...:
+// a folder of tens of thousands of files is slow to fill from many
+// threads at once, and to empty.
+constexpr int SOURCES_PER_FOLDER = 256;
+
+std::string SourceFolder(int n) { return "src/" + std::to_string(n / SOURCES_PER_FOLDER); }
+
 // A source as its page shows it: its text in UTF-8 and the names to link
 // in it, those it defines, repeats and uses.
 void Site::WriteSource(int n) const
@@ -292,17 +299,18 @@ void Site::WriteSource(int n) const
     js.Str(text);
     js.Raw("}");
     js.EndPut();
-    Write("src/" + std::to_string(n) + ".js", js.s);
+    std::string folder = SourceFolder(n);
+    Write(folder + "/" + std::to_string(n) + ".js", js.s);
 
     std::string page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<title>" +
                        HtmlEscaped(ENC_Utf8(f->name)) + " - nrxt</title>\n" +
-                       "<link rel=\"stylesheet\" href=\"../site.css\">\n</head>\n"
+                       "<link rel=\"stylesheet\" href=\"../../site.css\">\n</head>\n"
                        "<body class=\"source\" data-file=\"" + std::to_string(n) + "\">\n"
                        "<div id=\"app\"></div>\n"
-                       "<script src=\"../site.js\"></script>\n"
-                       "<script src=\"../data/texts.js\"></script>\n"
+                       "<script src=\"../../site.js\"></script>\n"
+                       "<script src=\"../../data/texts.js\"></script>\n"
                        "<script src=\"" + std::to_string(n) + ".js\"></script>\n</body></html>\n";
-    Write("src/" + std::to_string(n) + ".html", page);
+    Write(folder + "/" + std::to_string(n) + ".html", page);
 }
 
 void Site::WriteTexts() const
@@ -677,7 +685,9 @@ void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::s
         js.Next(first);
         js.Str(ENC_Utf8(f->name));
     }
-    js.Raw("],names:");
+    js.Raw("],perFolder:");
+    js.Int(SOURCES_PER_FOLDER);
+    js.Raw(",names:");
     js.Int(static_cast<long>(names.size()));
     js.Raw(",groups:[");
     int group = 0;
@@ -801,6 +811,8 @@ void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTre
     site.MakeDir("data");
     site.MakeDir("src");
     site.Prepare();
+    for (size_t n = 0; n < site.files.size(); n += SOURCES_PER_FOLDER)
+        site.MakeDir(SourceFolder(static_cast<int>(n)));
     int helpers = JOB_ThreadCount() > 1 ? JOB_ThreadCount() - 1 : 0;
     Workers sources;
     sources.Start(static_cast<int>(site.files.size()), [&site](int n) { site.WriteSource(n); }, helpers);

@@ -104,14 +104,19 @@ function fileName(f) {
   return f >= 0 ? site.main.files[f] : '----';
 }
 
+// The N-th source's page and data, in its folder of perFolder sources.
+function sourcePath(f, ext) {
+  return 'src/' + Math.floor(f / site.main.perFolder) + '/' + f + ext;
+}
+
 function sourceLink(f, line) {
   const text = fileName(f) + (f >= 0 ? ':' + line : '');
   if (f < 0) return el('span', { cls: 'where', text: text });
-  return el('a', { cls: 'where', href: 'src/' + f + '.html#L' + line, text: text });
+  return el('a', { cls: 'where', href: sourcePath(f, '.html') + '#L' + line, text: text });
 }
 
-function loadSource(f, prefix) {
-  return nrxt.load('s' + f, (prefix || '') + 'src/' + f + '.js');
+function loadSource(f) {
+  return nrxt.load('s' + f, sourcePath(f, '.js'));
 }
 
 // A line of a call tree: [name, kind, flags, number, expansion, comment].
@@ -500,7 +505,7 @@ function sourceHtml(text, names) {
     const word = m.exec(text);
     if (word) {
       const w = word[0];
-      out.push(known.has(w) ? '<a class="name" href="../index.html#' + encodeURIComponent(w) + '">' + w + '</a>' : w);
+      out.push(known.has(w) ? '<a class="name" href="../../index.html#' + encodeURIComponent(w) + '">' + w + '</a>' : w);
       i += w.length;
       continue;
     }
@@ -525,7 +530,7 @@ function startSource() {
   document.documentElement.lang = texts().lang;
   const app = document.getElementById('app');
   app.append(el('header', {},
-    el('a', { id: 'home', href: '../index.html', text: 'nrxt', title: ui().home }),
+    el('a', { id: 'home', href: '../../index.html', text: 'nrxt', title: ui().home }),
     el('span', { cls: 'path', text: src.path })));
   const code = el('pre', { cls: 'code' });
   code.innerHTML = sourceHtml(src.text, src.names);

@@ -604,6 +604,27 @@ static void DRV_LookAhead(int argc, char **argv)
     }
 }
 
+// Threads pay only on enough source: below about half a megabyte, making
+// them takes longer than the work they would share (three files run twice
+// the CPU in a tenth more time).  --jobs is taken as given; a pipe, whose
+// size is not known, keeps the threads.
+constexpr off_t DRV_SPREAD_BYTES = 512 * 1024;
+
+static void DRV_ChooseThreads(const Run &run)
+{
+    if (run.settings.jobs != 0)
+        return;
+    off_t bytes = 0;
+    for (const FileNode *f = run.input.fileList; f && bytes < DRV_SPREAD_BYTES; f = f->next) {
+        struct stat st;
+        if (stat(f->name, &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        bytes += st.st_size;
+    }
+    if (bytes < DRV_SPREAD_BYTES)
+        JOB_SetThreads(1);
+}
+
 static void DRV_TraceFiles(Run &run)
 {
     int n = 0;
@@ -626,6 +647,7 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     DRV_ReadConfig(run, argv[0], programPath);
     DRV_WalkArgs(run, argc, argv);
     DRV_CheckWork(run.input);
+    DRV_ChooseThreads(run);
     DRV_CheckClashes(run);
     DRV_LockOutputs(run);
 

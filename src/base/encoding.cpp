@@ -1,6 +1,7 @@
 #include "base/encoding.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <iconv.h>
 
@@ -86,6 +87,12 @@ static std::string ENC_Mended(const char *s)
 void Utf8Check::Feed(const unsigned char *p, size_t n)
 {
     for (const unsigned char *end = p + n; p < end && !bad; p++) {
+        // Sources are mostly ASCII: eight bytes at a time between sequences.
+        if (need == 0)
+            for (uint64_t w; end - p >= 8 && (memcpy(&w, p, 8), (w & 0x8080808080808080ull) == 0);)
+                p += 8;
+        if (p == end)
+            break;
         unsigned c = *p;
         if (need > 0) {
             if (c < lo || c > hi) {

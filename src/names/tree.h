@@ -27,6 +27,7 @@ struct SymRec {
     int balance;          // 0 even, 1 left higher, 2 right higher
     const char *name;
     const char *file;     // the FileNode's own name pointer, "----", or null
+    unsigned short nameLen;   // name's bytes (0 where unset: ask strlen)
     SymKind kind;
     int region;
     int line;

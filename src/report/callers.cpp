@@ -65,7 +65,7 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
     TREE_WriteLineHead(r, r->group > 0, level);
     const char *more = repeat ? (walk.onPath.count(r) ? TXT_CALLERS_CYCLE : TXT_CALLERS_SEEN)
                               : cut && HasParent(r) ? TXT_DEPTH_MORE : nullptr;
-    WriteTreeLine(r->name, r->kind, 0, 0, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr, r->comment, more);
+    WriteTreeLine(r, 0, 0, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr, more);
     // The caller uses the name its line stands below.
     if (reports.shown) {
         reports.shown->Line(nullptr, r);

@@ -137,8 +137,8 @@ void WriteTreeNode(LinkNode *link, int level, const SymRec *user)
     if (!hidden) {
         bool more = cut && expands && HasLineBelow(r);
         TREE_WriteLineHead(r, expands, level);
-        WriteTreeLine(r->name, r->kind, expands ? 0 : r->group, r->seq, 6 + 3 * level, IsCrossFile(r),
-                      r->dups != nullptr, r->comment, more ? TXT_DEPTH_MORE : nullptr);
+        WriteTreeLine(r, expands ? 0 : r->group, r->seq, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr,
+                      more ? TXT_DEPTH_MORE : nullptr);
         if (reports.shown)
             reports.shown->Line(user, r);
         if (reports.site)
@@ -350,8 +350,8 @@ void FormatPiece(const TreeRows &t, const TreePiece &piece)
             SetSegmentIn(prefix, row.level, "|--");
             if (row.level >= 1)
                 OUT_Put(prefix.data() + 3, 3 * static_cast<size_t>(row.level));
-            WriteTreeLine(r->name, r->kind, row.numbered ? 0 : row.group, row.seq, 6 + 3 * row.level, IsCrossFile(r),
-                          r->dups != nullptr, r->comment, row.more ? TXT_DEPTH_MORE : nullptr);
+            WriteTreeLine(r, row.numbered ? 0 : row.group, row.seq, 6 + 3 * row.level, IsCrossFile(r),
+                          r->dups != nullptr, row.more ? TXT_DEPTH_MORE : nullptr);
             if (row.opens)
                 SetSegmentIn(prefix, row.level, row.hasNext ? "|  " : "   ");
             break;

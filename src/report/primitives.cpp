@@ -315,18 +315,33 @@ static void WriteTail(const char *comment)
     OUT_Char('\n');
 }
 
-void WriteTreeLine(const char *name, SymKind kind, int group, int seq, int usedCols,
-                   bool crossFile, bool hasRepeats, const char *comment, const char *more)
+// A record's name in the output encoding, and its bytes: those the record
+// keeps, unless the name had to be converted.
+static const char *OutName(const SymRec *r, size_t &len)
 {
-    name = ENC_Out(name);
-    WriteText(KindMark(kind));
+    if (!r->name) {
+        len = 0;
+        return "";
+    }
+    const char *name = ENC_Out(r->name);
+    len = name == r->name && r->nameLen ? r->nameLen : strlen(name);
+    return name;
+}
+
+void WriteTreeLine(const SymRec *r, int group, int seq, int usedCols, bool crossFile, bool hasRepeats,
+                   const char *more)
+{
+    size_t nameLen;
+    const char *name = OutName(r, nameLen);
+    WriteText(KindMark(r->kind));
     OUT_Char(' ');
-    WriteText(name);
+    OUT_Put(name, nameLen);
     char ref[32];
     int len = group > 0 ? RefNumber(ref, sizeof ref, group, seq) : 0;
     // The reference number starts at the next multiple of 16 past the
     // name, and never before column 32.
-    int col = len + ENC_Width(name) + usedCols;
+    int width = outUtf8 ? ENC_WidthUtf8(name) : static_cast<int>(nameLen);
+    int col = len + width + usedCols;
     int fill = 16 - col % 16 + (col < 32 ? 16 : 0);
     if (group > 0) {
         WriteBlanks(fill);
@@ -338,11 +353,10 @@ void WriteTreeLine(const char *name, SymKind kind, int group, int seq, int usedC
         OUT_Str(TXT_REPEAT_TREE);
     if (more)
         OUT_Str(more);
-    WriteTail(comment);
+    WriteTail(r->comment);
 }
 
-void WriteRelationLine(const char *name, SymKind kind, int group, int seq, bool crossFile,
-                       const char *comment)
+void WriteRelationLine(const SymRec *r, int group, int seq, bool crossFile)
 {
     if (group > 0)
         WriteRefField(group, seq, 3);
@@ -350,10 +364,12 @@ void WriteRelationLine(const char *name, SymKind kind, int group, int seq, bool 
         WriteBlanks(9);
     WriteText(crossFile ? TXT_CROSS_REL : "  ");
     OUT_Char(' ');
-    WriteText(KindMark(kind));
+    WriteText(KindMark(r->kind));
     OUT_Char(' ');
-    WriteText(name ? ENC_Out(name) : "");
-    WriteTail(comment);
+    size_t nameLen;
+    const char *name = OutName(r, nameLen);
+    OUT_Put(name, nameLen);
+    WriteTail(r->comment);
 }
 
 // The callers of one parent, as a set: made once for the parent, on the

@@ -111,10 +111,11 @@ int RefNumber(char *buf, size_t size, int group, int seq);
 // number of a name numbered elsewhere (group > 0), the file and repeat
 // marks, then more: a mark of the line's own (met again, children left
 // out), or null.
-void WriteTreeLine(const char *name, SymKind kind, int group, int seq, int usedCols,
-                   bool crossFile, bool hasRepeats, const char *comment, const char *more = nullptr);
-void WriteRelationLine(const char *name, SymKind kind, int group, int seq, bool crossFile,
-                       const char *comment);
+void WriteTreeLine(const SymRec *r, int group, int seq, int usedCols, bool crossFile, bool hasRepeats,
+                   const char *more = nullptr);
+// A relation line after its lead: the reference number where group > 0,
+// blanks where it is 0, nothing where it is below.
+void WriteRelationLine(const SymRec *r, int group, int seq, bool crossFile);
 // Whether no later node of the link's list names the same record (worked
 // out by MarkLastLinks).
 inline bool IsLastLink(const LinkNode *link) { return link->last; }

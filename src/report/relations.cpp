@@ -12,7 +12,7 @@
 static void WriteOwnLine(const SymRec *rec)
 {
     WriteFileColumn(rec->file, rec->line);
-    WriteRelationLine(rec->name, rec->kind, rec->group, rec->seq, IsCrossFile(rec), rec->comment);
+    WriteRelationLine(rec, rec->group, rec->seq, IsCrossFile(rec));
 }
 
 void MakeRelationLeads()
@@ -63,7 +63,7 @@ static void WriteLinkLines(const LinkNode *first, const LinkNode *end, Lead lead
         SymRec *r = l->rec;
         WriteFileColumn(r->file, r->line);
         OUT_Lead(lead(r));
-        WriteRelationLine(r->name, r->kind, -1, 0, IsCrossFile(r), r->comment);
+        WriteRelationLine(r, -1, 0, IsCrossFile(r));
     }
 }
 

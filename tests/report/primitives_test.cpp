@@ -104,10 +104,11 @@ TEST(ReportPrimitives, TreeLine)
     };
     for (const Case &c : cases) {
         UT_Reset();
-        EXPECT_EQ(Out([&] {
-                      WriteTreeLine(c.name, static_cast<SymKind>(c.kind), c.group, c.seq, c.usedCols, c.cross, c.repeats,
-                                    c.comment);
-                  }),
+        SymRec r = {};
+        r.name = c.name;
+        r.kind = static_cast<SymKind>(c.kind);
+        r.comment = c.comment;
+        EXPECT_EQ(Out([&] { WriteTreeLine(&r, c.group, c.seq, c.usedCols, c.cross, c.repeats); }),
                   c.want)
             << c.name << " usedCols " << c.usedCols;
     }
@@ -132,7 +133,11 @@ TEST(ReportPrimitives, RelationLine)
     };
     for (const Case &c : cases) {
         UT_Reset();
-        EXPECT_EQ(Out([&] { WriteRelationLine(c.name, static_cast<SymKind>(c.kind), c.group, c.seq, c.cross, c.comment); }),
+        SymRec r = {};
+        r.name = c.name;
+        r.kind = static_cast<SymKind>(c.kind);
+        r.comment = c.comment;
+        EXPECT_EQ(Out([&] { WriteRelationLine(&r, c.group, c.seq, c.cross); }),
                   c.want)
             << (c.name ? c.name : "(null)");
     }

@@ -42,7 +42,9 @@ cp "$root"/examples/hello/*.[ch] "$root"/examples/hello/hello.nrx "$tmp/hello/"
     b = 2 * i + 2 < n ? 2 * i + 2 : int((int((i - 1) / 2) - 1) / 2)
     printf "int f%d(void)\n{\n    return f%d() +\n        f%d() + M%d(v%d);\n}\n", i, a, b, int(i / 7) * 7, int((i * 3 % n) / 5) * 5 >> file
   }
-  printf "int main(void) { return f0() + f1(); }\n" >> "p0.c"
+  printf "int main(void) { return f0() + f1() + __proto__(); }\n" >> "p0.c"
+  # A C name that a script object would take for its prototype.
+  printf "int __proto__(void)\n{\n    return f7();\n}\n" >> "p60.c"
 }')
 gen_files=$(cd "$tmp/gen" && ls p*.c | sort -V | tr '\n' ' ')
 
@@ -114,5 +116,5 @@ site "$tmp/hello" site @hello || bad "hello: the run failed"
 node "$root/tests/browser/site_check.js" "$tmp/hello/site" "$tmp/hello/report" "$artefacts/site-hello.png" \
   greet verbose IS_GAP || bad "hello: the browser checks failed"
 node "$root/tests/browser/site_check.js" "$tmp/gen/site" "$tmp/gen/report" "$artefacts/site-gen.png" \
-  f0 v15 M14 f2999 || bad "gen: the browser checks failed"
+  f0 v15 M14 f2999 __proto__ || bad "gen: the browser checks failed"
 exit $fail

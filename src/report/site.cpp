@@ -556,14 +556,15 @@ void Site::CutList(Js &js, int id, const char *key, size_t count, size_t cap, En
     js.Raw("]");
 }
 
-// A name's view: kind, number, definition, comment, repeats, then its
+// A name's view, [name, {...}]: kind, number, definition, comment, repeats, then its
 // parents and children as T02 lists them ([name, kind, file, line, same
 // file, used from another file, child mark]) and its use sites ([user,
 // file, line]).
 void Site::View(Js &js, const SymRec *r) const
 {
+    js.Raw("[");
     js.Str(Name(r));
-    js.Raw(":{k:");
+    js.Raw(",{k:");
     js.Int(static_cast<long>(r->kind));
     char num[32] = "";
     if (r->group > 0)
@@ -640,7 +641,7 @@ void Site::View(Js &js, const SymRec *r) const
         out.Int(u.line);
         out.Raw("]");
     });
-    js.Raw("}");
+    js.Raw("}]");
 }
 
 // The views go by the hash of their names into as many files as keep
@@ -661,14 +662,16 @@ int Site::ViewFiles() const
 void Site::WriteViewFile(int v, const std::vector<int> &recIds) const
 {
     Js js;
+    // [name, view] pairs rather than an object keyed by name: a C name may
+    // be "__proto__", which an object literal takes for its prototype.
     js.Put("v" + std::to_string(v));
-    js.Raw("{");
+    js.Raw("[");
     bool first = true;
     for (int id : recIds) {
         js.Next(first);
         View(js, reports.reportRecs[static_cast<size_t>(id)]);
     }
-    js.Raw("}");
+    js.Raw("]");
     js.EndPut();
     Write("data/v" + std::to_string(v) + ".js", js.s);
 }

@@ -185,8 +185,9 @@ function showHome(app) {
 
 function viewOf(name) {
   const shard = nameHash(name) % site.main.views;
-  return nrxt.load('v' + shard, 'data/v' + shard + '.js').then(function (views) {
-    return Object.prototype.hasOwnProperty.call(views, name) ? views[name] : null;
+  return nrxt.load('v' + shard, 'data/v' + shard + '.js').then(function (pairs) {
+    const hit = pairs.find(function (p) { return p[0] === name; });
+    return hit ? hit[1] : null;
   });
 }
 

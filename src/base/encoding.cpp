@@ -39,20 +39,25 @@ static bool ENC_Utf8Lead(unsigned c, int &need, unsigned char &lo, unsigned char
     return true;
 }
 
-// The length of the valid sequence at p (1 for ASCII), 0 for none.
-static int ENC_ValidSeq(const unsigned char *p)
+// The length of the valid sequence at p, 0 for none, where the bytes end
+// at end (they may hold a NUL, and a sequence may be cut there).  The
+// bytes after p are read only up to the first that does not fit.
+static int ENC_ValidSeqBefore(const unsigned char *p, const unsigned char *end)
 {
     int need;
     unsigned char lo, hi;
     if (*p < 0x80)
         return 1;
-    if (!ENC_Utf8Lead(*p, need, lo, hi))
+    if (!ENC_Utf8Lead(*p, need, lo, hi) || end - p <= need)
         return 0;
     for (int i = 1; i <= need; i++, lo = 0x80, hi = 0xBF)
         if (p[i] < lo || p[i] > hi)
             return 0;
     return need + 1;
 }
+
+// The same in a text that ends with NUL, which no sequence holds.
+static int ENC_ValidSeq(const unsigned char *p) { return ENC_ValidSeqBefore(p, p + 4); }
 
 // Invalid bytes in UTF-8 output become U+FFFD, the replacement character.
 static const char REPLACEMENT[] = "\xEF\xBF\xBD";
@@ -71,16 +76,7 @@ static bool ENC_IsValidUtf8(const char *s)
 static std::string ENC_Mended(const char *s)
 {
     std::string out;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p;) {
-        int n = ENC_ValidSeq(p);
-        if (n == 0) {
-            out += REPLACEMENT;
-            p++;
-        } else {
-            out.append(reinterpret_cast<const char *>(p), static_cast<size_t>(n));
-            p += n;
-        }
-    }
+    ENC_AppendUtf8(out, s, strlen(s), true);
     return out;
 }
 
@@ -166,22 +162,6 @@ static std::string ENC_Convert(const char *s, const char *to, const char *from)
         }
     }
     return out;
-}
-
-// The length of the valid sequence at p, 0 for none, where the bytes end
-// at end (they may hold a NUL, and a sequence may be cut there).
-static int ENC_ValidSeqBefore(const unsigned char *p, const unsigned char *end)
-{
-    int need;
-    unsigned char lo, hi;
-    if (*p < 0x80)
-        return 1;
-    if (!ENC_Utf8Lead(*p, need, lo, hi) || end - p <= need)
-        return 0;
-    for (int i = 1; i <= need; i++, lo = 0x80, hi = 0xBF)
-        if (p[i] < lo || p[i] > hi)
-            return 0;
-    return need + 1;
 }
 
 void ENC_AppendUtf8(std::string &out, const char *p, size_t n, bool isUtf8)

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -179,15 +178,24 @@ std::string OutputSet::Reserve(const std::string &final)
     return path;
 }
 
-namespace {
-std::vector<std::string> *foldersFound;
-}
-
-static int OUT_NoteFolder(const char *path, const struct stat *, int type, struct FTW *)
+// The folder and every folder below it, each before those in it; links
+// are not followed.
+static void OUT_NoteFolders(const std::string &path, std::vector<std::string> &folders)
 {
-    if (type == FTW_D)
-        foldersFound->push_back(path);
-    return 0;
+    folders.push_back(path);
+    DIR *d = opendir(path.c_str());
+    if (!d)
+        return;
+    std::vector<std::string> below;
+    while (struct dirent *e = readdir(d)) {
+        struct stat st;
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0 &&
+            fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            below.push_back(path + "/" + e->d_name);
+    }
+    closedir(d);
+    for (const std::string &b : below)
+        OUT_NoteFolders(b, folders);
 }
 
 // Every file of a folder, the folders in it left.
@@ -207,10 +215,11 @@ static void OUT_EmptyFolder(const std::string &path)
 // of files takes seconds to remove one file after another.
 static void OUT_RemoveTree(const std::string &path)
 {
-    std::vector<std::string> folders;   // each before the folders in it
-    foldersFound = &folders;
-    nftw(path.c_str(), OUT_NoteFolder, 16, FTW_PHYS);
-    foldersFound = nullptr;
+    std::vector<std::string> folders;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    OUT_NoteFolders(path, folders);
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next++) < folders.size();)

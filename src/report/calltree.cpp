@@ -23,13 +23,15 @@
 // own node, then "|  " while siblings follow below it, or blanks after the
 // last one.
 
-void TREE_SetSegment(int level, const char *seg)
+static void SetSegmentIn(std::string &prefix, int level, const char *seg)
 {
     size_t need = 3 * static_cast<size_t>(level + 1);
-    if (reports.treePrefix.size() < need)
-        reports.treePrefix.resize(need, ' ');
-    reports.treePrefix.replace(3 * static_cast<size_t>(level), 3, seg);
+    if (prefix.size() < need)
+        prefix.resize(need, ' ');
+    prefix.replace(3 * static_cast<size_t>(level), 3, seg);
 }
+
+void TREE_SetSegment(int level, const char *seg) { SetSegmentIn(reports.treePrefix, level, seg); }
 
 bool TREE_SegmentIs(int level, const char *seg)
 {
@@ -128,37 +130,6 @@ static bool HasLineBelow(const SymRec *r)
     return false;
 }
 
-void WriteTreeNode(LinkNode *link, int level, const SymRec *user)
-{
-    SymRec *r = link->rec;
-    bool hidden = IsHidden(r);
-    bool expands = NumberNode(r, level);
-    bool cut = level >= reports.depthCut;
-    if (!hidden) {
-        bool more = cut && expands && HasLineBelow(r);
-        TREE_WriteLineHead(r, expands, level);
-        WriteTreeLine(r, expands ? 0 : r->group, r->seq, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr,
-                      more ? TXT_DEPTH_MORE : nullptr);
-        if (reports.shown)
-            reports.shown->Line(user, r);
-        if (reports.site)
-            reports.site->Add(r, level, r->group, r->seq,
-                              (expands ? SiteTree::NUMBERED : 0) | (more ? SiteTree::MORE : 0));
-    }
-    if (!expands)
-        return;
-    if (!hidden)
-        TREE_SetSegment(level, link->next ? "|  " : "   ");
-    if (cut)
-        NumberBelow(r);
-    else
-        for (LinkNode *c = r->callees; c; c = c->next)
-            if (IsFollowed(c))
-                WriteTreeNode(c, level + 1, r);
-    if (!hidden)
-        TREE_WriteGap(level);
-}
-
 void TREE_WriteLineHead(const SymRec *r, bool numbered, int level)
 {
     WriteFileColumn(r->file, r->line);
@@ -226,22 +197,21 @@ void TREE_RunDeep(void (*write)())
 
 void WriteCallTreeDeep() { TREE_RunDeep(WriteCallTree); }
 
-// The call tree on many threads.  One walk numbers the records and notes
-// every line it would write as a row, with what the line shows; the rows
-// are then formatted in pieces on the workers and written in order: the
-// same bytes as the walk that writes as it goes, and the walk itself does
-// little more than the numbering.
+// The call tree is written in two steps.  A walk numbers the records and
+// notes every line it shows as a row, with what the line shows; the rows
+// are then formatted in pieces on the workers and written in order.  The
+// walk itself does little more than the numbering, so the bytes of a tree
+// of gigabytes are made on all cores.
 namespace {
 struct TreeRow {
-    enum Kind : uint8_t { LINE, GAP, HEADER, BLANK, PARTIAL };
+    enum Kind : uint8_t { LINE, GAP, PARTIAL };
     Kind kind;
     bool numbered;   // LINE, PARTIAL: numbered and expanded here
     bool more;       // LINE: lines below it were cut
-    bool opens;      // LINE: expanded, so its segment changes after it
     bool hasNext;    // LINE: siblings follow below it
     int level;
     const SymRec *rec;
-    int group, seq;  // the numbers as the line shows them; HEADER: the group
+    int group, seq;  // the numbers as the line shows them
 };
 
 // A piece of the rows, formatted on one worker, with the drawing as the
@@ -256,21 +226,22 @@ struct TreeRows {
     std::vector<TreePiece> pieces;
     std::string prefix;     // the drawing, kept as the walk goes
     size_t pieceBytes = 0;  // about the bytes of the piece being filled
+
+    void Clear()
+    {
+        rows.clear();
+        pieces.assign(1, {0, 0, std::string()});
+        prefix.clear();
+        pieceBytes = 0;
+    }
 };
 
-// A tree too deep: the walk stops at the line that is, which is written
-// up to its number, and the run ends when the rows before are out.
+// A tree shown deeper than --max-depth: the walk stops at the line that
+// is, which is written up to its number, and the run ends when the rows
+// before it are out.
 struct TreeStop {};
 
 constexpr size_t TREE_PIECE_BYTES = 1 << 20;
-
-void SetSegmentIn(std::string &prefix, int level, const char *seg)
-{
-    size_t need = 3 * static_cast<size_t>(level + 1);
-    if (prefix.size() < need)
-        prefix.resize(need, ' ');
-    prefix.replace(3 * static_cast<size_t>(level), 3, seg);
-}
 
 void AddRow(TreeRows &t, const TreeRow &row)
 {
@@ -284,6 +255,8 @@ void AddRow(TreeRows &t, const TreeRow &row)
     t.pieceBytes += 3 * static_cast<size_t>(row.level) + static_cast<size_t>(reports.settings->fileColW) + 64;
 }
 
+// A node and, where it is numbered, the nodes below it.  A record is
+// numbered before its callees are visited, so a cycle ends in a reference.
 void WalkTreeNode(TreeRows &t, LinkNode *link, int level, const SymRec *user)
 {
     SymRec *r = link->rec;
@@ -292,7 +265,7 @@ void WalkTreeNode(TreeRows &t, LinkNode *link, int level, const SymRec *user)
     bool cut = level >= reports.depthCut;
     if (!hidden) {
         bool more = cut && expands && HasLineBelow(r);
-        TreeRow row = {TreeRow::LINE, expands, more, expands, link->next != nullptr, level, r, r->group, r->seq};
+        TreeRow row = {TreeRow::LINE, expands, more, link->next != nullptr, level, r, r->group, r->seq};
         if (level >= reports.settings->treeDepthMax) {
             row.kind = TreeRow::PARTIAL;
             AddRow(t, row);
@@ -316,8 +289,9 @@ void WalkTreeNode(TreeRows &t, LinkNode *link, int level, const SymRec *user)
         for (LinkNode *c = r->callees; c; c = c->next)
             if (IsFollowed(c))
                 WalkTreeNode(t, c, level + 1, r);
+    // The blank drawing line after an expanded name that has siblings.
     if (!hidden && reports.settings->blankFlg && link->next)
-        AddRow(t, {TreeRow::GAP, false, false, false, false, level, nullptr, 0, 0});
+        AddRow(t, {TreeRow::GAP, false, false, false, level, nullptr, 0, 0});
 }
 
 void FormatPiece(const TreeRows &t, const TreePiece &piece)
@@ -325,93 +299,36 @@ void FormatPiece(const TreeRows &t, const TreePiece &piece)
     std::string prefix = piece.prefix;
     for (size_t i = piece.first; i < piece.end; i++) {
         const TreeRow &row = t.rows[i];
-        switch (row.kind) {
-        case TreeRow::HEADER:
-            OUT_Format(TXT_GROUP_HEADER, row.group, ENC_Out(reports.input->GroupTitle(row.group - 1)));
-            break;
-        case TreeRow::BLANK:
-            OUT_Char('\n');
-            break;
-        case TreeRow::GAP:
+        size_t drawn = 3 * static_cast<size_t>(row.level);   // levels 1 to k
+        if (row.kind == TreeRow::GAP) {
             WriteBlanks(reports.settings->fileColW + 17);
-            OUT_Put(prefix.data() + 3, 3 * static_cast<size_t>(row.level));
+            OUT_Put(prefix.data() + 3, drawn);
             OUT_Char('\n');
-            break;
-        case TreeRow::LINE:
-        case TreeRow::PARTIAL: {
-            const SymRec *r = row.rec;
-            WriteFileColumn(r->file, r->line);
-            if (row.numbered)
-                WriteSeqField(row.group, row.seq);
-            else
-                WriteBlanks(8);
-            if (row.kind == TreeRow::PARTIAL)
-                break;
-            SetSegmentIn(prefix, row.level, "|--");
-            if (row.level >= 1)
-                OUT_Put(prefix.data() + 3, 3 * static_cast<size_t>(row.level));
-            WriteTreeLine(r, row.numbered ? 0 : row.group, row.seq, 6 + 3 * row.level, IsCrossFile(r),
-                          r->dups != nullptr, row.more ? TXT_DEPTH_MORE : nullptr);
-            if (row.opens)
-                SetSegmentIn(prefix, row.level, row.hasNext ? "|  " : "   ");
-            break;
+            continue;
         }
-        }
+        const SymRec *r = row.rec;
+        WriteFileColumn(r->file, r->line);
+        if (row.numbered)
+            WriteSeqField(row.group, row.seq);
+        else
+            WriteBlanks(8);
+        if (row.kind == TreeRow::PARTIAL)
+            break;
+        SetSegmentIn(prefix, row.level, "|--");
+        OUT_Put(prefix.data() + 3, drawn);
+        WriteTreeLine(r, row.numbered ? 0 : row.group, row.seq, 6 + 3 * row.level, IsCrossFile(r), r->dups != nullptr,
+                      row.more ? TXT_DEPTH_MORE : nullptr);
+        if (row.numbered)
+            SetSegmentIn(prefix, row.level, row.hasNext ? "|  " : "   ");
     }
 }
 
-// The roots in turn, as WriteCallTree takes them, into rows.
-bool WalkRoots(TreeRows &t)
+// The rows of a root's tree, formatted and written in order; with one
+// thread, in turn here.
+void WriteRows(TreeRows &t)
 {
-    t.pieces.push_back({0, 0, std::string()});
-    reports.groupCnt = 0;
-    try {
-        for (reports.rootIdx = 0; reports.rootIdx < reports.input->rootCnt; reports.rootIdx++) {
-            const char *entry = reports.input->rootTbl[reports.rootIdx];
-            const char *name = entry[0] == '+' ? entry + 1 : entry;
-            if (entry[0] == '+' && reports.groupCnt > 0) {
-                if (reports.settings->blankFlg)
-                    AddRow(t, {TreeRow::BLANK, false, false, false, false, 0, nullptr, 0, 0});
-            } else {
-                reports.seqNo = 0;
-                AddRow(t, {TreeRow::HEADER, false, false, false, false, 0, nullptr, reports.groupCnt + 1, 0});
-                reports.groupCnt++;
-            }
-            std::string key(name, strnlen(name, TOK_MAX));
-            SymRec *r = TREE_Find(key);
-            if (reports.site)
-                reports.site->rootLine.push_back(r ? static_cast<int>(reports.site->lines.size()) : SiteTree::MISSING);
-            if (!r) {
-                fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(key.c_str()));
-                continue;
-            }
-            LinkNode root = {r, nullptr, true};
-            WalkTreeNode(t, &root, 0, nullptr);
-            if (reports.site && reports.site->rootLine.back() == static_cast<int>(reports.site->lines.size()))
-                reports.site->rootLine.back() = SiteTree::HIDDEN;
-        }
-    } catch (const TreeStop &) {
-        t.pieces.back().end = t.rows.size();
-        return false;
-    }
     t.pieces.back().end = t.rows.size();
-    return true;
-}
-
-// Rows pay where there are workers, and only where the messages go
-// elsewhere than the report: a message met on the walk (a missing root)
-// would otherwise come before the lines written ahead of it.
-bool TreeInRows()
-{
-    return JOB_Spread() && reports.msgFp != reports.outFp;
-}
-
-void WriteCallTreeInRows()
-{
-    OUT_Str(TXT_TREE_HEADING);
     OUT_Drain();
-    TreeRows t;
-    bool whole = WalkRoots(t);
     std::vector<std::string> texts(t.pieces.size());
     JOB_Run(static_cast<int>(t.pieces.size()),
             [&](int k) {
@@ -425,21 +342,16 @@ void WriteCallTreeInRows()
                 fwrite(text.data(), 1, text.size(), reports.outFp);
                 std::string().swap(text);
             });
-    if (!whole)
-        TREE_TooDeep();
-    OUT_Char('\n');
-    OUT_Drain();
+    t.Clear();
 }
 }
 
 void WriteCallTree()
 {
-    if (TreeInRows()) {
-        WriteCallTreeInRows();
-        return;
-    }
     OUT_Str(TXT_TREE_HEADING);
     reports.groupCnt = 0;
+    TreeRows t;
+    t.Clear();
     for (reports.rootIdx = 0; reports.rootIdx < reports.input->rootCnt; reports.rootIdx++) {
         const char *entry = reports.input->rootTbl[reports.rootIdx];
         const char *name = entry[0] == '+' ? entry + 1 : entry;
@@ -465,7 +377,15 @@ void WriteCallTree()
             continue;
         }
         LinkNode root = {r, nullptr, true};
-        WriteTreeNode(&root, 0, nullptr);
+        bool tooDeep = false;
+        try {
+            WalkTreeNode(t, &root, 0, nullptr);
+        } catch (const TreeStop &) {
+            tooDeep = true;
+        }
+        WriteRows(t);
+        if (tooDeep)
+            TREE_TooDeep();
         if (reports.site && reports.site->rootLine.back() == static_cast<int>(reports.site->lines.size()))
             reports.site->rootLine.back() = SiteTree::HIDDEN;   // -f showed no line of it
     }

@@ -1,13 +1,10 @@
 // The call tree report, which also gives records their reference numbers.
 #pragma once
 
-struct LinkNode;
-
+struct SymRec;
 
 void WriteCallTree();
 void WriteCallTreeDeep();   // the same, with room for --max-depth
-struct SymRec;
-void WriteTreeNode(LinkNode *link, int level, const SymRec *user);
 int LaterRootGroup(const char *name);
 
 // The drawing left of the names, shared by every tree: level k owns the

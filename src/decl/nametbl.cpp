@@ -185,7 +185,7 @@ bool NAME_Peek(const char *name) { return NAME_PeekHere(name); }
 
 void NAME_NoteUnknown(const char *name)
 {
-    if (scan.knownView)
+    if (scan.knownView && !scan.knownView->alone)
         scan.knownView->unknown.Add(name);
 }
 
@@ -201,7 +201,7 @@ bool NAME_KnownInBody(const char *name)
 {
     if (NAME_PeekHere(name))
         return true;
-    if (scan.knownView)
+    if (scan.knownView && !scan.knownView->alone)
         scan.knownView->inBody.Add(name);
     return false;
 }
@@ -256,22 +256,28 @@ thread_local KnownCopy knownCopy;
 
 size_t NAME_OpenView(KnownView &v)
 {
-    KnownCopy &c = knownCopy;
-    if (c.pass != known.logPass) {
-        c.idx = known.logBase;
-        c.synced = 0;
-        c.pass = known.logPass;
+    size_t from = 0;
+    if (v.alone) {
+        v.copy = &known.knownIdx;
+    } else {
+        KnownCopy &c = knownCopy;
+        if (c.pass != known.logPass) {
+            c.idx = known.logBase;
+            c.synced = 0;
+            c.pass = known.logPass;
+        }
+        for (const LogEntry &e : NAME_LogSince(c.synced, &c.synced))
+            NIDX_Enter(c.idx, e.name);
+        v.copy = &c.idx;
+        from = c.synced;
     }
-    for (const LogEntry &e : NAME_LogSince(c.synced, &c.synced))
-        NIDX_Enter(c.idx, e.name);
-    v.copy = &c.idx;
     v.own.Clear();
     v.unknown.Clear();
     v.inBody.Clear();
     v.expected.Clear();
     v.assumed.Clear();
     v.staleLine = false;
-    return c.synced;
+    return from;
 }
 
 bool NAME_ViewStands(const KnownView &v, size_t &from)

@@ -122,7 +122,10 @@ private:
 // steers nothing but the line that a later #define of a known name is
 // registered with; those are noted apart and count only when that happens.
 struct KnownView {
-    const NameIndex *copy = nullptr;   // the thread's copy; keys owned by the main thread
+    // A scan done in turn learns nothing meanwhile from anyone else: it
+    // sees the known names themselves, and notes nothing.
+    bool alone = false;
+    const NameIndex *copy = nullptr;   // the thread's copy (alone: knownIdx); keys owned by the main thread
     NameSet own;                       // learned by the file, in order
     NameSet unknown;                   // taken for unknown
     NameSet inBody;                    // taken for unknown inside braces

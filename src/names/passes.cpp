@@ -679,6 +679,7 @@ static std::vector<int> RegisterInTurnByScans(FileNode *files, const Settings &s
     TREE_Defer();
     std::vector<int> left;
     FileScan log;
+    log.view.alone = true;
     int i = 0;
     for (FileNode *f = files; f; f = f->next, i++) {
         ScanFile(settings, msgFp, f->name);
@@ -716,6 +717,7 @@ static ScanRules ChooseRules(const Settings &settings, int local)
     quiet.dbgFlg = 0;
     scan.settings = &quiet;
     FileScan log;
+    log.view.alone = true;
     JobEnd end = JOB_Guarded([&] { RegisterAhead(log, local, [](KnownView &) {}); });
     scan.settings = &settings;
     return end ? ScanRules::BRANCHES : log.rules;

@@ -51,17 +51,11 @@ const NameIndex::Slot *NIDX_FindHashed(const NameIndex &idx, const char *key, si
     return s.key ? &s : nullptr;
 }
 
-// Inlined where the scan asks for every name it meets.
-__attribute__((always_inline)) static inline const NameIndex::Slot *NIDX_Lookup(const NameIndex &idx, const char *key)
+const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key)
 {
-    if (idx.slots.empty())
-        return nullptr;
     size_t len = strlen(key);
-    const NameIndex::Slot &s = idx.slots[NIDX_Probe(idx, key, len, NIDX_Hash(key, len))];
-    return s.key ? &s : nullptr;
+    return NIDX_FindHashed(idx, key, len, NIDX_Hash(key, len));
 }
-
-const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key) { return NIDX_Lookup(idx, key); }
 
 
 NameIndex::Slot *NIDX_Enter(NameIndex &idx, const char *key)
@@ -154,10 +148,8 @@ void NameSet::Clear()
 }
 
 // The name is hashed once for the three looks.
-static bool NAME_ViewKnows(KnownView &v, const char *name)
+static bool NAME_ViewKnows(KnownView &v, const char *name, size_t len, unsigned hash)
 {
-    size_t len = strlen(name);
-    unsigned hash = NIDX_Hash(name, len);
     if (NIDX_FindHashed(*v.copy, name, len, hash) || v.own.Has(name, len, hash))
         return true;
     if (!v.expected.Has(name, len, hash))
@@ -174,14 +166,18 @@ bool NAME_AssumedLearned(const KnownView &v)
     return true;
 }
 
-__attribute__((always_inline)) static inline bool NAME_PeekHere(const char *name)
+__attribute__((always_inline)) static inline bool NAME_PeekHashed(const char *name, size_t len, unsigned hash)
 {
     if (scan.knownView)
-        return NAME_ViewKnows(*scan.knownView, name);
-    return NIDX_Lookup(known.knownIdx, name) != nullptr;
+        return NAME_ViewKnows(*scan.knownView, name, len, hash);
+    return NIDX_FindHashed(known.knownIdx, name, len, hash) != nullptr;
 }
 
-bool NAME_Peek(const char *name) { return NAME_PeekHere(name); }
+bool NAME_Peek(const char *name)
+{
+    size_t len = strlen(name);
+    return NAME_PeekHashed(name, len, NIDX_Hash(name, len));
+}
 
 void NAME_NoteUnknown(const char *name)
 {
@@ -189,17 +185,23 @@ void NAME_NoteUnknown(const char *name)
         scan.knownView->unknown.Add(name);
 }
 
-bool NAME_Known(const char *name)
+bool NAME_KnownHashed(const char *name, size_t len, unsigned hash)
 {
-    if (NAME_PeekHere(name))
+    if (NAME_PeekHashed(name, len, hash))
         return true;
     NAME_NoteUnknown(name);
     return false;
 }
 
-bool NAME_KnownInBody(const char *name)
+bool NAME_Known(const char *name)
 {
-    if (NAME_PeekHere(name))
+    size_t len = strlen(name);
+    return NAME_KnownHashed(name, len, NIDX_Hash(name, len));
+}
+
+bool NAME_KnownInBodyHashed(const char *name, size_t len, unsigned hash)
+{
+    if (NAME_PeekHashed(name, len, hash))
         return true;
     if (scan.knownView && !scan.knownView->alone)
         scan.knownView->inBody.Add(name);
@@ -214,15 +216,16 @@ void NAME_NoteStaleLine()
 
 void NAME_Learn(const char *name)
 {
-    if (NAME_PeekHere(name))
+    size_t len = strlen(name);
+    unsigned hash = NIDX_Hash(name, len);
+    if (NAME_PeekHashed(name, len, hash))
         return;
     if (scan.knownView) {
         scan.knownView->own.Add(name);
         return;
     }
     const char *copy = CHK_Strdup(name);
-    size_t len = strlen(copy);
-    LogEntry e = {copy, static_cast<unsigned>(len), NIDX_Hash(copy, len)};
+    LogEntry e = {copy, static_cast<unsigned>(len), hash};
     NIDX_EnterHashed(known.knownIdx, copy, len, e.hash);
     std::lock_guard<std::mutex> lk(known.logMutex);
     known.learnedLog.push_back(e);

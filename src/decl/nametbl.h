@@ -75,8 +75,10 @@ inline int NAME_Find(const std::vector<const char *> &tbl, int n, const char *ke
 int NAME_Insert(std::vector<const char *> &tbl, int &n, const char *s);
 // Whether a non-empty name is never reported: one of nameTbl or learned.
 bool NAME_Known(const char *name);
+// The same with the name's length and NIDX_Hash, as the scan has them.
+bool NAME_KnownHashed(const char *name, size_t len, unsigned hash);
 // The same, for a lookup inside braces (see KnownView).
-bool NAME_KnownInBody(const char *name);
+bool NAME_KnownInBodyHashed(const char *name, size_t len, unsigned hash);
 // The same, with no note: for a caller that notes it only when it matters.
 bool NAME_Peek(const char *name);
 void NAME_NoteUnknown(const char *name);

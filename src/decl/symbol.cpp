@@ -17,9 +17,9 @@
 // a name is known changes nothing that is kept but symLine.
 static bool SYM_InBody() { return scan.passFlg == 0 && scan.braceLvl > 0 && !scan.settings->localFlg && !scan.lenient; }
 
-static bool SYM_KnownInBody(const char *name)
+static bool SYM_KnownInBody(const char *name, size_t len, unsigned hash)
 {
-    return SYM_InBody() ? NAME_KnownInBody(name) : NAME_Known(name);
+    return SYM_InBody() ? NAME_KnownInBodyHashed(name, len, hash) : NAME_KnownHashed(name, len, hash);
 }
 
 // With --lenient a string or character constant inside a stepped-over
@@ -166,13 +166,14 @@ int SYM_Struct()
 static int SYM_Define(char *cand)
 {
     TOK_Get();
-    strcpy(cand, scan.tokBuf);
+    size_t len = static_cast<size_t>(scan.tokLen);
+    memcpy(cand, scan.tokBuf, len + 1);
     if (cand[0] && !NAME_Known(cand)) {
         scan.symKind = SymKind::MACRO;
         scan.events->LineFrom(cand, false);
         scan.symLine = scan.lineNo;
         SYM_SkipDefineLine();
-        strcpy(scan.tokBuf, cand);
+        memcpy(scan.tokBuf, cand, len + 1);
         if (scan.settings->dbgFlg && scan.passFlg == 0)
             fprintf(scan.msgFp, TXT_DEFINE_TRACE, ENC_Out(scan.curFile), scan.lineNo, ENC_Out(cand));
         return TOK_NAME;
@@ -269,12 +270,30 @@ static int SYM_LookAhead()
     return scan.braceLvl == 0 ? SRC_NonBlankUnlessLenient() : SRC_NonBlank();
 }
 
+// The name handed on, back in tokBuf after the lookahead, with the
+// length and hash it was looked up by.
+static void SYM_PutBack(const char *cand, size_t len, unsigned hash)
+{
+    memcpy(scan.tokBuf, cand, len + 1);
+    scan.tokLen = static_cast<int>(len);
+    scan.tokHash = hash;
+}
+
+// A name handed on by any other way is measured and hashed here.
+static void SYM_Measure()
+{
+    size_t len = strlen(scan.tokBuf);
+    scan.tokLen = static_cast<int>(len);
+    scan.tokHash = NIDX_Hash(scan.tokBuf, len);
+}
+
 // Reads on to the next name worth reporting.  Returns 1 with the name in
 // tokBuf (possibly empty), or 0 at the end of the file.
 int SYM_Get()
 {
     char cand[TOK_MAX + 2];   // the lookahead may run PP_Line over tokBuf
     int cur = 0;
+    bool hashed = false;   // the name handed on has its tokLen and tokHash
     for (;;) {
         int prev = cur;
         cur = TOK_Get();
@@ -303,11 +322,13 @@ int SYM_Get()
                 SYM_SkipTag();
                 continue;
             }
-            if (SYM_KnownInBody(scan.tokBuf))
+            size_t len = static_cast<size_t>(scan.tokLen);
+            unsigned hash = NIDX_Hash(scan.tokBuf, len);
+            if (SYM_KnownInBody(scan.tokBuf, len, hash))
                 continue;
             scan.events->LineFrom(scan.tokBuf, SYM_InBody());
             scan.symLine = scan.lineNo;
-            strcpy(cand, scan.tokBuf);
+            memcpy(cand, scan.tokBuf, len + 1);
             cur = SYM_LookAhead();
             bool function = cur == '(';
             if (!function && prev == '(' && cur == ')') {
@@ -317,7 +338,8 @@ int SYM_Get()
             }
             if (function) {
                 SYM_Function();
-                strcpy(scan.tokBuf, cand);
+                SYM_PutBack(cand, len, hash);
+                hashed = true;
                 cur = TOK_NAME;
                 break;
             }
@@ -325,7 +347,8 @@ int SYM_Get()
             scan.symKind = SymKind::VARIABLE;
             cur = TOK_NAME;
             if (scan.varFlg) {
-                strcpy(scan.tokBuf, cand);
+                SYM_PutBack(cand, len, hash);
+                hashed = true;
                 break;
             }
             continue;
@@ -338,8 +361,11 @@ int SYM_Get()
             SYM_Brace(cur);
     }
     SYM_Trace(cur);
-    if (cur >= 0)
+    if (cur >= 0) {
+        if (!hashed)
+            SYM_Measure();
         return 1;
+    }
     if (scan.braceLvl != 0)
         SRC_EofError();
     scan.tokBuf[0] = 0;

@@ -69,10 +69,18 @@ struct FileScan final : ScanEvents {
         endLine = INT_MIN;
     }
 
-    void Name(const char *s, bool inBraces, SymKind kind, int line)
+    // The name SYM_Get handed on.
+    void Name(bool inBraces, SymKind kind, int line)
     {
-        unsigned n = static_cast<unsigned>(strlen(s));
-        events.push_back({ScanItem::NAME, inBraces, kind, line, 0, 0, 0, Text(s), n, NIDX_Hash(s, n)});
+        unsigned n = static_cast<unsigned>(scan.tokLen);
+        events.push_back({ScanItem::NAME, inBraces, kind, line, 0, 0, 0, Text(scan.tokBuf, n), n, scan.tokHash});
+    }
+
+    unsigned Text(const char *s, size_t len)
+    {
+        unsigned at = static_cast<unsigned>(texts.size());
+        texts.append(s, len + 1);
+        return at;
     }
 
     unsigned Text(const char *s)
@@ -218,7 +226,7 @@ static void RegisterScan(FileScan &log, int local, ScanRules rules)
     SRC_Reset();
     while (SYM_Get()) {
         if (scan.tokBuf[0] && (scan.braceLvl == 0 || local))
-            log.Name(scan.tokBuf, scan.braceLvl > 0, scan.symKind, scan.symLine);
+            log.Name(scan.braceLvl > 0, scan.symKind, scan.symLine);
     }
     log.endLine = scan.symLine;
 }
@@ -763,7 +771,7 @@ LinkNode *RegisterFile(int local)
     SRC_Reset();
     while (SYM_Get()) {
         if (scan.tokBuf[0] && (scan.braceLvl == 0 || local))
-            RegisterName();
+            RegisterHashed(static_cast<size_t>(scan.tokLen), scan.tokHash);
     }
     nameDb.fileRecTail = nullptr;
     return head.next;
@@ -875,7 +883,7 @@ template <class Found> static void ReferenceScan(Found found)
     while (SYM_Get()) {
         if (!scan.tokBuf[0])
             continue;
-        SymRec *rec = TREE_Find(scan.tokBuf);
+        SymRec *rec = TREE_Find({scan.tokBuf, static_cast<size_t>(scan.tokLen)}, scan.tokHash);
         if (scan.braceLvl == 0)
             haveUser = rec != nullptr;
         else if (!haveUser)

@@ -364,14 +364,17 @@ SymRec *TREE_Lookup(std::string_view name)
     return s ? static_cast<SymRec *>(s->rec) : nullptr;
 }
 
-SymRec *TREE_Find(std::string_view name)
+SymRec *TREE_Find(std::string_view name, unsigned hash)
 {
-    if (SymRec *rec = TREE_Lookup(name))
-        return rec;
+    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), name.data(), name.size(), hash);
+    if (s)
+        return static_cast<SymRec *>(s->rec);
     if (scan.settings->dbgFlg && scan.settings->progFlg)
         fprintf(scan.msgFp, TXT_NOT_FOUND, ENC_Out(std::string(name).c_str()));
     return nullptr;
 }
+
+SymRec *TREE_Find(std::string_view name) { return TREE_Find(name, NIDX_Hash(name.data(), name.size())); }
 
 DupNode *AddDupNode(SymRec *rec, const char *file, int line)
 {

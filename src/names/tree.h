@@ -144,6 +144,7 @@ void TREE_List(SymRec *root, std::vector<SymRec *> &out);
 // The record of name, or null (traced with -D): found through the index,
 // which holds every record of the tree.
 SymRec *TREE_Find(std::string_view name);
+SymRec *TREE_Find(std::string_view name, unsigned hash);   // hash: NIDX_Hash of name
 // The same, untraced: a lookup the traces have told already.
 SymRec *TREE_Lookup(std::string_view name);
 DupNode *AddDupNode(SymRec *rec, const char *file, int line);

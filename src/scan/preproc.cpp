@@ -224,6 +224,7 @@ int PP_Line()
         // The rest of the line, from the macro name on, is left for the
         // declaration recognizer.
         scan.tokBuf[0] = 0;
+        scan.tokLen = 0;
         SRC_UnGet(TOK_DEFINE);
         return 0;
     }

@@ -75,8 +75,12 @@ struct ScanState {
     int pushStack[PUSH_MAX];
     int pushCnt;
 
-    // Token reader: the last name read.
+    // Token reader: the last name read, and its length.  When SYM_Get
+    // hands a name on, tokHash is its NIDX_Hash too: the name is hashed
+    // once for all the lookups made of it.
     char tokBuf[TOK_MAX + 1];
+    int tokLen;
+    unsigned tokHash;
 
     // Line starts.
     IfEntry ifStack[IF_MAX];

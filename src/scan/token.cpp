@@ -48,6 +48,7 @@ static int TOK_Name(int c)
             scan.tokBuf[n++] = static_cast<char>(c);
     }
     scan.tokBuf[n] = 0;
+    scan.tokLen = n;
     SRC_UnGet(c);
     return TOK_NAME;
 }
@@ -104,6 +105,7 @@ static int TOK_CharConst()
 int TOK_Get()
 {
     scan.tokBuf[0] = 0;
+    scan.tokLen = 0;
     int c;
     do {
         if (scan.pushCnt == 0) {

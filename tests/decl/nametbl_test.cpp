@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "decl/nametbl.h"
@@ -14,6 +15,13 @@ const char *const initial[] = {
     "long", "register", "return", "short", "signed", "sizeof", "static", "struct",
     "switch", "typedef", "typeof", "union", "unsigned", "void", "volatile", "while",
 };
+
+// A lookup inside braces, as the scan makes it.
+bool KnownInBody(const char *name)
+{
+    size_t len = strlen(name);
+    return NAME_KnownInBodyHashed(name, len, NIDX_Hash(name, len));
+}
 
 TEST(NameTable, InitLoadsTheKeywordsInByteOrder)
 {
@@ -87,7 +95,7 @@ TEST(NameTable, ViewStandsUntilANameTakenForUnknownIsLearned)
     EXPECT_TRUE(NAME_Known("int"));
     NAME_Learn("own");   // learned by the file itself: no note
     EXPECT_TRUE(NAME_Known("own"));
-    EXPECT_FALSE(NAME_KnownInBody("local"));
+    EXPECT_FALSE(KnownInBody("local"));
     scan.knownView = nullptr;
     EXPECT_FALSE(NAME_Known("own"));   // not learned for the main thread yet
 
@@ -102,7 +110,7 @@ TEST(NameTable, ViewStandsUntilANameTakenForUnknownIsLearned)
     // ... unless a #define of a known name took the line of a name before.
     size_t again = NAME_OpenView(v);
     scan.knownView = &v;
-    EXPECT_FALSE(NAME_KnownInBody("x"));
+    EXPECT_FALSE(KnownInBody("x"));
     NAME_NoteStaleLine();
     scan.knownView = nullptr;
     NAME_Learn("x");

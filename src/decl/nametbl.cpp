@@ -12,28 +12,6 @@
 KnownNames &known = *new KnownNames;
 using LogEntry = KnownNames::LogEntry;
 
-// Eight bytes at a time: the scan hashes every name it meets, and a
-// byte-serial hash would cost more than the lookup itself.
-unsigned NIDX_Hash(const char *key, size_t len)
-{
-    const uint64_t k = 0x9E3779B97F4A7C15ull;
-    uint64_t h = len * k;
-    for (; len >= 8; key += 8, len -= 8) {
-        uint64_t w;
-        memcpy(&w, key, 8);
-        h = (h ^ w) * k;
-        h ^= h >> 32;
-    }
-    if (len > 0) {
-        uint64_t w = 0;
-        memcpy(&w, key, len);
-        h = (h ^ w) * k;
-    }
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ull;
-    return static_cast<unsigned>(h ^ (h >> 32));
-}
-
 static bool NIDX_Empty(const NameIndex::Slot &s) { return !s.key; }
 
 __attribute__((always_inline)) static inline size_t NIDX_Probe(const NameIndex &idx, const char *key, size_t len, unsigned h)

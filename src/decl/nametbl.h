@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <mutex>
 #include <vector>
@@ -31,7 +32,39 @@ struct NameIndex {
 const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key);
 // The same with the key's hash, made beforehand with NIDX_Hash, so that the
 // slot can be asked for ahead of the lookup with NIDX_Prefetch.
-unsigned NIDX_Hash(const char *key, size_t len);
+//
+// Eight bytes at a time, and inline: the scan hashes every name it meets,
+// and a byte-serial hash would cost more than the lookup itself.  The
+// last bytes are read without a call: most names are short.
+inline uint64_t NIDX_Tail(const char *key, size_t len)
+{
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(key);
+    if (len >= 4) {
+        uint32_t lo, hi;
+        memcpy(&lo, s, 4);
+        memcpy(&hi, s + len - 4, 4);
+        return lo | (static_cast<uint64_t>(hi) >> (8 * (8 - len))) << 32;
+    }
+    return static_cast<uint64_t>(s[0]) | static_cast<uint64_t>(s[len >> 1]) << (8 * (len >> 1))
+           | static_cast<uint64_t>(s[len - 1]) << (8 * (len - 1));
+}
+
+inline unsigned NIDX_Hash(const char *key, size_t len)
+{
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t h = len * k;
+    for (; len >= 8; key += 8, len -= 8) {
+        uint64_t w;
+        memcpy(&w, key, 8);
+        h = (h ^ w) * k;
+        h ^= h >> 32;
+    }
+    if (len > 0)
+        h = (h ^ NIDX_Tail(key, len)) * k;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<unsigned>(h ^ (h >> 32));
+}
 const NameIndex::Slot *NIDX_FindHashed(const NameIndex &idx, const char *key, size_t len, unsigned hash);
 inline void NIDX_Prefetch(const NameIndex &idx, unsigned hash)
 {

@@ -139,4 +139,17 @@ TEST(NameTable, ExpectedNameStandsOnlyOnceLearned)
     EXPECT_TRUE(NAME_AssumedLearned(v));
 }
 
+// The hash reads a name's last bytes in pieces; they must make the word
+// the bytes make, zero-padded, whatever the length and the bytes beyond.
+TEST(NameTable, HashTailIsTheZeroPaddedWord)
+{
+    const char text[] = "\xff\x01" "abcdefg\x80" "hijklmnop";
+    for (size_t at = 0; at < 8; at++)
+        for (size_t len = 1; len < 8; len++) {
+            uint64_t w = 0;
+            memcpy(&w, text + at, len);
+            EXPECT_EQ(NIDX_Tail(text + at, len), w) << "at " << at << ", length " << len;
+        }
+}
+
 } // namespace

@@ -226,6 +226,8 @@ static void PrepareRecord(SymRec *rec)
 
 void PrepareRecords(SymRec *root)
 {
+    static unsigned runs;
+    reports.serial = ++runs;
     reports.root = root;
     reports.sectionsMade = false;
     TREE_List(root, reports.reportRecs);
@@ -292,11 +294,31 @@ static void WriteRefField(int group, int seq, int width)
 void WriteSeqField(int group, int seq) { WriteRefField(group, seq, 2); }
 
 // "%s %5d : " with the file right-aligned in the file-name column.
+// The lines of a report come mostly in runs of one file: its name is
+// converted and measured once for the run.
+static void WriteFileName(const char *file)
+{
+    if (file && file == repOut.colFile && repOut.colSerial == reports.serial) {
+        WriteBlanks(repOut.colBlanks);
+        OUT_Put(file, repOut.colNameLen);
+        return;
+    }
+    const char *name = file ? ENC_Out(file) : "";
+    int blanks = reports.settings->fileColW - ENC_Width(name);
+    size_t len = strlen(name);
+    WriteBlanks(blanks);
+    OUT_Put(name, len);
+    if (name == file) {
+        repOut.colSerial = reports.serial;
+        repOut.colFile = file;
+        repOut.colNameLen = len;
+        repOut.colBlanks = blanks;
+    }
+}
+
 void WriteFileColumn(const char *file, int line)
 {
-    file = file ? ENC_Out(file) : "";
-    WriteBlanks(reports.settings->fileColW - ENC_Width(file));
-    WriteText(file);
+    WriteFileName(file);
     OUT_Char(' ');
     WriteNumber(line, 5, ' ');
     WriteText(" : ");

@@ -55,6 +55,9 @@ struct ReportRun {
     // than once per line: [same file] for parents, [child mark][same file]
     // for children.
     std::string parentLead[2], childLead[4][2];
+    // This run's number among the runs of the process, for what a writer
+    // keeps from one line to the next (ReportOut's file column).
+    unsigned serial = 0;
 };
 // It lives to the very end: worker threads may still read it while the
 // program exits.
@@ -74,6 +77,13 @@ struct ReportOut {
     size_t outLen;
     std::string *outSink;   // null: straight to reports.outFp
     int category;           // section being written: 0 variables, 1 declarations, 2 functions, 3 macros
+    // The file column last written, kept for the lines after it of the
+    // same file: the file, the name as written, and the blanks before it.
+    // Kept only for a name written as it is, and for the run of serial.
+    unsigned colSerial;
+    const char *colFile;
+    size_t colNameLen;
+    int colBlanks;
 };
 extern PER_THREAD ReportOut repOut;
 void OUT_Drain();

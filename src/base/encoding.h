@@ -45,6 +45,15 @@ int ENC_Utf8Seq(const unsigned char *p, unsigned *cp);
 // The text in the output encoding.  The result stays valid until a few
 // more calls have been made (it may be a buffer of a small ring).
 const char *ENC_Out(const char *s);
+// Whether n bytes are ASCII: such a text is written as it is in every
+// encoding, ENC_Out(s) == s.
+inline bool ENC_IsAsciiBytes(const char *s, size_t n)
+{
+    unsigned char any = 0;
+    for (size_t i = 0; i < n; i++)
+        any |= static_cast<unsigned char>(s[i]);
+    return any < 0x80;
+}
 // The text in UTF-8, whatever the output encoding (for DOT files).
 std::string ENC_Utf8(const char *s);
 // n bytes of a file read in UTF-8 (isUtf8) or code page 932, appended in

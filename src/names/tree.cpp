@@ -44,6 +44,7 @@ static SymRec *MakeRecord(size_t len, unsigned hash)
     SymRec *rec = CHK_New<SymRec>();
     rec->name = CHK_TextCopy(scan.tokBuf, len);
     rec->nameLen = static_cast<unsigned short>(len);
+    rec->nameAscii = ENC_IsAsciiBytes(rec->name, len);
     NIDX_EnterHashed(REC_Index(hash), rec->name, len, hash)->rec = rec;
     if (scan.braceLvl > 0) {
         rec->file = IN_BRACES_FILE;

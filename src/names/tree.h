@@ -28,6 +28,7 @@ struct SymRec {
     const char *name;
     const char *file;     // the FileNode's own name pointer, "----", or null
     unsigned short nameLen;   // name's bytes (0 where unset: ask strlen)
+    bool nameAscii;           // ... all ASCII: written as they are
     SymKind kind;
     int region;
     int line;

@@ -345,6 +345,10 @@ static const char *OutName(const SymRec *r, size_t &len)
         len = 0;
         return "";
     }
+    if (r->nameAscii && r->nameLen) {
+        len = r->nameLen;
+        return r->name;
+    }
     const char *name = ENC_Out(r->name);
     len = name == r->name && r->nameLen ? r->nameLen : strlen(name);
     return name;

@@ -531,6 +531,7 @@ private:
     FileScan &TakeLog(int i);
     void GiveBack(int i);
     void ExpectBefore(int i, KnownView &v);
+    bool MissedExpected(int i, const KnownView &v);
     void ScanAhead(int i);
     void TakeInOrder(int i, JobEnd &end, JobFollower &records);
     void PlaceRecords(int i);
@@ -571,13 +572,39 @@ void SpreadRegistration::ExpectBefore(int i, KnownView &v)
     }
 }
 
+// Whether a file before i, not registered yet, will learn a name that
+// the scan took for unknown and did not expect.
+bool SpreadRegistration::MissedExpected(int i, const KnownView &v)
+{
+    if (v.unknown.Empty())
+        return false;
+    for (int k = registered.load(); k < i; k++) {
+        if (!learnReady[k].load())
+            continue;
+        const std::string &names = willLearn[k];
+        for (size_t at = 0; at < names.size(); at += strlen(names.data() + at) + 1) {
+            const char *name = names.data() + at;
+            if (v.unknown.Has(name) && !v.expected.Has(name))
+                return true;
+        }
+    }
+    return false;
+}
+
 // On a worker: the scan of file i ahead, and what it learned for the
 // files after it.
 void SpreadRegistration::ScanAhead(int i)
 {
     ScanFile(settings, msgFp, list[i]->name);
     FileScan &log = TakeLog(i);
-    RegisterAhead(log, local, [this, i](KnownView &v) { ExpectBefore(i, v); });
+    // A file before it whose scan came to an end meanwhile may learn a
+    // name this scan took for unknown: the scan is done again here, not
+    // later on the main thread, which all the files after it wait for.
+    for (int tries = 0;; tries++) {
+        RegisterAhead(log, local, [this, i](KnownView &v) { ExpectBefore(i, v); });
+        if (tries >= AHEAD_TRIES || !MissedExpected(i, log.view))
+            break;
+    }
     const NameSet &own = log.view.own;
     for (const NameSet::Entry &e : own.entries)
         willLearn[i].append(own.Name(e), e.len + 1);

@@ -182,7 +182,7 @@ void WriteNames(Db &d)
 // cost of a step is mostly its own, not its row's.
 class Batch {
 public:
-    Batch(const Db &d, const char *table, int cols) : d(d), cols(cols)
+    Batch(const Db &db, const char *table, int columns) : d(db), cols(columns)
     {
         full = Make(table, ROWS);
         one = Make(table, 1);

@@ -1,5 +1,6 @@
 #include "names/passes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -491,7 +492,7 @@ public:
     SpreadRegistration(FileNode *files, const Settings &runSettings, FILE *messages)
         : settings(runSettings), msgFp(messages), local(runSettings.localFlg), list(FILE_Array(files)),
           logs(list.size()), endLine(list.size()), willLearn(list.size()),
-          learnReady(new std::atomic<bool>[list.size()]()), leftOut(list.size()), sharded(list.size() >= SHARDED_FROM)
+          learnReady(new std::atomic<bool>[list.size()]()), claimed(new std::atomic<bool>[list.size()]()), leftOut(list.size()), sharded(list.size() >= SHARDED_FROM)
     {
         firstLine = lastLine = scan.symLine;
     }
@@ -517,6 +518,9 @@ private:
     // many files are scanned before any is registered.
     std::vector<std::string> willLearn;
     std::unique_ptr<std::atomic<bool>[]> learnReady;
+    // A worker doing the scan of a file done already again (RescanAfter).
+    std::unique_ptr<std::atomic<bool>[]> claimed;
+    static constexpr int RESCAN_AHEAD = 64;
     // With --keep-going, the end of each file left out, set before the
     // file is handed on.
     std::vector<JobEnd> leftOut;
@@ -528,10 +532,14 @@ private:
     // look for the next one only briefly before they sleep.
     static constexpr int SHARD_SPIN = 256;
 
+    std::unique_ptr<FileScan> SpareLog();
     FileScan &TakeLog(int i);
+    void GiveBack(std::unique_ptr<FileScan> &log);
     void GiveBack(int i);
     void ExpectBefore(int i, KnownView &v);
     bool MissedExpected(int i, const KnownView &v);
+    bool Learns(int i, const KnownView &v) const;
+    void RescanAfter(int i);
     void ScanAhead(int i);
     void TakeInOrder(int i, JobEnd &end, JobFollower &records);
     void PlaceRecords(int i);
@@ -539,25 +547,32 @@ private:
 };
 
 // A spare log, or a new one, for file i.
-FileScan &SpreadRegistration::TakeLog(int i)
+std::unique_ptr<FileScan> SpreadRegistration::SpareLog()
 {
     {
         std::lock_guard<std::mutex> lk(spareMutex);
         if (!spare.empty()) {
-            logs[i] = std::move(spare.back());
+            std::unique_ptr<FileScan> log = std::move(spare.back());
             spare.pop_back();
+            return log;
         }
     }
-    if (!logs[i])
-        logs[i].reset(new FileScan);
+    return std::unique_ptr<FileScan>(new FileScan);
+}
+
+FileScan &SpreadRegistration::TakeLog(int i)
+{
+    logs[i] = SpareLog();
     return *logs[i];
 }
 
-void SpreadRegistration::GiveBack(int i)
+void SpreadRegistration::GiveBack(std::unique_ptr<FileScan> &log)
 {
     std::lock_guard<std::mutex> lk(spareMutex);
-    spare.push_back(std::move(logs[i]));
+    spare.push_back(std::move(log));
 }
+
+void SpreadRegistration::GiveBack(int i) { GiveBack(logs[i]); }
 
 // The names that the files before i, scanned and not registered yet, will
 // learn if their scans stand.
@@ -576,18 +591,9 @@ void SpreadRegistration::ExpectBefore(int i, KnownView &v)
 // the scan took for unknown and did not expect.
 bool SpreadRegistration::MissedExpected(int i, const KnownView &v)
 {
-    if (v.unknown.Empty())
-        return false;
-    for (int k = registered.load(); k < i; k++) {
-        if (!learnReady[k].load())
-            continue;
-        const std::string &names = willLearn[k];
-        for (size_t at = 0; at < names.size(); at += strlen(names.data() + at) + 1) {
-            const char *name = names.data() + at;
-            if (v.unknown.Has(name) && !v.expected.Has(name))
-                return true;
-        }
-    }
+    for (int k = registered.load(); k < i; k++)
+        if (learnReady[k].load() && Learns(k, v))
+            return true;
     return false;
 }
 
@@ -609,6 +615,49 @@ void SpreadRegistration::ScanAhead(int i)
     for (const NameSet::Entry &e : own.entries)
         willLearn[i].append(own.Name(e), e.len + 1);
     learnReady[i].store(true);
+    RescanAfter(i);
+}
+
+// What file i will learn may change the scans of files after it that are
+// done already: those are done again here, on the worker, rather than on
+// the main thread when it comes to them, while every file after waits.
+// The main thread takes none of them before it has taken file i, so
+// while this runs they are the workers' alone; a file is done again by
+// one worker at a time.  A scan that ends early here is dropped, and the
+// main thread meets that end as it would have.
+void SpreadRegistration::RescanAfter(int i)
+{
+    if (willLearn[i].empty())
+        return;
+    const int last = std::min(static_cast<int>(list.size()), i + 1 + RESCAN_AHEAD);
+    for (int j = i + 1; j < last; j++) {
+        if (!learnReady[j].load() || claimed[j].exchange(true))
+            continue;
+        if (Learns(i, logs[j]->view)) {
+            std::unique_ptr<FileScan> fresh = SpareLog();
+            ScanFile(settings, msgFp, list[j]->name);
+            JobEnd end = JOB_Guarded([&] { RegisterAhead(*fresh, local, [this, j](KnownView &v) { ExpectBefore(j, v); }); });
+            if (!end)
+                logs[j].swap(fresh);
+            GiveBack(fresh);
+        }
+        claimed[j].store(false);
+    }
+}
+
+// Whether file i will learn a name that the scan seen through v took for
+// unknown and did not expect.
+bool SpreadRegistration::Learns(int i, const KnownView &v) const
+{
+    if (v.unknown.Empty())
+        return false;
+    const std::string &names = willLearn[i];
+    for (size_t at = 0; at < names.size(); at += strlen(names.data() + at) + 1) {
+        const char *name = names.data() + at;
+        if (v.unknown.Has(name) && !v.expected.Has(name))
+            return true;
+    }
+    return false;
 }
 
 // On the main thread, in file order: the scan of file i done again when

@@ -134,6 +134,16 @@ run manyerr1 1 -Y --jobs=1 "${list[@]:0:100}" many/broken.c "${list[@]:100}"
 run manyerr8 1 -Y --jobs=8 "${list[@]:0:100}" many/broken.c "${list[@]:100}"
 cmp -s manyerr1.out manyerr8.out || bad "many: the error is not the same with 8 threads"
 grep -q "broken.c" manyerr8.out || bad "many: no message for broken.c"
+# A file that reads through while a type name is unknown and ends early
+# once the file before it has learned the name: its scan done ahead may
+# stand until then, and is done again on whichever thread finds it
+# changed; the run ends there however many threads read it.
+printf 'typedef int Tlate;\n' > many/late.h
+printf "int y;\nTlate ('ab');\n" > many/late.c
+run manylate1 1 -Y --jobs=1 "${list[@]:0:200}" many/late.h many/late.c "${list[@]:200}"
+run manylate8 1 -Y --jobs=8 "${list[@]:0:200}" many/late.h many/late.c "${list[@]:200}"
+cmp -s manylate1.out manylate8.out || bad "many: the end in late.c is not the same with 8 threads"
+grep -q "late.c" manylate8.out || bad "many: no message for late.c"
 
 # With --keep-going the two bad files are left out, and the reports are
 # those of the list without them: one learns a type name before its end,

@@ -101,7 +101,11 @@ bool NameSet::Has(const char *name) const
 void NameSet::Add(const char *name)
 {
     size_t len = strlen(name);
-    unsigned hash = NIDX_Hash(name, len);
+    Add(name, len, NIDX_Hash(name, len));
+}
+
+void NameSet::Add(const char *name, size_t len, unsigned hash)
+{
     if (OH_Full(entries.size(), slots.size()))
         OH_Grow(slots, SlotEmpty, [&](unsigned slot) { return entries[slot - 1].hash; });
     size_t i = Probe(name, len, hash);
@@ -167,7 +171,8 @@ bool NAME_KnownHashed(const char *name, size_t len, unsigned hash)
 {
     if (NAME_PeekHashed(name, len, hash))
         return true;
-    NAME_NoteUnknown(name);
+    if (scan.knownView && !scan.knownView->alone)
+        scan.knownView->unknown.Add(name, len, hash);
     return false;
 }
 
@@ -182,7 +187,7 @@ bool NAME_KnownInBodyHashed(const char *name, size_t len, unsigned hash)
     if (NAME_PeekHashed(name, len, hash))
         return true;
     if (scan.knownView && !scan.knownView->alone)
-        scan.knownView->inBody.Add(name);
+        scan.knownView->inBody.Add(name, len, hash);
     return false;
 }
 

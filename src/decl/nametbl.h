@@ -139,6 +139,7 @@ struct NameSet {
     bool Has(const char *name, size_t len, unsigned hash) const;
     bool Has(const char *name) const;
     void Add(const char *name);   // when not there yet
+    void Add(const char *name, size_t len, unsigned hash);   // hash: NIDX_Hash
     void Clear();
 
 private:

@@ -80,7 +80,7 @@ run zero 0 -Y -G -Ozero zero.c
 # line of the name looked up before, in the file before, here a type name
 # inside braces), repeated definitions, and
 # records enough for the tree and the reports to be shared out, and to be
-# made on threads of their own.
+# made on threads of their own; by default and by the --lenient rules.
 mkdir -p many
 list=()
 for ((m = 0; m < 120; m++)); do
@@ -119,7 +119,7 @@ list+=(many/main.c many/hub.c)
 # And enough files for the records to be made on threads of their own:
 # the small ones from above, whose functions the modules define again.
 for ((i = 0; i < 3700; i++)); do list+=("many/f$i.c"); done
-for flags in "-Y -G" "-G -A"; do
+for flags in "-Y -G" "-G -A" "-Y -G --lenient"; do
   tag=${flags// /}
   run "many1$tag" 0 $flags --jobs=1 -Omany1$tag "${list[@]}"
   run "many8$tag" 0 $flags --jobs=8 -Omany8$tag "${list[@]}"

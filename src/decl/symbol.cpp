@@ -13,9 +13,11 @@
 #include "scan/token.h"
 
 
-// Inside braces, in a registration pass without -A and --lenient, whether
-// a name is known changes nothing that is kept but symLine.
-static bool SYM_InBody() { return scan.passFlg == 0 && scan.braceLvl > 0 && !scan.settings->localFlg && !scan.lenient; }
+// Inside braces, in a registration pass without -A, whether a name is
+// known changes nothing that is kept but symLine.  Not so by the BRANCHES
+// rules: a directive read in the lookahead after an unknown name may set
+// the depth back to the top level, where the name then counts.
+static bool SYM_InBody() { return scan.passFlg == 0 && scan.braceLvl > 0 && !scan.settings->localFlg && !scan.branches; }
 
 static bool SYM_KnownInBody(const char *name, size_t len, unsigned hash)
 {

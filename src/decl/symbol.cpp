@@ -14,10 +14,16 @@
 
 
 // Inside braces, in a registration pass without -A, whether a name is
-// known changes nothing that is kept but symLine.  Not so by the BRANCHES
-// rules: a directive read in the lookahead after an unknown name may set
-// the depth back to the top level, where the name then counts.
-static bool SYM_InBody() { return scan.passFlg == 0 && scan.braceLvl > 0 && !scan.settings->localFlg && !scan.branches; }
+// known changes nothing that is kept but symLine, which a view then notes
+// apart.  Not so by the BRANCHES rules: a directive read in the lookahead
+// after an unknown name may set the depth back to the top level, where
+// the name then counts.  A scan alone sees every known name, and needs no
+// such note.
+static bool SYM_InBody()
+{
+    return scan.passFlg == 0 && scan.braceLvl > 0 && !scan.settings->localFlg && !scan.branches
+           && !(scan.knownView && scan.knownView->alone);
+}
 
 static bool SYM_KnownInBody(const char *name, size_t len, unsigned hash)
 {

@@ -366,7 +366,7 @@ void WriteTreeLine(const SymRec *r, int group, int seq, int usedCols, bool cross
     int len = group > 0 ? RefNumber(ref, sizeof ref, group, seq) : 0;
     // The reference number starts at the next multiple of 16 past the
     // name, and never before column 32.
-    int width = outUtf8 ? ENC_WidthUtf8(name) : static_cast<int>(nameLen);
+    int width = outUtf8 && !r->nameAscii ? ENC_WidthUtf8(name) : static_cast<int>(nameLen);
     int col = len + width + usedCols;
     int fill = 16 - col % 16 + (col < 32 ? 16 : 0);
     if (group > 0) {

@@ -161,7 +161,7 @@ static void JOB_Shutdown()
 }
 
 void JOB_Run(int count, const std::function<void(int)> &work,
-             const std::function<void(int, JobEnd &)> &commit)
+             const std::function<void(int, JobEnd &)> &commit, int ahead)
 {
     int workers = JOB_Workers(count);
     if (workers > 0 && !pool) {
@@ -194,7 +194,7 @@ void JOB_Run(int count, const std::function<void(int)> &work,
         pool->count = count;
         pool->next = 0;
         pool->committed = 0;
-        pool->window = 8 * workers;
+        pool->window = std::max(ahead, 1) * workers;
         pool->done.assign(count, 0);
         pool->ends.assign(count, std::nullopt);
         pool->running = true;

@@ -19,16 +19,20 @@ int JOB_ThreadCount();
 using JobEnd = std::optional<Fatal>;
 
 // work(i) for every i below count, on worker threads, at most a window of
-// items ahead of commit(i), which runs on the calling thread in order.
-// When work(i) ended the run, commit(i) still runs first, for what the
-// item did before its end; commit may drop that end (when it does the
-// item again itself), and the end it leaves is thrown once the workers
-// are stopped.  With one thread, both run in turn here.
+// items ahead of commit(i), which runs on the calling thread in order:
+// ahead items a worker (the default suits the passes, whose items vary
+// much in cost; an item whose result is large, a report's text, wants
+// fewer waiting).  When work(i) ended the run, commit(i) still runs
+// first, for what the item did before its end; commit may drop that end
+// (when it does the item again itself), and the end it leaves is thrown
+// once the workers are stopped.  With one thread, both run in turn here.
+constexpr int JOB_AHEAD = 8;
 void JOB_Run(int count, const std::function<void(int)> &work,
-             const std::function<void(int, JobEnd &)> &commit);
-inline void JOB_Run(int count, const std::function<void(int)> &work, const std::function<void(int)> &commit)
+             const std::function<void(int, JobEnd &)> &commit, int ahead = JOB_AHEAD);
+inline void JOB_Run(int count, const std::function<void(int)> &work, const std::function<void(int)> &commit,
+                    int ahead = JOB_AHEAD)
 {
-    JOB_Run(count, work, [&](int i, JobEnd &) { commit(i); });
+    JOB_Run(count, work, [&](int i, JobEnd &) { commit(i); }, ahead);
 }
 
 // fn() run as a worker runs an item: an end of the run it meets is handed

@@ -242,11 +242,19 @@ struct TreeRows {
 struct TreeStop {};
 
 constexpr size_t TREE_PIECE_BYTES = 1 << 20;
+// Rows kept before the pieces they fill are written, in the middle of a
+// root's tree if need be: a tree of gigabytes has tens of millions of
+// rows, which would otherwise all be held at once.
+constexpr size_t TREE_ROWS_HELD = 1 << 20;
+
+void WritePieces(TreeRows &t);
 
 void AddRow(TreeRows &t, const TreeRow &row)
 {
     if (t.pieceBytes >= TREE_PIECE_BYTES) {
         t.pieces.back().end = t.rows.size();
+        if (t.rows.size() >= TREE_ROWS_HELD)
+            WritePieces(t);
         size_t keep = std::min(t.prefix.size(), 3 * static_cast<size_t>(row.level + 1));
         t.pieces.push_back({t.rows.size(), 0, t.prefix.substr(0, keep)});
         t.pieceBytes = 0;
@@ -323,13 +331,13 @@ void FormatPiece(const TreeRows &t, const TreePiece &piece)
     }
 }
 
-// The rows of a root's tree, formatted and written in order; with one
-// thread, in turn here.
-void WriteRows(TreeRows &t)
+// The pieces made, every one of them ended, formatted and written in
+// order, and their rows let go; with one thread, in turn here.  The
+// drawing stays: the walk may go on.
+void WritePieces(TreeRows &t)
 {
-    t.pieces.back().end = t.rows.size();
     OUT_Drain();
-    std::vector<std::string> texts(t.pieces.size());
+    std::vector<OutText> texts(t.pieces.size());
     JOB_Run(static_cast<int>(t.pieces.size()),
             [&](int k) {
                 repOut.outSink = &texts[static_cast<size_t>(k)];
@@ -337,11 +345,17 @@ void WriteRows(TreeRows &t)
                 OUT_Drain();
                 repOut.outSink = nullptr;
             },
-            [&](int k) {
-                std::string &text = texts[static_cast<size_t>(k)];
-                fwrite(text.data(), 1, text.size(), reports.outFp);
-                std::string().swap(text);
-            });
+            [&](int k) { texts[static_cast<size_t>(k)].WriteTo(reports.outFp); },
+            OUT_AHEAD);
+    t.rows.clear();
+    t.pieces.clear();
+}
+
+// The rows of a root's tree, the last of them.
+void WriteRows(TreeRows &t)
+{
+    t.pieces.back().end = t.rows.size();
+    WritePieces(t);
     t.Clear();
 }
 }

@@ -23,9 +23,25 @@ PER_THREAD ReportOut repOut;
 static void OUT_Write(const char *s, size_t n)
 {
     if (repOut.outSink)
-        repOut.outSink->append(s, n);
+        repOut.outSink->Append(s, n);
     else if (fwrite(s, 1, n, reports.outFp) != n)
         CHK_NoteWriteError(reports.outFp, errno);
+}
+
+void OutText::Append(const char *s, size_t n)
+{
+    if (blocks.empty() || blocks.back().size() + n > BLOCK) {
+        blocks.emplace_back();
+        blocks.back().reserve(std::max(n, BLOCK));
+    }
+    blocks.back().append(s, n);
+}
+
+void OutText::WriteTo(FILE *fp)
+{
+    for (const std::string &b : blocks)
+        fwrite(b.data(), 1, b.size(), fp);
+    std::vector<std::string>().swap(blocks);
 }
 
 void OUT_Drain()
@@ -86,7 +102,7 @@ void OUT_Items(int count, const std::function<void(int)> &item, const std::funct
         }
     }
     int runs = static_cast<int>(cut.size()) - 1;
-    std::vector<std::string> texts(runs);
+    std::vector<OutText> texts(runs);
     int cat = repOut.category;
     OUT_Drain();
     JOB_Run(runs,
@@ -98,10 +114,8 @@ void OUT_Items(int count, const std::function<void(int)> &item, const std::funct
                 OUT_Drain();
                 repOut.outSink = nullptr;
             },
-            [&](int r) {
-                fwrite(texts[r].data(), 1, texts[r].size(), reports.outFp);
-                std::string().swap(texts[r]);
-            });
+            [&](int r) { texts[r].WriteTo(reports.outFp); },
+            OUT_AHEAD);
 }
 
 int OUT_Format(const char *fmt, ...)

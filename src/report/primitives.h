@@ -70,12 +70,24 @@ extern ReportRun &reports;
 // which may be the same stream.  Each thread has its buffer; on a worker
 // the text goes to outSink, to be written out in its turn.
 constexpr size_t OUT_BUF_SIZE = 1 << 16;
+// The pieces of a report formatted ahead of the one being written, a
+// worker: the text waiting is about this many pieces a worker.
+constexpr int OUT_AHEAD = 2;
+// Text made on a worker, to be written in its turn, in blocks of a fixed
+// size made at once: a string grown as the text comes leaves the heap all
+// its smaller copies, and a report of gigabytes is made of many texts.
+struct OutText {
+    static constexpr size_t BLOCK = 1 << 20;
+    std::vector<std::string> blocks;
+    void Append(const char *s, size_t n);
+    void WriteTo(FILE *fp);   // and let go
+};
 // What a thread writing report text keeps: plain data, so that it can be
 // per thread at no cost.
 struct ReportOut {
     char outBuf[OUT_BUF_SIZE];
     size_t outLen;
-    std::string *outSink;   // null: straight to reports.outFp
+    OutText *outSink;   // null: straight to reports.outFp
     int category;           // section being written: 0 variables, 1 declarations, 2 functions, 3 macros
     // The file column last written, kept for the lines after it of the
     // same file: the file, the name as written, and the blanks before it.

@@ -58,7 +58,9 @@ void UT_Reset()
     scan.msgFp = messages;
     scan.events = &DirectScanEvents();
     scan.varFlg = settings.varFlg;
+    unsigned serial = reports.serial;
     reports = ReportRun();
+    reports.serial = serial + 1;
     reports.settings = &settings;
     reports.input = input.get();
     reports.msgFp = messages;

@@ -29,13 +29,10 @@ struct NameIndex {
 };
 
 
-const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key);
-// The same with the key's hash, made beforehand with NIDX_Hash, so that the
-// slot can be asked for ahead of the lookup with NIDX_Prefetch.
-//
-// Eight bytes at a time, and inline: the scan hashes every name it meets,
-// and a byte-serial hash would cost more than the lookup itself.  The
-// last bytes are read without a call: most names are short.
+// A name's hash: eight bytes at a time, and inline, since the scan hashes
+// every name it meets and a byte-serial hash would cost more than the
+// lookup itself.  The last bytes are read without a call: most names are
+// short.  (NIDX_Tail: those last 1 to 7 bytes as one zero-padded word.)
 inline uint64_t NIDX_Tail(const char *key, size_t len)
 {
     const unsigned char *s = reinterpret_cast<const unsigned char *>(key);
@@ -65,6 +62,10 @@ inline unsigned NIDX_Hash(const char *key, size_t len)
     h *= 0xBF58476D1CE4E5B9ull;
     return static_cast<unsigned>(h ^ (h >> 32));
 }
+
+const NameIndex::Slot *NIDX_Find(const NameIndex &idx, const char *key);
+// The same with the key's hash, made beforehand with NIDX_Hash, so that the
+// slot can be asked for ahead of the lookup with NIDX_Prefetch.
 const NameIndex::Slot *NIDX_FindHashed(const NameIndex &idx, const char *key, size_t len, unsigned hash);
 inline void NIDX_Prefetch(const NameIndex &idx, unsigned hash)
 {

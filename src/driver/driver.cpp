@@ -239,7 +239,9 @@ static std::vector<std::string> DRV_ReportPaths(const Run &run, bool all = false
 // the name lists only those the -c mask keeps.
 static void DRV_StartReports(Run &run)
 {
+    unsigned serial = reports.serial;
     reports = ReportRun();
+    reports.serial = serial + 1;
     reports.settings = &run.settings;
     reports.input = &run.input;
     reports.msgFp = run.msgFp;

@@ -492,7 +492,8 @@ public:
     SpreadRegistration(FileNode *files, const Settings &runSettings, FILE *messages)
         : settings(runSettings), msgFp(messages), local(runSettings.localFlg), list(FILE_Array(files)),
           logs(list.size()), endLine(list.size()), willLearn(list.size()),
-          learnReady(new std::atomic<bool>[list.size()]()), claimed(new std::atomic<bool>[list.size()]()), leftOut(list.size()), sharded(list.size() >= SHARDED_FROM)
+          learnReady(new std::atomic<bool>[list.size()]()), claimed(new std::atomic<bool>[list.size()]()),
+          leftOut(list.size()), sharded(list.size() >= SHARDED_FROM)
     {
         firstLine = lastLine = scan.symLine;
     }
@@ -518,7 +519,8 @@ private:
     // many files are scanned before any is registered.
     std::vector<std::string> willLearn;
     std::unique_ptr<std::atomic<bool>[]> learnReady;
-    // A worker doing the scan of a file done already again (RescanAfter).
+    // Set while a worker does a file's scan again (RescanAfter), which
+    // looks at most so many files on.
     std::unique_ptr<std::atomic<bool>[]> claimed;
     static constexpr int RESCAN_AHEAD = 64;
     // With --keep-going, the end of each file left out, set before the

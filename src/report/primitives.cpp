@@ -240,8 +240,6 @@ static void PrepareRecord(SymRec *rec)
 
 void PrepareRecords(SymRec *root)
 {
-    static unsigned runs;
-    reports.serial = ++runs;
     reports.root = root;
     reports.sectionsMade = false;
     TREE_List(root, reports.reportRecs);

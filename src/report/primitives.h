@@ -55,8 +55,9 @@ struct ReportRun {
     // than once per line: [same file] for parents, [child mark][same file]
     // for children.
     std::string parentLead[2], childLead[4][2];
-    // This run's number among the runs of the process, for what a writer
-    // keeps from one line to the next (ReportOut's file column).
+    // This run's number among the runs of the process (counted on as the
+    // object is made anew), for what a writer keeps from one line to the
+    // next (ReportOut's file column).
     unsigned serial = 0;
 };
 // It lives to the very end: worker threads may still read it while the

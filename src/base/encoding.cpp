@@ -164,17 +164,22 @@ static std::string ENC_Convert(const char *s, const char *to, const char *from)
     return out;
 }
 
+// The ASCII bytes from u on, the same in either encoding, appended as they
+// are; returns where they end.
+static const unsigned char *ENC_AppendAscii(std::string &out, const unsigned char *u, const unsigned char *end)
+{
+    const unsigned char *run = u;
+    while (u < end && *u < 0x80)
+        u++;
+    out.append(reinterpret_cast<const char *>(run), static_cast<size_t>(u - run));
+    return u;
+}
+
 void ENC_AppendUtf8(std::string &out, const char *p, size_t n, bool isUtf8)
 {
     const unsigned char *u = reinterpret_cast<const unsigned char *>(p), *end = u + n;
     if (isUtf8) {
-        while (u < end) {
-            const unsigned char *run = u;
-            while (u < end && *u < 0x80)
-                u++;
-            out.append(reinterpret_cast<const char *>(run), static_cast<size_t>(u - run));
-            if (u == end)
-                break;
+        while ((u = ENC_AppendAscii(out, u, end)) < end) {
             int k = ENC_ValidSeqBefore(u, end);
             if (k == 0) {
                 out += REPLACEMENT;
@@ -191,13 +196,7 @@ void ENC_AppendUtf8(std::string &out, const char *p, size_t n, bool isUtf8)
     iconv_t &cd = converters.cd[1][0];
     if (cd == (iconv_t)-1)
         cd = iconv_open("UTF-8", "CP932");
-    while (u < end) {
-        const unsigned char *run = u;
-        while (u < end && *u < 0x80)
-            u++;
-        out.append(reinterpret_cast<const char *>(run), static_cast<size_t>(u - run));
-        if (u == end)
-            break;
+    while ((u = ENC_AppendAscii(out, u, end)) < end) {
         size_t len = ENC_IsSjisLead(*u) && u + 1 < end ? 2 : 1;
         char *in = reinterpret_cast<char *>(const_cast<unsigned char *>(u));
         size_t inLeft = len;

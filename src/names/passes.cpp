@@ -84,13 +84,7 @@ struct FileScan final : ScanEvents {
         return at;
     }
 
-    unsigned Text(const char *s)
-    {
-        unsigned at = static_cast<unsigned>(texts.size());
-        texts.append(s);
-        texts.push_back('\0');
-        return at;
-    }
+    unsigned Text(const char *s) { return Text(s, strlen(s)); }
 
     void RegionEnd(int line) override { events.push_back({ScanItem::REGION, false, SymKind::NONE, line, 0, 0, 0, 0, 0, 0}); }
 

@@ -358,18 +358,18 @@ void TREE_List(SymRec *root, std::vector<SymRec *> &out)
     ListTree(root, out);
 }
 
-SymRec *TREE_Lookup(std::string_view name)
+static SymRec *TREE_LookupHashed(std::string_view name, unsigned hash)
 {
-    unsigned hash = NIDX_Hash(name.data(), name.size());
     const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), name.data(), name.size(), hash);
     return s ? static_cast<SymRec *>(s->rec) : nullptr;
 }
 
+SymRec *TREE_Lookup(std::string_view name) { return TREE_LookupHashed(name, NIDX_Hash(name.data(), name.size())); }
+
 SymRec *TREE_Find(std::string_view name, unsigned hash)
 {
-    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), name.data(), name.size(), hash);
-    if (s)
-        return static_cast<SymRec *>(s->rec);
+    if (SymRec *rec = TREE_LookupHashed(name, hash))
+        return rec;
     if (scan.settings->dbgFlg && scan.settings->progFlg)
         fprintf(scan.msgFp, TXT_NOT_FOUND, ENC_Out(std::string(name).c_str()));
     return nullptr;

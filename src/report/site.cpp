@@ -415,6 +415,47 @@ void Site::TreeLine(Js &js, size_t i) const
     js.Raw("]");
 }
 
+// Entries cut into files of about limit bytes, data/<key><k>.js, each
+// handing over one object or array (open and close its brackets) under
+// the key <key><k>.  Entry() tells whether the entry begins a file.
+struct ShardedData {
+    const Site &site;
+    std::string key;
+    const char *open, *close;
+    size_t limit;
+    Js js;
+    int files = 0;
+    bool first = true;
+
+    ShardedData(const Site &s, const char *k, const char *o, const char *c, size_t l)
+        : site(s), key(k), open(o), close(c), limit(l)
+    {
+    }
+
+    bool Entry()
+    {
+        if (js.s.size() > limit)
+            Flush();
+        bool begins = js.s.empty();
+        if (begins) {
+            js.Put(key + std::to_string(files++));
+            js.Raw(open);
+            first = true;
+        }
+        js.Next(first);
+        return begins;
+    }
+    void Flush()
+    {
+        if (js.s.empty())
+            return;
+        js.Raw(close);
+        js.EndPut();
+        site.Write("data/" + key + std::to_string(files - 1) + ".js", js.s);
+        js.s.clear();
+    }
+};
+
 // The lines below each line that opens, by its index, in files of about
 // SHARD_BYTES; the first index of each file goes to main.js.
 std::vector<int> Site::WriteTrees() const
@@ -433,27 +474,13 @@ std::vector<int> Site::WriteTrees() const
         lastAt[level] = static_cast<int>(i);
     }
     std::vector<int> firsts;
-    Js js;
-    bool first = true;
-    auto flush = [&] {
-        if (js.s.empty())
-            return;
-        js.Raw("});\n");
-        Write("data/t" + std::to_string(firsts.size() - 1) + ".js", js.s);
-        js.s.clear();
-    };
+    ShardedData out(*this, "t", "{", "}", SHARD_BYTES);
+    Js &js = out.js;
     for (size_t i = 0; i + 1 < lines.size(); i++) {
         if (lines[i + 1].level != lines[i].level + 1)
             continue;
-        if (js.s.size() > SHARD_BYTES)
-            flush();
-        if (js.s.empty()) {
+        if (out.Entry())
             firsts.push_back(static_cast<int>(i));
-            js.Put("t" + std::to_string(firsts.size() - 1));
-            js.Raw("{");
-            first = true;
-        }
-        js.Next(first);
         js.Raw("\"");
         js.Int(static_cast<long>(i));
         js.Raw("\":[");
@@ -464,7 +491,7 @@ std::vector<int> Site::WriteTrees() const
         }
         js.Raw("]");
     }
-    flush();
+    out.Flush();
     return firsts;
 }
 
@@ -484,32 +511,18 @@ std::vector<std::string> Site::WriteNameLists() const
         return ka != kb ? ka < kb : names[static_cast<size_t>(a)] < names[static_cast<size_t>(b)];
     });
     std::vector<std::string> firsts;
-    Js js;
-    bool first = true;
-    auto flush = [&] {
-        if (js.s.empty())
-            return;
-        js.Raw("]);\n");
-        Write("data/n" + std::to_string(firsts.size() - 1) + ".js", js.s);
-        js.s.clear();
-    };
+    ShardedData out(*this, "n", "[", "]", SHARD_BYTES / 4);
+    Js &js = out.js;
     for (int id : order) {
-        if (js.s.size() > SHARD_BYTES / 4)
-            flush();
-        if (js.s.empty()) {
+        if (out.Entry())
             firsts.push_back(keys[static_cast<size_t>(id)]);
-            js.Put("n" + std::to_string(firsts.size() - 1));
-            js.Raw("[");
-            first = true;
-        }
-        js.Next(first);
         js.Raw("[");
         js.Str(names[static_cast<size_t>(id)]);
         js.Raw(",");
         js.Int(static_cast<long>(reports.reportRecs[static_cast<size_t>(id)]->kind));
         js.Raw("]");
     }
-    flush();
+    out.Flush();
     return firsts;
 }
 

@@ -28,6 +28,12 @@ struct Settings {
     // Extensions, given as long options (--name or --name=value).
     int lenientFlg = 0;     // --lenient: take real-world sources in their stride
     int keepGoingFlg = 0;   // --keep-going: a file that cannot be read is left out, the run goes on
+    // --real: a real program read as C: --lenient, --keep-going, the
+    // input encoding auto and no depth limit, unless other options said
+    // otherwise, and the C reading rules besides.
+    int realFlg = 0;
+    int inChosen = 0;       // an option chose the input encoding
+    int depthChosen = 0;    // --max-depth was given
     int treeDepthMax = TREE_DEPTH_DEFAULT;   // --max-depth: a shown node this deep ends the run
     std::string dotPath;    // --dot: the trees shown, as a Graphviz DOT graph
     int depthCut = 0;       // --depth: the trees shown stop at this level (0: they are whole)

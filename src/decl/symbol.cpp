@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "decl/nametbl.h"
+#include "decl/real.h"
+#include "decl/symbol_parts.h"
 
 #include "base/encoding.h"
 #include "base/settings.h"
@@ -64,7 +66,7 @@ static void SYM_SkipQuoted(int quote)
 
 // Steps over a group whose opening character has been read.  Characters,
 // not tokens: quotes mean nothing here (but see --lenient).
-static void SYM_SkipGroup(int open, int close)
+void SYM_SkipGroup(int open, int close)
 {
     if (scan.branches) {
         SYM_SkipGroupByBranches(open, close);
@@ -89,7 +91,7 @@ static bool SYM_IsTagKeyword(const char *s)
 
 // To the end of a #define line, whose '\n' is left to be read.  With
 // --lenient an end of file ends the line too.
-static void SYM_SkipDefineLine()
+void SYM_SkipDefineLine()
 {
     int c;
     while ((c = PP_LineChar()) != '\n' && c >= 0)
@@ -180,7 +182,12 @@ static int SYM_Define(char *cand)
         scan.symKind = SymKind::MACRO;
         scan.events->LineFrom(cand, false);
         scan.symLine = scan.lineNo;
-        SYM_SkipDefineLine();
+        // With --real a macro that stands for qualifiers only (LUA_API,
+        // __printf(a, b)) is known from here on, as a keyword is.
+        if (scan.real && REAL_DefineIsQualifier())
+            NAME_Learn(cand);
+        else if (!scan.real)
+            SYM_SkipDefineLine();
         memcpy(scan.tokBuf, cand, len + 1);
         if (scan.settings->dbgFlg && scan.passFlg == 0)
             fprintf(scan.msgFp, TXT_DEFINE_TRACE, ENC_Out(scan.curFile), scan.lineNo, ENC_Out(cand));
@@ -196,11 +203,15 @@ static int SYM_Define(char *cand)
 
 // A name followed by a parameter list.  At top level the list is stepped
 // over, and what follows it tells a declaration from a definition.
-static void SYM_Function()
+static void SYM_Function(bool starred)
 {
     scan.symKind = SymKind::FUNCTION;
     if (scan.braceLvl != 0)
         return;
+    if (scan.real) {
+        scan.symKind = REAL_Header(starred);
+        return;
+    }
     SYM_SkipGroup('(', ')');
     int c = SRC_NonBlankUnlessLenient();   // a file may end with a macro call
     SRC_UnGet(c);
@@ -295,10 +306,150 @@ static void SYM_Measure()
     scan.tokHash = NIDX_Hash(scan.tokBuf, len);
 }
 
+// What SYM_Get hands on: the name found (cur not negative), or the end of
+// the file, which may not fall inside braces.
+static int SYM_Ended(int cur, bool hashed)
+{
+    SYM_Trace(cur);
+    if (cur >= 0) {
+        if (!hashed)
+            SYM_Measure();
+        return 1;
+    }
+    if (scan.braceLvl != 0)
+        SRC_EofError();
+    scan.tokBuf[0] = 0;
+    return 0;
+}
+
+// The same by the C reading rules of --real (decl/real.cpp).  In the
+// reference pass each name handed on has its role: a top-level name, a
+// use that calls or only names, a #define's name and its body's end.
+static int SYM_GetReal()
+{
+    char cand[TOK_MAX + 2];
+    int cur = 0;
+    bool hashed = false;
+    const bool refPass = scan.passFlg == 1;
+    scan.symRole = SymRole::TOP;
+    if (scan.rs.inDefine) {
+        REAL_DefineBody();
+        SYM_Measure();
+        return 1;
+    }
+    for (;;) {
+        int prev = cur;
+        cur = TOK_Get();
+        if (cur < 0)
+            break;
+        scan.symKind = SymKind::NONE;
+        if (cur == TOK_DEFINE) {
+            if (!refPass) {
+                cur = SYM_Define(cand);
+                break;
+            }
+            if (REAL_DefineStart()) {
+                cur = TOK_NAME;
+                break;
+            }
+            continue;
+        }
+        // The names of a top-level initializer define nothing; in the
+        // reference pass they are the variable's uses.
+        bool init = scan.lenient && SYM_Initializer(cur, prev);
+        if (init && !refPass)
+            continue;
+        if (scan.tokBuf[0]) {
+            if (refPass && scan.rs.tagBody && scan.braceLvl >= scan.rs.tagBody) {
+                REAL_NameHanded();   // a member declared in a struct body
+                continue;
+            }
+            if (!refPass && strcmp(scan.tokBuf, "typedef") == 0) {
+                cur = SYM_Typedef();
+                REAL_Punct(';');
+                continue;
+            }
+            if (SYM_IsTagKeyword(scan.tokBuf)) {
+                if (refPass) {
+                    SYM_SkipTag();
+                    REAL_AfterTag();
+                    continue;
+                }
+                cur = SYM_Struct();
+                if (cur == 0)
+                    break;
+                REAL_TypeSeen();   // what follows is declared by the type
+                continue;
+            }
+            size_t len = static_cast<size_t>(scan.tokLen);
+            unsigned hash = NIDX_Hash(scan.tokBuf, len);
+            if (SYM_KnownInBody(scan.tokBuf, len, hash)) {
+                REAL_KnownWord(scan.tokBuf);
+                continue;
+            }
+            const bool body = scan.braceLvl > 0 || init;
+            scan.events->LineFrom(scan.tokBuf, SYM_InBody());
+            scan.symLine = scan.lineNo;
+            memcpy(cand, scan.tokBuf, len + 1);
+            unsigned starAt = scan.rs.starAt;
+            cur = SYM_LookAhead();
+            bool function = cur == '(';
+            bool starred = false;
+            if (!function && prev == '(' && cur == ')') {
+                // (name)(...) and (*name)(...); the ')' closes the '(' before.
+                starred = scan.stars != starAt;
+                scan.rs.parens--;
+                if (scan.braceLvl == 0 && scan.topParens > 0)
+                    scan.topParens--;
+                cur = SYM_LookAhead();
+                function = cur == '(';
+            }
+            if (body ? refPass && REAL_HiddenUse(cur) : REAL_SkipTopName(cur)) {
+                SRC_UnGet(cur);
+                REAL_NameHanded();
+                continue;
+            }
+            REAL_NameHanded();
+            if (function) {
+                if (body)
+                    scan.symKind = SymKind::FUNCTION;
+                else
+                    SYM_Function(starred);
+                scan.symRole = body ? SymRole::CALL : SymRole::TOP;
+                SYM_PutBack(cand, len, hash);
+                hashed = true;
+                cur = TOK_NAME;
+                break;
+            }
+            SRC_UnGet(cur);
+            scan.symKind = SymKind::VARIABLE;
+            cur = TOK_NAME;
+            if (scan.varFlg) {
+                scan.symRole = body ? SymRole::REF : SymRole::TOP;
+                SYM_PutBack(cand, len, hash);
+                hashed = true;
+                break;
+            }
+            continue;
+        }
+        if (REAL_Punct(cur))
+            continue;
+        if (cur == '[' && scan.braceLvl == 0)
+            SYM_SkipGroup('[', ']');
+        else if (cur == '\n')
+            PP_Line();
+        else if (cur == '{' || cur == '}')
+            SYM_Brace(cur);
+    }
+    return SYM_Ended(cur, hashed);
+}
+
 // Reads on to the next name worth reporting.  Returns 1 with the name in
 // tokBuf (possibly empty), or 0 at the end of the file.
 int SYM_Get()
 {
+    if (scan.real)
+        return SYM_GetReal();
     char cand[TOK_MAX + 2];   // the lookahead may run PP_Line over tokBuf
     int cur = 0;
     bool hashed = false;   // the name handed on has its tokLen and tokHash
@@ -345,7 +496,7 @@ int SYM_Get()
                 function = cur == '(';
             }
             if (function) {
-                SYM_Function();
+                SYM_Function(false);
                 SYM_PutBack(cand, len, hash);
                 hashed = true;
                 cur = TOK_NAME;
@@ -368,14 +519,5 @@ int SYM_Get()
         else if (cur == '{' || cur == '}')
             SYM_Brace(cur);
     }
-    SYM_Trace(cur);
-    if (cur >= 0) {
-        if (!hashed)
-            SYM_Measure();
-        return 1;
-    }
-    if (scan.braceLvl != 0)
-        SRC_EofError();
-    scan.tokBuf[0] = 0;
-    return 0;
+    return SYM_Ended(cur, hashed);
 }

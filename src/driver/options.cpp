@@ -165,6 +165,19 @@ void OPT_SetOutput(Settings &settings, const char *arg)
     OPT_ApplyEncodings(settings);
 }
 
+// --real takes the options a real program needs, but not over those given
+// before it: --real --utf8 and --utf8 --real read UTF-8 alike.
+static void OPT_Real(Settings &settings)
+{
+    settings.realFlg = settings.lenientFlg = settings.keepGoingFlg = 1;
+    if (!settings.depthChosen)
+        settings.treeDepthMax = TREE_DEPTH_LIMIT;
+    if (!settings.inChosen) {
+        settings.inUtf8 = ENC_AUTO;
+        OPT_ApplyEncodings(settings);
+    }
+}
+
 // A long option; text is what follows its "--".  Unknown ones and bad
 // values are option errors like those of the letters.
 static void OPT_Long(Settings &settings, RunInput &input, const char *text, const char *typed)
@@ -178,13 +191,16 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         settings.lenientFlg = 1;
     } else if (strcmp(text, "keep-going") == 0) {
         settings.keepGoingFlg = 1;
+    } else if (strcmp(text, "real") == 0) {
+        OPT_Real(settings);
     } else if (strcmp(text, "utf8") == 0) {
         settings.inUtf8 = settings.outUtf8 = 1;
-        settings.outChosen = 1;
+        settings.outChosen = settings.inChosen = 1;
         OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "input-encoding"))) {
         if (!OPT_Encoding(v, &settings.inUtf8, true))
             OPT_Error(typed);
+        settings.inChosen = 1;
         OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "output-encoding"))) {
         if (!OPT_Encoding(v, &settings.outUtf8))
@@ -197,6 +213,7 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         OPT_ApplyEncodings(settings);
     } else if ((v = OPT_Value(text, "max-depth"))) {
         settings.treeDepthMax = OPT_Number(v, 1, TREE_DEPTH_LIMIT, typed);
+        settings.depthChosen = 1;
     } else if ((v = OPT_Value(text, "depth"))) {
         settings.depthCut = OPT_Number(v, 1, TREE_DEPTH_LIMIT, typed);
     } else if ((v = OPT_Value(text, "jobs"))) {

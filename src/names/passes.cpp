@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "decl/nametbl.h"
+#include "decl/real.h"
 #include "decl/symbol.h"
 #include "base/instream.h"
 #include "base/arena.h"
@@ -143,6 +144,7 @@ ScanEvents &DirectScanEvents() { return directEvents; }
 static void ScanFile(const Settings &settings, FILE *msgFp, const char *file)
 {
     scan.settings = &settings;
+    scan.real = settings.realFlg;
     scan.msgFp = msgFp;
     scan.curFile = file;
     scan.inUtf8Known = false;
@@ -218,6 +220,7 @@ static void RegisterScan(FileScan &log, int local, ScanRules rules)
     scan.passFlg = 0;
     scan.varFlg = scan.settings->varFlg;
     scan.symLine = LINE_CARRIED;
+    REAL_StartFile();
     SRC_Reset();
     while (SYM_Get()) {
         if (scan.tokBuf[0] && (scan.braceLvl == 0 || local))
@@ -811,6 +814,8 @@ std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *
     // The scanner's tables, made once here, before any worker reads them.
     SRC_SetStops();
     TOK_InitClasses();
+    if (settings.realFlg)
+        REAL_AddKeywords();
     NAME_StartLog();
     bool inTurn = settings.dbgFlg || !JOB_Spread();
     bool traced = settings.dbgFlg && !settings.keepGoingFlg;
@@ -840,6 +845,7 @@ LinkNode *RegisterFile(int local)
     scan.braceLvl = 0;
     scan.passFlg = 0;
     scan.varFlg = scan.settings->varFlg;
+    REAL_StartFile();
     SRC_Reset();
     while (SYM_Get()) {
         if (scan.tokBuf[0] && (scan.braceLvl == 0 || local))
@@ -914,15 +920,16 @@ static void LinkCaller(SymRec *user, bool reentered, SymRec *used, LinkPair *pai
 }
 
 // With --db every use is kept with its place, in file order.
-static void NoteUseSite(SymRec *user, SymRec *used, const char *file, int line)
+static void NoteUseSite(SymRec *user, SymRec *used, const char *file, int line, bool ref)
 {
     if (nameDb.keepUses)
-        nameDb.uses.push_back({user, used, file, line});
+        nameDb.uses.push_back({user, used, file, line, ref});
 }
 
-static void AddUse(SymRec *user, SymRec *used)
+static void AddUse(SymRec *user, SymRec *used, bool ref)
 {
     LinkPair *pair = CHK_New<LinkPair>();
+    pair->callee.ref = pair->caller.ref = ref;
     if (scan.settings->dbgFlg)
         fprintf(scan.msgFp, TXT_CALLS, ENC_Out(user->name), ENC_Out(used->name));
     LinkCallee(user, used, &pair->callee);
@@ -931,18 +938,21 @@ static void AddUse(SymRec *user, SymRec *used)
     LinkCaller(user, user->reentered, used, pair);
 }
 
-// A record met at top level becomes the user of what follows.
+// A record met at top level becomes the user of what follows (none after
+// a #define's body whose user before it was none).
 static void TakeUser(SymRec *&current, SymRec *rec)
 {
     current = rec;
     // Its new uses may repeat, apart, records its earlier uses named.
-    if (current->callees)
+    if (current && current->callees)
         current->reentered = true;
 }
 
 // The scan of the reference pass over curFile.  It reads the records and
 // the name tables only: found(rec, top) hands on, in file order, each
 // record met at top level and each record used below a known user.
+template <class Found> static void ReferenceScanReal(Found found);
+
 template <class Found> static void ReferenceScan(Found found)
 {
     scan.events = &directEvents;
@@ -950,6 +960,10 @@ template <class Found> static void ReferenceScan(Found found)
     scan.passFlg = 1;
     scan.varFlg = 1;
     scan.braceLvl = 0;
+    if (scan.real) {
+        ReferenceScanReal(found);
+        return;
+    }
     SRC_Reset();
     bool haveUser = false;
     while (SYM_Get()) {
@@ -961,19 +975,58 @@ template <class Found> static void ReferenceScan(Found found)
         else if (!haveUser)
             continue;
         if (rec)
-            found(rec, scan.braceLvl == 0, scan.symLine);
+            found(rec, scan.braceLvl == 0, scan.symLine, false);
     }
+}
+
+// The same by the C reading rules of --real: the user of a name is told
+// by its role, not by the depth it is met at.  A #define's name is the
+// user of its body's names, and the user before it is back at its end.
+template <class Found> static void ReferenceScanReal(Found found)
+{
+    RealScope scope;
+    scan.rs.scope = &scope;
+    REAL_StartFile();
+    SRC_Reset();
+    SymRec *user = nullptr, *outside = nullptr;
+    while (SYM_Get()) {
+        SymRole role = scan.symRole;
+        SymRec *rec = nullptr;
+        if (scan.tokBuf[0])
+            rec = TREE_Find({scan.tokBuf, static_cast<size_t>(scan.tokLen)}, scan.tokHash);
+        switch (role) {
+        case SymRole::MACRO:
+            outside = user;
+            [[fallthrough]];
+        case SymRole::TOP:
+            if (role == SymRole::TOP && !scan.tokBuf[0])
+                break;
+            user = rec;
+            found(rec, true, scan.symLine, false);
+            break;
+        case SymRole::MACRO_END:
+            user = outside;
+            found(user, true, scan.symLine, false);
+            break;
+        case SymRole::CALL:
+        case SymRole::REF:
+            if (user && rec)
+                found(rec, false, scan.symLine, role == SymRole::REF);
+            break;
+        }
+    }
+    scan.rs.scope = nullptr;
 }
 
 void ReferenceFile()
 {
     SymRec *current = nullptr;
-    ReferenceScan([&](SymRec *rec, bool top, int line) {
+    ReferenceScan([&](SymRec *rec, bool top, int line, bool ref) {
         if (top) {
             TakeUser(current, rec);
         } else {
-            AddUse(current, rec);
-            NoteUseSite(current, rec, scan.curFile, line);
+            AddUse(current, rec, ref);
+            NoteUseSite(current, rec, scan.curFile, line, ref);
         }
     });
 }
@@ -986,6 +1039,7 @@ struct FoundRec {
     LinkPair *pair;
     bool top;
     bool reentered;
+    bool ref;   // only named (--real)
     int line;   // of the name, for the use sites of --db
 };
 }
@@ -1011,9 +1065,10 @@ static void LinkCallees(std::vector<FoundRec> &v, const char *file)
             continue;
         }
         f.pair = CHK_New<LinkPair>();
+        f.pair->callee.ref = f.pair->caller.ref = f.ref;
         f.reentered = current->reentered;
         LinkCallee(current, f.rec, &f.pair->callee);
-        NoteUseSite(current, f.rec, file, f.line);
+        NoteUseSite(current, f.rec, file, f.line, f.ref);
     }
 }
 
@@ -1027,7 +1082,7 @@ static void LinkCallers(std::vector<FoundRec> &v)
         // their callers lists.
         if (j + 16 < v.size())
             __builtin_prefetch(v[j + 16].rec);
-        if (j + 8 < v.size() && v[j + 8].rec->callersTail)
+        if (j + 8 < v.size() && v[j + 8].rec && v[j + 8].rec->callersTail)
             __builtin_prefetch(v[j + 8].rec->callersTail);
         if (v[j].top)
             current = v[j].rec;
@@ -1065,7 +1120,9 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
                 ScanFile(settings, msgFp, list[i]->name);
                 ScanAsRegistered(list[i]);
                 std::vector<FoundRec> &out = found[i];
-                ReferenceScan([&](SymRec *rec, bool top, int line) { out.push_back({rec, nullptr, top, false, line}); });
+                ReferenceScan([&](SymRec *rec, bool top, int line, bool ref) {
+                    out.push_back({rec, nullptr, top, false, ref, line});
+                });
             },
             [&](int i, JobEnd &end) {
                 ScanFile(settings, msgFp, list[i]->name);

@@ -13,6 +13,7 @@ struct LinkNode {
     SymRec *rec;
     LinkNode *next;
     bool last;   // no later node of its list names the same record
+    bool ref;    // --real: the use only names the record, it does not call it
 };
 
 struct DupNode {
@@ -89,6 +90,7 @@ struct UseSite {
     SymRec *used;
     const char *file;   // the FileNode's name
     int line;
+    bool ref;           // --real: only named, not called
 };
 
 // The names of the run: the records in their tree, and what registration

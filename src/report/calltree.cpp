@@ -390,7 +390,7 @@ void WriteCallTree()
             fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(key.c_str()));
             continue;
         }
-        LinkNode root = {r, nullptr, true};
+        LinkNode root = {r, nullptr, true, false};
         bool tooDeep = false;
         try {
             WalkTreeNode(t, &root, 0, nullptr);

@@ -38,6 +38,38 @@ enum class ScanRules : unsigned char {
 
 constexpr int NO_DEPTH = -1000000;   // a branch not ended yet
 
+// With --real, what a name handed on by the reference pass is to its user.
+enum class SymRole : unsigned char {
+    TOP,         // met at top level: the user of what follows
+    CALL,        // used and called: name(
+    REF,         // used, only named: a callback, a table entry, &name
+    MACRO,       // a #define's name: the user of its body's names
+    MACRO_END,   // the #define's line ended (no name): the user before it is back
+};
+
+struct RealScope;
+
+// What the C reading rules of --real keep between tokens: the two tokens
+// before (a character, or one of the word classes of decl/real.cpp), and
+// where the scan stands in a declaration, a function or a #define.
+struct RealScan {
+    int prev, prev2;
+    int parens;          // open parentheses since the top level or the body's start
+    int declParens;      // ... at the start of the declaration being read (-1: none)
+    int declBrace;       // ... and the brace depth there
+    bool externDecl;     // the declaration began with extern: it declares the program's names
+    bool fnBody;         // inside a function body (not an initializer's braces)
+    bool inDefine;       // reading the body of a #define
+    bool defineParam;    // the macro takes parameters
+    bool inInit;         // a top-level initializer
+    bool knr;            // the declarations of a K&R definition's parameters
+    bool afterDef;       // a function's parameter list was read, its body may follow
+    int tagBody;         // the brace depth inside which a struct, union or enum body is stepped over (0: none)
+    int externC;         // extern "C" { blocks open
+    unsigned starAt;     // the stars count at the last '('
+    RealScope *scope;    // the current function's names (the reference pass's)
+};
+
 struct IfEntry {
     int dir;     // index in dirTbl
     int brace;   // braceLvl at the directive
@@ -101,6 +133,13 @@ struct ScanState {
     int topParens;
     int regionLine;   // where the next piece of the file begins
     KnownView *knownView;   // null: the known names themselves
+
+    // --real: the C reading rules are kept (see RealScan), and the role of
+    // the name handed on in the reference pass.
+    bool real;
+    SymRole symRole;
+    unsigned stars;   // '*' met in the file, each handed out as a blank
+    RealScan rs;
 };
 
 extern PER_THREAD ScanState scan;

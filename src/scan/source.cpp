@@ -181,7 +181,8 @@ int SRC_GetSpecial(int c)
             return c;
         }
         case '*':
-            return ' ';   // the layers above never see a '*'
+            scan.stars++;   // counted, for the C reading rules to tell (*f)( from (f)(
+            return ' ';     // the layers above never see a '*'
         case '/': {
             int d = SRC_NeedRaw();
             if (d == '*') {

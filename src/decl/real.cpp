@@ -1,0 +1,611 @@
+// The C reading rules of --real.  The declaration recognizer reads a
+// real program by its default rules and calls these where C says more:
+// which top-level names define nothing, what a function header's
+// parameters and a #define's body are, and which names inside a body are
+// no uses of the program's names (members, locals, labels).
+#include "decl/real.h"
+
+#include <cstring>
+
+#include "decl/symbol_parts.h"
+#include "scan/preproc.h"
+#include "scan/source.h"
+#include "scan/token.h"
+
+namespace {
+struct WordClass {
+    const char *word;
+    int cls;
+};
+// In byte order, for the binary search.  The default keywords are here
+// too, with the words of C99, C11 and GCC that --real makes known.
+const WordClass words[] = {
+    {"_Alignas", RW_GROUP},
+    {"_Alignof", RW_WORD},
+    {"_Atomic", RW_TYPE},
+    {"_Bool", RW_TYPE},
+    {"_Complex", RW_TYPE},
+    {"_Generic", RW_WORD},
+    {"_Noreturn", RW_TYPE},
+    {"_Static_assert", RW_GROUP},
+    {"_Thread_local", RW_TYPE},
+    {"__alignof__", RW_WORD},
+    {"__asm", RW_GROUP},
+    {"__asm__", RW_GROUP},
+    {"__attribute", RW_GROUP},
+    {"__attribute__", RW_GROUP},
+    {"__builtin_va_list", RW_TYPE},
+    {"__const", RW_TYPE},
+    {"__declspec", RW_GROUP},
+    {"__extension__", RW_TYPE},
+    {"__inline", RW_TYPE},
+    {"__inline__", RW_TYPE},
+    {"__restrict", RW_TYPE},
+    {"__restrict__", RW_TYPE},
+    {"__signed__", RW_TYPE},
+    {"__thread", RW_TYPE},
+    {"__typeof", RW_TYPEOF},
+    {"__typeof__", RW_TYPEOF},
+    {"__volatile__", RW_TYPE},
+    {"asm", RW_GROUP},
+    {"auto", RW_TYPE},
+    {"break", RW_WORD},
+    {"case", RW_WORD},
+    {"char", RW_TYPE},
+    {"const", RW_TYPE},
+    {"continue", RW_WORD},
+    {"default", RW_WORD},
+    {"defined", RW_WORD},
+    {"do", RW_WORD},
+    {"double", RW_TYPE},
+    {"else", RW_WORD},
+    {"enum", RW_TAG},
+    {"extern", RW_EXTERN},
+    {"float", RW_TYPE},
+    {"for", RW_WORD},
+    {"goto", RW_GOTO},
+    {"if", RW_WORD},
+    {"inline", RW_TYPE},
+    {"int", RW_TYPE},
+    {"long", RW_TYPE},
+    {"register", RW_TYPE},
+    {"restrict", RW_TYPE},
+    {"return", RW_WORD},
+    {"short", RW_TYPE},
+    {"signed", RW_TYPE},
+    {"sizeof", RW_WORD},
+    {"static", RW_TYPE},
+    {"struct", RW_TAG},
+    {"switch", RW_WORD},
+    {"typedef", RW_TYPE},
+    {"typeof", RW_TYPEOF},
+    {"union", RW_TAG},
+    {"unsigned", RW_TYPE},
+    {"void", RW_TYPE},
+    {"volatile", RW_TYPE},
+    {"while", RW_WORD},
+};
+
+bool NameStart(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool NameChar(int c) { return NameStart(c) || (c >= '0' && c <= '9'); }
+}
+
+void REAL_AddKeywords()
+{
+    for (const WordClass &w : words)
+        if (!NAME_Peek(w.word))
+            NIDX_Enter(known.knownIdx, w.word);
+}
+
+int REAL_WordClass(const char *name)
+{
+    size_t lo = 0, hi = sizeof words / sizeof words[0];
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        int d = strcmp(name, words[mid].word);
+        if (d == 0)
+            return words[mid].cls;
+        if (d < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return RW_LEARNED;
+}
+
+void REAL_StartFile()
+{
+    RealScope *scope = scan.rs.scope;
+    scan.rs = RealScan{};
+    scan.rs.declParens = -1;
+    scan.rs.scope = scope;
+    scan.stars = 0;
+}
+
+static void REAL_Push(int t)
+{
+    scan.rs.prev2 = scan.rs.prev;
+    scan.rs.prev = t;
+}
+
+void REAL_NameHanded() { REAL_Push(RW_NAME); }
+
+void REAL_TypeSeen() { REAL_Push(RW_TYPE); }
+
+// A group right after a word such as __attribute__ or typeof is stepped
+// over: none of its names is a definition or a use.
+static void REAL_SkipWordGroup()
+{
+    int c = SRC_NonBlankUnlessLenient();
+    if (c == '(')
+        SYM_SkipGroup('(', ')');
+    else
+        SRC_UnGet(c);
+}
+
+bool REAL_KnownWord(const char *name)
+{
+    int cls = REAL_WordClass(name);
+    if (cls == RW_GROUP) {
+        REAL_SkipWordGroup();   // an attribute leaves the tokens before it as they were
+        return true;
+    }
+    if (cls == RW_TYPEOF)
+        REAL_SkipWordGroup();
+    REAL_Push(cls == RW_TYPEOF || cls == RW_LEARNED ? RW_TYPE : cls);
+    return true;
+}
+
+void REAL_AfterTag()
+{
+    int c = SRC_NonBlankUnlessLenient();
+    SRC_UnGet(c);
+    if (c == '{')
+        scan.rs.tagBody = scan.braceLvl + 1;
+    REAL_Push(RW_TYPE);
+}
+
+// A brace: of an extern "C" block (not counted), of a function body, or
+// the end of a struct body stepped over.
+static bool REAL_Brace(int c)
+{
+    RealScan &r = scan.rs;
+    if (c == '{') {
+        if (scan.braceLvl == 0 && r.prev == TOK_CONST && r.prev2 == RW_EXTERN) {
+            r.externC++;
+            REAL_Push(';');
+            return true;
+        }
+        if (scan.braceLvl == 0) {
+            r.knr = false;
+            r.fnBody = r.afterDef;
+            r.afterDef = false;
+            r.parens = 0;
+            if (r.scope) {
+                r.scope->locals.Clear();
+                if (r.fnBody)
+                    std::swap(r.scope->locals, r.scope->params);
+            }
+        }
+        r.declParens = -1;
+        REAL_Push('{');
+        return false;
+    }
+    if (scan.braceLvl == 0 && r.externC > 0) {
+        r.externC--;
+        REAL_Push(';');
+        return true;
+    }
+    if (r.tagBody && scan.braceLvl == r.tagBody) {
+        r.tagBody = 0;
+        REAL_Push(RW_TYPE);   // what follows a struct body is its declarator
+        return false;
+    }
+    if (scan.braceLvl == 1)
+        r.fnBody = false;
+    if (scan.braceLvl - 1 < r.declBrace)
+        r.declParens = -1;
+    REAL_Push('}');
+    return false;
+}
+
+bool REAL_Punct(int c)
+{
+    RealScan &r = scan.rs;
+    switch (c) {
+    case '\n':
+    case TOK_DEFINE:
+        return false;   // no token of the grammar
+    case '{':
+    case '}':
+        return REAL_Brace(c);
+    case '(':
+        r.parens++;
+        r.starAt = scan.stars;
+        break;
+    case ')':
+        r.parens--;
+        break;
+    case ';':
+        if (r.declBrace == scan.braceLvl)
+            r.declParens = -1;
+        r.externDecl = false;
+        if (scan.braceLvl == 0 && !r.knr)
+            r.afterDef = false;
+        break;
+    default:
+        break;
+    }
+    REAL_Push(c);
+    return false;
+}
+
+bool REAL_SkipTopName(int next)
+{
+    RealScan &r = scan.rs;
+    if (r.knr && next != '(')
+        return true;   // a K&R parameter's declaration
+    r.knr = false;
+    // An unknown name followed by another name declares none: it is a type
+    // from a header not read (size_t n) or a qualifier macro (LUA_API int f).
+    return NameStart(next);
+}
+
+// In a function body: a name right after a type, or after a ',' of the
+// declaration it began, is declared there.
+static bool REAL_Declarator()
+{
+    const RealScan &r = scan.rs;
+    if (r.prev == RW_TYPE || r.prev == RW_NAME || (r.prev == '(' && r.prev2 == RW_TYPE))
+        return true;
+    return r.prev == ',' && r.declParens == r.parens && r.declBrace == scan.braceLvl;
+}
+
+bool REAL_HiddenUse(int next)
+{
+    RealScan &r = scan.rs;
+    if (r.prev == '.' || (r.prev == '>' && r.prev2 == '-'))
+        return true;   // a member
+    if (!r.fnBody)
+        return false;
+    if (r.prev == RW_GOTO)
+        return true;   // a label
+    const char *name = scan.tokBuf;
+    size_t len = static_cast<size_t>(scan.tokLen);
+    unsigned hash = NIDX_Hash(name, len);
+    NameSet &locals = r.scope->locals;
+    if (locals.Has(name, len, hash))
+        return true;
+    if (r.prev == RW_EXTERN || r.externDecl) {
+        r.externDecl = true;   // extern int g; declares the program's g
+        return true;
+    }
+    if (REAL_Declarator()) {
+        if (next == '(')
+            return true;   // a function declared inside the body: the name is still the program's
+        locals.Add(name, len, hash);
+        if (r.declParens < 0) {
+            r.declParens = r.parens;
+            r.declBrace = scan.braceLvl;
+        }
+        return true;
+    }
+    if (next == ':' && (r.prev == ';' || r.prev == '{' || r.prev == '}' || r.prev == ':')) {
+        locals.Add(name, len, hash);   // a label
+        return true;
+    }
+    return false;
+}
+
+// A parameter list whose '(' has been read, to its ')'.  The name of each
+// parameter goes into names (when given): the last name at the list's own
+// depth, or the first inside its parentheses for (*name)(...).  Returns
+// whether the list is of names alone, as a K&R definition's.
+static bool REAL_Params(NameSet *names)
+{
+    int depth = 1, inSegment = 0;
+    bool idList = true;
+    char last[TOK_MAX + 1] = "", inner[TOK_MAX + 1] = "";
+    auto endSegment = [&] {
+        const char *name = last[0] ? last : inner;
+        if (names && name[0])
+            names->Add(name);
+        if (inSegment != 1 || !last[0])
+            idList = false;
+        last[0] = inner[0] = 0;
+        inSegment = 0;
+    };
+    for (;;) {
+        int t = TOK_Get();
+        if (t < 0)
+            SRC_EofError();
+        if (scan.tokBuf[0]) {
+            bool word = NAME_Known(scan.tokBuf);
+            if (depth == 1) {
+                inSegment++;
+                if (!word)
+                    memcpy(last, scan.tokBuf, static_cast<size_t>(scan.tokLen) + 1);
+                else
+                    idList = false;
+            } else if (!word && !inner[0]) {
+                memcpy(inner, scan.tokBuf, static_cast<size_t>(scan.tokLen) + 1);
+            }
+            continue;
+        }
+        switch (t) {
+        case '\n':
+            PP_Line();
+            break;
+        case TOK_DEFINE:
+            SYM_SkipDefineLine();
+            break;
+        case '(':
+        case '[':
+            depth++;
+            inSegment += depth == 2;
+            break;
+        case ')':
+        case ']':
+            if (--depth == 0) {
+                bool empty = inSegment == 0 && !last[0] && !inner[0];
+                if (!empty || names)
+                    endSegment();
+                return idList && !empty;
+            }
+            break;
+        case ',':
+            if (depth == 1)
+                endSegment();
+            break;
+        default:
+            if (depth == 1)
+                inSegment += 2;   // anything else: no list of names alone
+            break;
+        }
+    }
+}
+
+// Puts the name in tokBuf back in front of the characters to read.
+static void REAL_UnreadName()
+{
+    for (int k = scan.tokLen - 1; k >= 0; k--)
+        SRC_UnGet(static_cast<unsigned char>(scan.tokBuf[k]));
+}
+
+SymKind REAL_Header(bool starred)
+{
+    RealScan &r = scan.rs;
+    NameSet *names = nullptr;
+    if (scan.passFlg == 1 && r.scope) {
+        names = &r.scope->params;
+        names->Clear();
+    }
+    bool idList = false;
+    if (scan.lenient && !scan.branches)
+        idList = REAL_Params(names);
+    else
+        SYM_SkipGroup('(', ')');
+    REAL_Push(')');
+    r.afterDef = false;
+    if (starred)
+        return SymKind::VARIABLE;   // int (*f)(int);
+    for (;;) {
+        int c = SRC_NonBlankUnlessLenient();
+        if (!NameStart(c)) {
+            SRC_UnGet(c);
+            if (c == ',' || c == ';' || c == '(' || c == '=')
+                return SymKind::PROTOTYPE;
+            r.afterDef = true;
+            return SymKind::FUNCTION;
+        }
+        SRC_UnGet(c);
+        TOK_Get();
+        int cls = NAME_Known(scan.tokBuf) ? REAL_WordClass(scan.tokBuf) : RW_NAME;
+        if (idList && cls != RW_GROUP) {
+            // int f(a, b) int a; char *b; { ...
+            REAL_UnreadName();
+            r.knr = true;
+            r.afterDef = true;
+            return SymKind::FUNCTION;
+        }
+        // void f(void) __attribute__((noreturn));  void g(int) NORETURN;
+        // void h(int) __printf(1, 2); where __printf is a qualifier macro
+        bool attribute = cls == RW_GROUP || cls == RW_LEARNED;
+        if (cls == RW_NAME) {
+            int d = SRC_NonBlankUnlessLenient();
+            SRC_UnGet(d);
+            attribute = d != '(';   // else the header of a definition after a bare macro call
+        }
+        if (!attribute) {
+            REAL_UnreadName();
+            r.afterDef = true;
+            return SymKind::FUNCTION;
+        }
+        REAL_SkipWordGroup();
+    }
+}
+
+// --- #define lines -----------------------------------------------------
+
+// A literal on a #define line, to its closing quote or the line's end.
+static void REAL_LineLiteral(int quote)
+{
+    for (;;) {
+        int c = SRC_GetRaw();
+        if (c == '\n' || c < 0) {
+            SRC_UnGet(c);
+            return;
+        }
+        if (c == quote)
+            return;
+        if (c == '\\' || (!scan.inUtf8 && static_cast<unsigned>((c ^ 0x20) - 0xA1) < 60)) {
+            int d = SRC_GetRaw();
+            if (d == '\n' && c != '\\') {
+                SRC_UnGet(d);
+                return;
+            }
+            if (d < 0) {
+                SRC_UnGet(d);
+                return;
+            }
+        }
+    }
+}
+
+// The next token of a #define line: a name (in tokBuf), a constant, a
+// character, RW_HASHES for ##, or the '\n' or end of file that ends the
+// line, left to be read.
+static int REAL_LineToken()
+{
+    scan.tokBuf[0] = 0;
+    scan.tokLen = 0;
+    int c;
+    do
+        c = SRC_Get();
+    while (c == ' ' || c == '\t');
+    if (c == '\n' || c < 0) {
+        SRC_UnGet(c);
+        return c;
+    }
+    if (c == '"' || c == '\'') {
+        REAL_LineLiteral(c);
+        return TOK_CONST;
+    }
+    if (NameChar(c)) {
+        bool name = NameStart(c);
+        int n = 0;
+        while (NameChar(c)) {
+            if (name && n < TOK_MAX)
+                scan.tokBuf[n++] = static_cast<char>(c);
+            c = SRC_Get();
+        }
+        SRC_UnGet(c);
+        scan.tokBuf[n] = 0;
+        scan.tokLen = n;
+        return name ? TOK_NAME : TOK_CONST;
+    }
+    if (c == '#') {
+        int d = SRC_Get();
+        if (d == '#')
+            return RW_HASHES;
+        SRC_UnGet(d);
+    }
+    return c;
+}
+
+// The next character on the line that is no blank, left to be read.
+static int REAL_LinePeek()
+{
+    int c;
+    do
+        c = SRC_Get();
+    while (c == ' ' || c == '\t');
+    SRC_UnGet(c);
+    return c;
+}
+
+// Whether ## follows, which pastes the name into another.
+static bool REAL_PastedAfter()
+{
+    if (REAL_LinePeek() != '#')
+        return false;
+    SRC_Get();
+    int d = SRC_Get();
+    SRC_UnGet(d);
+    SRC_UnGet('#');
+    return d == '#';
+}
+
+bool REAL_DefineStart()
+{
+    TOK_Get();
+    if (!scan.tokBuf[0] || NAME_Known(scan.tokBuf)) {
+        SYM_SkipDefineLine();
+        return false;
+    }
+    char name[TOK_MAX + 1];
+    int len = scan.tokLen;
+    memcpy(name, scan.tokBuf, static_cast<size_t>(len) + 1);
+    scan.symLine = scan.lineNo;
+    NameSet &params = scan.rs.scope->macro;
+    params.Clear();
+    int c = SRC_Get();   // the very next character: M(a) takes a, M (a) is a body
+    if (c == '(') {
+        while ((c = REAL_LineToken()) != ')' && c != '\n' && c >= 0)
+            if (c == TOK_NAME)
+                params.Add(scan.tokBuf);
+    } else {
+        SRC_UnGet(c);
+    }
+    memcpy(scan.tokBuf, name, static_cast<size_t>(len) + 1);
+    scan.tokLen = len;
+    scan.symKind = SymKind::MACRO;
+    scan.symRole = SymRole::MACRO;
+    scan.rs.inDefine = true;
+    scan.rs.prev = scan.rs.prev2 = 0;
+    return true;
+}
+
+bool REAL_DefineBody()
+{
+    RealScan &r = scan.rs;
+    for (;;) {
+        int t = REAL_LineToken();
+        if (t == '\n' || t < 0) {
+            r.inDefine = false;
+            r.prev = r.prev2 = '\n';
+            scan.symRole = SymRole::MACRO_END;
+            return true;
+        }
+        if (t != TOK_NAME) {
+            REAL_Push(t);
+            continue;
+        }
+        bool member = r.prev == '.' || (r.prev == '>' && r.prev2 == '-');
+        bool pasted = r.prev == RW_HASHES || r.prev == '#';
+        bool skip = member || pasted || r.scope->macro.Has(scan.tokBuf) || NAME_Known(scan.tokBuf)
+                    || REAL_PastedAfter();
+        REAL_Push(RW_NAME);
+        if (skip)
+            continue;
+        scan.symLine = scan.lineNo;
+        scan.symKind = SymKind::NONE;
+        scan.symRole = REAL_LinePeek() == '(' ? SymRole::CALL : SymRole::REF;
+        return true;
+    }
+}
+
+bool REAL_DefineIsQualifier()
+{
+    int c = SRC_Get();   // a parameter list right after the name: #define __printf(a, b) ...
+    if (c == '(') {
+        while ((c = REAL_LineToken()) != ')' && c != '\n' && c >= 0)
+            ;
+    } else {
+        SRC_UnGet(c);
+    }
+    bool qualifier = true;
+    int depth = 0;
+    for (;;) {
+        int t = REAL_LineToken();
+        if (t == '\n' || t < 0)
+            return qualifier;
+        if (depth > 0) {
+            depth += (t == '(') - (t == ')');
+            continue;
+        }
+        if (t == TOK_NAME && NAME_Known(scan.tokBuf)) {
+            int cls = REAL_WordClass(scan.tokBuf);
+            if (cls == RW_GROUP || cls == RW_TYPEOF || cls == RW_LEARNED) {
+                if (REAL_LinePeek() == '(') {
+                    REAL_LineToken();
+                    depth = 1;
+                }
+                continue;
+            }
+            if (cls == RW_TYPE || cls == RW_EXTERN)
+                continue;
+        }
+        qualifier = false;
+    }
+}

@@ -1,0 +1,61 @@
+// The C reading rules of --real: what the declaration recognizer does
+// beyond its default rules when a real program is read as C.  Included by
+// decl/ and by the passes, which own the scope of the reference pass.
+#pragma once
+#include <cstddef>
+
+#include "decl/nametbl.h"
+#include "scan/scan_state.h"
+
+// The classes of the tokens the rules look back at, beyond the characters.
+enum RealWord : int {
+    RW_NAME = 0x100,   // a name that is no keyword: a use, a declarator, an unknown type
+    RW_TYPE,           // a type, qualifier or storage-class word, or a name learned as one
+    RW_EXTERN,
+    RW_TAG,            // struct, union, enum
+    RW_GOTO,
+    RW_WORD,           // any other keyword: return, if, sizeof, case ...
+    RW_GROUP,          // a word followed by a group stepped over: __attribute__((...)), asm(...)
+    RW_TYPEOF,         // typeof(...): a group, then a type
+    RW_HASHES,         // ## in a #define's body
+    RW_LEARNED,        // a name the scan learned: a type name, a tag, a qualifier macro, an @word word
+};
+
+// The names the reference pass hides inside one function, and the
+// parameters of the #define being read.
+struct RealScope {
+    NameSet locals;   // parameters, locals and labels of the function
+    NameSet params;   // the parameters of the last function header, for its body
+    NameSet macro;    // the parameters of the #define being read
+};
+
+// The words --real knows beyond the default keywords, made known once
+// before the first scan.
+void REAL_AddKeywords();
+// The class of a known name.
+int REAL_WordClass(const char *name);
+
+// Called by SYM_Get with --real; each returns true when it took the token.
+void REAL_StartFile();
+bool REAL_KnownWord(const char *name);     // a known name was met
+bool REAL_Punct(int c);                    // a character token
+// A top-level name, next the character after it, that defines nothing.
+bool REAL_SkipTopName(int next);
+// A name inside a body (or a top-level initializer) that is no use.
+bool REAL_HiddenUse(int next);
+void REAL_NameHanded();   // a name was handed on, or passed over
+void REAL_TypeSeen();     // a struct, union or enum type was read
+// After a struct, union or enum keyword and its tag in the reference
+// pass: a body that follows is stepped over.
+void REAL_AfterTag();
+// A top-level name followed by its parameter list, whose '(' is read:
+// the list read and what follows it looked at; what the name is.
+// starred: (*name)(...), a pointer to a function.
+SymKind REAL_Header(bool starred);
+// After a #define marker in the reference pass: the macro name handed on
+// (true), its body to be read by the calls after.
+bool REAL_DefineStart();
+bool REAL_DefineBody();   // the next use in the body, or its end (true)
+// The body of a #define in the registration pass, to its line end:
+// whether it holds only qualifier words, so that the macro is one.
+bool REAL_DefineIsQualifier();

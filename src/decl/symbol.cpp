@@ -118,18 +118,23 @@ int SYM_Typedef()
             if (!tag)
                 NAME_Learn(scan.tokBuf);
             tag = scan.lenient && !tag && SYM_IsTagKeyword(scan.tokBuf);
-        } else if (t == TOK_DEFINE)
+        } else if (t == TOK_DEFINE) {
             SYM_IgnoredDefine();
-        else if (t == '[' && scan.braceLvl == 0)
-            SYM_SkipGroup('[', ']');
-        else if (t == '{')
-            // At every depth: a braced typedef inside a function body must
-            // not leave its '}' to be counted without its '{'.
-            SYM_SkipGroup('{', '}');
-        else if (t == '\n')
+        } else if (t == '\n') {
             PP_Line();
-        else if (t == ';')
-            return t;
+        } else {
+            // A tag is only the name right after its keyword: the name
+            // after "struct {...}" is the type's.
+            tag = false;
+            if (t == '[' && scan.braceLvl == 0)
+                SYM_SkipGroup('[', ']');
+            else if (t == '{')
+                // At every depth: a braced typedef inside a function body
+                // must not leave its '}' to be counted without its '{'.
+                SYM_SkipGroup('{', '}');
+            else if (t == ';')
+                return t;
+        }
     }
 }
 

@@ -252,6 +252,14 @@ static void SYM_SkipTag()
         TOK_Get();
 }
 
+// A ')' at top level closes a parenthesis that the initializer rule
+// counted, also one read by the lookahead after "(name".
+static void SYM_CloseTopParen()
+{
+    if (scan.braceLvl == 0 && scan.topParens > 0)
+        scan.topParens--;
+}
+
 // With --lenient the names of a top-level initializer, after '=' up to the
 // ',' or ';' at its depth, are no definitions: in "int x = FOO;" FOO is
 // not a variable of the file.  The parentheses that top-level tokens open
@@ -263,8 +271,7 @@ static bool SYM_Initializer(int cur, int prev)
     if (cur == '(') {
         scan.topParens++;
     } else if (cur == ')') {
-        if (scan.topParens > 0)
-            scan.topParens--;
+        SYM_CloseTopParen();
     } else if ((cur == ',' || cur == ';') && scan.topParens == 0) {
         scan.inInit = false;
     } else if (cur == '=' && scan.topParens == 0 && !scan.inInit && prev != '=' && prev != '!'
@@ -346,6 +353,8 @@ int SYM_Get()
             bool function = cur == '(';
             if (!function && prev == '(' && cur == ')') {
                 // (name)(...) and (*name)(...) are functions too.
+                if (scan.lenient)
+                    SYM_CloseTopParen();
                 cur = SYM_LookAhead();
                 function = cur == '(';
             }

@@ -63,6 +63,7 @@ int SRC_Reset()
     scan.lineNo = 1;
     scan.regionLine = 1;
     scan.Mif_p = 0;
+    scan.asmFlag = 0;   // a scan that ended inside #asm left it set
     scan.pushCnt = 0;
     scan.inGroup = false;
     scan.inInit = false;

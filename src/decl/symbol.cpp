@@ -120,18 +120,23 @@ int SYM_Typedef()
             if (!tag)
                 NAME_Learn(scan.tokBuf);
             tag = scan.lenient && !tag && SYM_IsTagKeyword(scan.tokBuf);
-        } else if (t == TOK_DEFINE)
+        } else if (t == TOK_DEFINE) {
             SYM_IgnoredDefine();
-        else if (t == '[' && scan.braceLvl == 0)
-            SYM_SkipGroup('[', ']');
-        else if (t == '{')
-            // At every depth: a braced typedef inside a function body must
-            // not leave its '}' to be counted without its '{'.
-            SYM_SkipGroup('{', '}');
-        else if (t == '\n')
+        } else if (t == '\n') {
             PP_Line();
-        else if (t == ';')
-            return t;
+        } else {
+            // A tag is only the name right after its keyword: the name
+            // after "struct {...}" is the type's.
+            tag = false;
+            if (t == '[' && scan.braceLvl == 0)
+                SYM_SkipGroup('[', ']');
+            else if (t == '{')
+                // At every depth: a braced typedef inside a function body
+                // must not leave its '}' to be counted without its '{'.
+                SYM_SkipGroup('{', '}');
+            else if (t == ';')
+                return t;
+        }
     }
 }
 
@@ -258,6 +263,14 @@ static void SYM_SkipTag()
         TOK_Get();
 }
 
+// A ')' at top level closes a parenthesis that the initializer rule
+// counted, also one read by the lookahead after "(name".
+static void SYM_CloseTopParen()
+{
+    if (scan.braceLvl == 0 && scan.topParens > 0)
+        scan.topParens--;
+}
+
 // With --lenient the names of a top-level initializer, after '=' up to the
 // ',' or ';' at its depth, are no definitions: in "int x = FOO;" FOO is
 // not a variable of the file.  The parentheses that top-level tokens open
@@ -269,8 +282,7 @@ static bool SYM_Initializer(int cur, int prev)
     if (cur == '(') {
         scan.topParens++;
     } else if (cur == ')') {
-        if (scan.topParens > 0)
-            scan.topParens--;
+        SYM_CloseTopParen();
     } else if ((cur == ',' || cur == ';') && scan.topParens == 0) {
         scan.inInit = false;
     } else if (cur == '=' && scan.topParens == 0 && !scan.inInit && prev != '=' && prev != '!'
@@ -492,6 +504,8 @@ int SYM_Get()
             bool function = cur == '(';
             if (!function && prev == '(' && cur == ')') {
                 // (name)(...) and (*name)(...) are functions too.
+                if (scan.lenient)
+                    SYM_CloseTopParen();
                 cur = SYM_LookAhead();
                 function = cur == '(';
             }

@@ -231,16 +231,16 @@ static void RegisterScan(FileScan &log, int local, ScanRules rules)
 
 // With --lenient the file is read by the first rules under which it reads
 // through, so that --lenient accepts every file that the default accepts;
-// when none does, the end met under the BRANCHES rules is the file's.
-// What the scans before took for unknown is kept in the view: the scan
-// that stands depends on it too.
+// when none does, the scan by the BRANCHES rules is the file's: it is done
+// again, so that the log holds what that scan met before its end, as a
+// file registered as it is read (-D) tells it.  What the scans before took
+// for unknown is kept in the view: the scan that stands depends on it too.
 static void RegisterScanAnyRules(FileScan &log, int local)
 {
     if (!scan.settings->lenientFlg) {
         RegisterScan(log, local, ScanRules::STRICT);
         return;
     }
-    JobEnd branchesEnd;
     for (ScanRules rules : {ScanRules::LENIENT, ScanRules::BRANCHES, ScanRules::STRICT}) {
         try {
             RegisterScan(log, local, rules);
@@ -249,13 +249,11 @@ static void RegisterScanAnyRules(FileScan &log, int local)
             // A file that cannot be opened is read by no rules.
             if (!end.ofFile || end.unopened)
                 throw;
-            if (rules == ScanRules::BRANCHES)
-                branchesEnd = std::move(end);
         }
         CloseSource();
         log.view.own.Clear();
     }
-    throw *branchesEnd;
+    RegisterScan(log, local, ScanRules::BRANCHES);
 }
 
 // On a worker: the scan, through a view of the known names.  When a name
@@ -768,21 +766,21 @@ static std::vector<int> RegisterInTurnByScans(FileNode *files, const Settings &s
         ScanFile(settings, msgFp, f->name);
         RegisterProgress();
         JobEnd end = JOB_Guarded([&] { RegisterAhead(log, settings.localFlg, [](KnownView &) {}); });
-        if (end && !LeavesOut(end)) {
-            PlaceFound(log, LINE_CARRIED, true);
-            throw *end;
-        }
-        if (end) {
+        if (LeavesOut(end)) {
             PlaceFound(log, LINE_CARRIED, true);
             TellLeftOut(*end);
             left.push_back(i);
             continue;
         }
+        // A file whose end is the run's is registered up to that end, as
+        // on threads and by default: the messages of its names come first.
         int endLine = LearnFound(log);
         int line = scan.symLine;
         MakeShardRecords(log, ALL_SHARDS, endLine);
         scan.symLine = line;
         f->records = PlaceFound(log, endLine);
+        if (end)
+            throw *end;
         f->rules = static_cast<unsigned char>(log.rules);
         f->inUtf8 = log.inUtf8;
     }

@@ -12,7 +12,7 @@
 #include "scan/token.h"
 
 // The conditional directives in byte order; a directive's number is its
-// index.  "elif" (0) is found but never acted on.
+// index.  "elif" (0) is acted on by the --lenient rules only.
 const char *const dirTbl[6] = {"elif", "else", "endif", "if", "ifdef", "ifndef"};
 
 // The index in dirTbl of a directive of the #if family, or -1.
@@ -63,6 +63,7 @@ int SRC_Reset()
     scan.lineNo = 1;
     scan.regionLine = 1;
     scan.Mif_p = 0;
+    scan.asmFlag = 0;   // a scan that ended inside #asm left it set
     scan.pushCnt = 0;
     scan.inGroup = false;
     scan.inInit = false;
@@ -90,12 +91,12 @@ static void PP_AsmBlock()
     SRC_UnGet('\n');
 }
 
-// With --lenient an #elif closes a branch like #else; one with no #if
-// open is passed over as by default, so that --lenient never ends a run
-// that would go on without it.
+// With --lenient an #elif closes a branch like #else, and one with no #if
+// open ends the file as an #else would; the default rules, which pass
+// over every #elif, then read the file.
 static void PP_Act(int n)
 {
-    if (n > 0 || (n == DIR_ELIF && scan.lenient && scan.Mif_p > 0))
+    if (n > 0 || (n == DIR_ELIF && scan.lenient))
         PP_Nest(n);
 }
 

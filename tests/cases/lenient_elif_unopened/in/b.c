@@ -1,0 +1,2 @@
+#elif Y
+int c = 'ab';

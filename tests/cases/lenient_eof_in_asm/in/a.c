@@ -1,0 +1,3 @@
+int a;
+#asm
+	mov ax, bx

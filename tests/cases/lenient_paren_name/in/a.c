@@ -1,0 +1,9 @@
+int (a);
+static int *p = NULL;
+void (f)(int);
+static int n = COUNT;
+int main(void)
+{
+    f(a);
+    return *p + n;
+}

@@ -411,8 +411,7 @@ static int SYM_GetReal()
                 // (name)(...) and (*name)(...); the ')' closes the '(' before.
                 starred = scan.stars != starAt;
                 scan.rs.parens--;
-                if (scan.braceLvl == 0 && scan.topParens > 0)
-                    scan.topParens--;
+                SYM_CloseTopParen();
                 cur = SYM_LookAhead();
                 function = cur == '(';
             }

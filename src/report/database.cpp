@@ -35,14 +35,17 @@ static const char schema[] =
     "CREATE TABLE repeats(name_id INTEGER NOT NULL REFERENCES names(id),"
     " file_id INTEGER REFERENCES files(id), line INTEGER);"
     "CREATE TABLE links(parent_id INTEGER NOT NULL REFERENCES names(id),"
-    " child_id INTEGER NOT NULL REFERENCES names(id), PRIMARY KEY(parent_id, child_id)) WITHOUT ROWID;"
+    " child_id INTEGER NOT NULL REFERENCES names(id),%s PRIMARY KEY(parent_id, child_id)) WITHOUT ROWID;"
     "CREATE TABLE uses(parent_id INTEGER NOT NULL REFERENCES names(id),"
     " child_id INTEGER NOT NULL REFERENCES names(id), file_id INTEGER REFERENCES files(id), line INTEGER,"
-    " place INTEGER NOT NULL, PRIMARY KEY(child_id, place)) WITHOUT ROWID;"
+    " place INTEGER NOT NULL,%s PRIMARY KEY(child_id, place)) WITHOUT ROWID;"
     "CREATE TABLE groups(number INTEGER PRIMARY KEY, title TEXT NOT NULL);"
     "CREATE TABLE roots(group_number INTEGER NOT NULL REFERENCES groups(number), position INTEGER NOT NULL,"
     " name TEXT NOT NULL, name_id INTEGER REFERENCES names(id));"
     "BEGIN;";
+// With --real a link and a use know whether they call the name or only
+// name it (a callback, a table entry).
+static const char calledColumn[] = " called INTEGER NOT NULL,";
 static const char indexes[] =
     "COMMIT;"
     "CREATE INDEX names_by_name ON names(name);"
@@ -182,7 +185,9 @@ void WriteNames(Db &d)
 // cost of a step is mostly its own, not its row's.
 class Batch {
 public:
-    Batch(const Db &db, const char *table, int columns) : d(db), cols(columns)
+    // In the columns of valueCols (a bit each) 0 is a value; elsewhere it
+    // is an id that is none, written as NULL.
+    Batch(const Db &db, const char *table, int columns, unsigned valueCols = 0) : d(db), cols(columns), values(valueCols)
     {
         full = Make(table, ROWS);
         one = Make(table, 1);
@@ -192,9 +197,9 @@ public:
         sqlite3_finalize(full);
         sqlite3_finalize(one);
     }
-    void Row(std::initializer_list<int> values)
+    void Row(std::initializer_list<int> row)
     {
-        for (int v : values)
+        for (int v : row)
             pending.push_back(v);
         if (pending.size() == static_cast<size_t>(ROWS * cols))
             Flush(full, ROWS);
@@ -203,7 +208,7 @@ public:
     {
         for (size_t at = 0; at < pending.size(); at += static_cast<size_t>(cols)) {
             for (int c = 0; c < cols; c++)
-                Bind(one, c + 1, pending[at + static_cast<size_t>(c)]);
+                Bind(one, c, pending[at + static_cast<size_t>(c)]);
             d.Step(one);
         }
         pending.clear();
@@ -213,6 +218,7 @@ private:
     static constexpr int ROWS = 128;
     const Db &d;
     int cols;
+    unsigned values;
     sqlite3_stmt *full, *one;
     std::vector<int> pending;
 
@@ -227,25 +233,46 @@ private:
         }
         return d.Prepare(sql.c_str());
     }
-    static void Bind(sqlite3_stmt *st, int col, int v)
+    // Column c (from 0) of the row the parameter at belongs to.
+    void Bind(sqlite3_stmt *st, int at, int v) const
     {
-        if (v)
-            sqlite3_bind_int(st, col, v);
+        if (v || (values >> (at % cols) & 1))
+            sqlite3_bind_int(st, at + 1, v);
         else
-            sqlite3_bind_null(st, col);
+            sqlite3_bind_null(st, at + 1);
     }
     void Flush(sqlite3_stmt *st, int rows)
     {
         for (int i = 0; i < rows * cols; i++)
-            Bind(st, i + 1, pending[static_cast<size_t>(i)]);
+            Bind(st, i, pending[static_cast<size_t>(i)]);
         d.Step(st);
         pending.clear();
     }
 };
 
+// With --real: a link calls its child when one of its uses does.
+void WriteCalledLinks(Db &d)
+{
+    Batch b(d, "links(parent_id, child_id, called)", 3, 1u << 2);
+    std::unordered_map<const SymRec *, bool> called;
+    for (const SymRec *rec : reports.reportRecs) {
+        called.clear();
+        for (const LinkNode *l = rec->callees; l; l = l->next)
+            called[l->rec] |= !l->ref;
+        for (const LinkNode *l = rec->callees; l; l = l->next)
+            if (IsLastLink(l))
+                b.Row({d.nameId[rec], d.nameId[l->rec], called[l->rec] ? 1 : 0});
+    }
+    b.Finish();
+}
+
 // The children of T02: each name a record uses, once.
 void WriteLinks(Db &d)
 {
+    if (reports.settings->realFlg) {
+        WriteCalledLinks(d);
+        return;
+    }
     Batch b(d, "links(parent_id, child_id)", 2);
     for (const SymRec *rec : reports.reportRecs)
         for (const LinkNode *l = rec->callees; l; l = l->next)
@@ -268,10 +295,16 @@ void WriteUses(Db &d)
     }
     std::sort(order.begin(), order.end(),
               [&](unsigned a, unsigned b) { return child[a] != child[b] ? child[a] < child[b] : a < b; });
-    Batch b(d, "uses(parent_id, child_id, file_id, line, place)", 5);
+    bool real = reports.settings->realFlg;
+    Batch b(d, real ? "uses(parent_id, child_id, file_id, line, place, called)" : "uses(parent_id, child_id, file_id, line, place)",
+            real ? 6 : 5, 1u << 5);
     for (unsigned i : order) {
         const UseSite &u = uses[i];
-        b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, static_cast<int>(i) + 1});
+        int place = static_cast<int>(i) + 1;
+        if (real)
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1});
+        else
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place});
     }
     b.Finish();
 }
@@ -319,7 +352,8 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
     if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK)
         d.Fail();
-    d.Exec(schema);
+    const char *called = reports.settings->realFlg ? calledColumn : "";
+    d.Exec(FATAL_Format(schema, called, called).c_str());
     WriteFiles(d);
     NumberRows(d);
     // The most of the rows need no number: they are written while the

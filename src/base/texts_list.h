@@ -246,6 +246,9 @@ TEXT(CALLERS_SEEN, " (既出)",
      " (above)")
 TEXT(CALLERS_CYCLE, " (循環)",
      " (cycle)")
+// With --real, a caller that only names the name (a callback, a table).
+TEXT(CALLERS_NAMED, " (参照のみ)",
+     " (named only)")
 
 // The DOT graph: its warning, and its legend by kind (as KIND_MARK).
 TEXT(DOT_BIG, "--dot: グラフのノードは %d 個です. --depth か -r で描ける大きさにできます\n",

@@ -58,13 +58,29 @@ static void ExpandBelow(CallersWalk &walk, const SymRec *top)
     }
 }
 
-static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreSiblings, const SymRec *below)
+// With --real, the users of r that only name it: none of their uses calls.
+static std::unordered_set<const SymRec *> NamingOnly(const SymRec *r)
+{
+    std::unordered_set<const SymRec *> calling, naming;
+    for (const LinkNode *l = r->callers; l; l = l->next)
+        (l->ref ? naming : calling).insert(l->rec);
+    for (const SymRec *c : calling)
+        naming.erase(c);
+    return naming;
+}
+
+static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreSiblings, const SymRec *below, bool named)
 {
     bool repeat = walk.expanded.count(r) != 0;
     bool cut = level >= reports.depthCut;
     TREE_WriteLineHead(r, r->group > 0, level);
     const char *more = repeat ? (walk.onPath.count(r) ? TXT_CALLERS_CYCLE : TXT_CALLERS_SEEN)
                               : cut && HasParent(r) ? TXT_DEPTH_MORE : nullptr;
+    std::string marks;
+    if (named) {
+        marks = std::string(TXT_CALLERS_NAMED) + (more ? more : "");
+        more = marks.c_str();
+    }
     WriteTreeLine(r, 0, 0, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr, more);
     // The caller uses the name its line stands below.
     if (reports.shown) {
@@ -80,11 +96,14 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
         ExpandBelow(walk, r);
     } else {
         walk.onPath.insert(r);
+        std::unordered_set<const SymRec *> naming;
+        if (reports.settings->realFlg)
+            naming = NamingOnly(r);
         ForEachParent(r, [&](const LinkNode *l) {
             const LinkNode *next = l->next;
             while (next && !IsLastLink(next))
                 next = next->next;
-            WriteCallersNode(walk, l->rec, level + 1, next != nullptr, r);
+            WriteCallersNode(walk, l->rec, level + 1, next != nullptr, r, naming.count(l->rec) != 0);
         });
         walk.onPath.erase(r);
     }
@@ -106,7 +125,7 @@ static void WriteCallersAll()
             continue;
         }
         CallersWalk walk;
-        WriteCallersNode(walk, r, 0, false, nullptr);
+        WriteCallersNode(walk, r, 0, false, nullptr, false);
     }
     OUT_Char('\n');
     OUT_Drain();

@@ -378,6 +378,11 @@ void Site::WriteTexts() const
         js.Raw(":");
         js.Str(std::string(TXT_Utf8(u.id)));
     }
+    // With --real a use site may only name its name.
+    if (reports.settings->realFlg) {
+        js.Raw(",named:");
+        js.Str(std::string(TXT_Utf8(TXT_ID_CALLERS_NAMED)));
+    }
     js.Raw("}}");
     js.EndPut();
     Write("data/texts.js", js.s);
@@ -652,6 +657,8 @@ void Site::View(Js &js, const SymRec *r) const
         out.Int(FileOf(u.file));
         out.Raw(",");
         out.Int(u.line);
+        if (u.ref)
+            out.Raw(",1");
         out.Raw("]");
     });
     js.Raw("}]");

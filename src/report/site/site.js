@@ -233,6 +233,8 @@ function useRow(e) {
   const text = el('code', { cls: 'text' });
   const row = el('li', { cls: 'use' }, sourceLink(e[1], e[2]),
     e[0] ? nameLink(e[0]) : el('span', { cls: 'name' }), text);
+  // [user, file, line, 1 when the use only names the name (--real)]
+  if (e[3]) row.insertBefore(el('span', { cls: 'flag', text: trimmed(ui().named) }), text);
   if (e[1] >= 0) {
     linesOf(e[1]).then(function (lines) { text.textContent = trimmed(lines[e[2] - 1] || ''); });
   }

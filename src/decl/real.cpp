@@ -117,7 +117,7 @@ void REAL_StartFile()
 {
     RealScope *scope = scan.rs.scope;
     scan.rs = RealScan{};
-    scan.rs.declParens = -1;
+    scan.rs.declParens = NO_DECL;
     scan.rs.scope = scope;
     scan.stars = 0;
 }
@@ -131,6 +131,8 @@ static void REAL_Push(int t)
 void REAL_NameHanded() { REAL_Push(RW_NAME); }
 
 void REAL_TypeSeen() { REAL_Push(RW_TYPE); }
+
+void REAL_Closed() { REAL_Push(')'); }
 
 // A group right after a word such as __attribute__ or typeof is stepped
 // over: none of its names is a definition or a use.
@@ -187,7 +189,7 @@ static bool REAL_Brace(int c)
                     std::swap(r.scope->locals, r.scope->params);
             }
         }
-        r.declParens = -1;
+        r.declParens = NO_DECL;
         REAL_Push('{');
         return false;
     }
@@ -204,7 +206,7 @@ static bool REAL_Brace(int c)
     if (scan.braceLvl == 1)
         r.fnBody = false;
     if (scan.braceLvl - 1 < r.declBrace)
-        r.declParens = -1;
+        r.declParens = NO_DECL;
     REAL_Push('}');
     return false;
 }
@@ -228,7 +230,7 @@ bool REAL_Punct(int c)
         break;
     case ';':
         if (r.declBrace == scan.braceLvl)
-            r.declParens = -1;
+            r.declParens = NO_DECL;
         r.externDecl = false;
         if (scan.braceLvl == 0 && !r.knr)
             r.afterDef = false;
@@ -284,7 +286,7 @@ bool REAL_HiddenUse(int next)
         if (next == '(')
             return true;   // a function declared inside the body: the name is still the program's
         locals.Add(name, len, hash);
-        if (r.declParens < 0) {
+        if (r.declParens == NO_DECL) {
             r.declParens = r.parens;
             r.declBrace = scan.braceLvl;
         }

@@ -45,6 +45,7 @@ bool REAL_SkipTopName(int next);
 bool REAL_HiddenUse(int next);
 void REAL_NameHanded();   // a name was handed on, or passed over
 void REAL_TypeSeen();     // a struct, union or enum type was read
+void REAL_Closed();       // the ')' after (name was read by the lookahead
 // After a struct, union or enum keyword and its tag in the reference
 // pass: a body that follows is stepped over.
 void REAL_AfterTag();

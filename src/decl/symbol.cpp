@@ -406,8 +406,9 @@ static int SYM_GetReal()
             unsigned starAt = scan.rs.starAt;
             cur = SYM_LookAhead();
             bool function = cur == '(';
-            bool starred = false;
+            bool starred = false, closed = false;
             if (!function && prev == '(' && cur == ')') {
+                closed = true;
                 // (name)(...) and (*name)(...); the ')' closes the '(' before.
                 starred = scan.stars != starAt;
                 scan.rs.parens--;
@@ -418,14 +419,20 @@ static int SYM_GetReal()
             if (body ? refPass && REAL_HiddenUse(cur) : REAL_SkipTopName(cur)) {
                 SRC_UnGet(cur);
                 REAL_NameHanded();
+                if (closed)
+                    REAL_Closed();
                 continue;
             }
             REAL_NameHanded();
+            if (closed)
+                REAL_Closed();   // (T)x is a cast, not a declaration of x
             if (function) {
-                if (body)
+                if (body) {
                     scan.symKind = SymKind::FUNCTION;
-                else
+                    REAL_Punct('(');   // the call's, read by the lookahead
+                } else {
                     SYM_Function(starred);
+                }
                 scan.symRole = body ? SymRole::CALL : SymRole::TOP;
                 SYM_PutBack(cand, len, hash);
                 hashed = true;

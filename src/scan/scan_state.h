@@ -48,6 +48,7 @@ enum class SymRole : unsigned char {
 };
 
 struct RealScope;
+constexpr int NO_DECL = -1000000;
 
 // What the C reading rules of --real keep between tokens: the two tokens
 // before (a character, or one of the word classes of decl/real.cpp), and
@@ -55,7 +56,7 @@ struct RealScope;
 struct RealScan {
     int prev, prev2;
     int parens;          // open parentheses since the top level or the body's start
-    int declParens;      // ... at the start of the declaration being read (-1: none)
+    int declParens;      // ... at the start of the declaration being read (NO_DECL: none)
     int declBrace;       // ... and the brace depth there
     bool externDecl;     // the declaration began with extern: it declares the program's names
     bool fnBody;         // inside a function body (not an initializer's braces)

@@ -242,15 +242,66 @@ bool REAL_Punct(int c)
     return false;
 }
 
-bool REAL_SkipTopName(int next)
+// The next character that is no blank or tab, on the same line.
+static int REAL_NextOnLine()
+{
+    int c;
+    do
+        c = SRC_Get();
+    while (c == ' ' || c == '\t');
+    return c;
+}
+
+// After a name, a parameter list written through a macro, as K&R-era
+// headers do: f OF((int a, char *b)).  The macro and its group are read
+// and stand for an empty list, "()", left to be read.  Else what was read
+// is put back.
+static bool REAL_MacroParams()
+{
+    TOK_Get();
+    char word[TOK_MAX + 1];
+    int len = scan.tokLen;
+    memcpy(word, scan.tokBuf, static_cast<size_t>(len) + 1);
+    int c1 = REAL_NextOnLine();
+    if (c1 == '(') {
+        int c2 = REAL_NextOnLine();
+        if (c2 == '(') {
+            SYM_SkipGroup('(', ')');
+            int c3 = SRC_NonBlankUnlessLenient();
+            if (c3 != ')')
+                SRC_UnGet(c3);
+            SRC_UnGet(')');
+            SRC_UnGet('(');
+            return true;
+        }
+        SRC_UnGet(c2);
+    }
+    // What was read goes back with a blank between: "T f" must not become "Tf".
+    SRC_UnGet(c1);
+    if (c1 != '(')
+        SRC_UnGet(' ');
+    for (int k = len - 1; k >= 0; k--)
+        SRC_UnGet(static_cast<unsigned char>(word[k]));
+    return false;
+}
+
+bool REAL_SkipTopName(int &next)
 {
     RealScan &r = scan.rs;
     if (r.knr && next != '(')
         return true;   // a K&R parameter's declaration
     r.knr = false;
+    if (!NameStart(next))
+        return false;
+    SRC_UnGet(next);
+    if (REAL_MacroParams()) {
+        next = SRC_Get();   // the '(' of "()"
+        return false;
+    }
+    next = SRC_Get();
     // An unknown name followed by another name declares none: it is a type
     // from a header not read (size_t n) or a qualifier macro (LUA_API int f).
-    return NameStart(next);
+    return true;
 }
 
 // In a function body: a name right after a type, or after a ',' of the
@@ -382,8 +433,12 @@ SymKind REAL_Header(bool starred)
         names = &r.scope->params;
         names->Clear();
     }
+    // Where the list is stepped over by characters (the branch rule may
+    // set its depth at a directive), its names are not known: a type word
+    // after it is then taken for a K&R declaration too.
+    bool read = scan.lenient && !scan.branches;
     bool idList = false;
-    if (scan.lenient && !scan.branches)
+    if (read)
         idList = REAL_Params(names);
     else
         SYM_SkipGroup('(', ')');
@@ -403,7 +458,13 @@ SymKind REAL_Header(bool starred)
         SRC_UnGet(c);
         TOK_Get();
         int cls = NAME_Known(scan.tokBuf) ? REAL_WordClass(scan.tokBuf) : RW_NAME;
-        if (idList && cls != RW_GROUP) {
+        bool typeWord = cls == RW_TYPE || cls == RW_TAG || cls == RW_LEARNED;
+        if (!read && cls == RW_NAME) {
+            int d = SRC_NonBlankUnlessLenient();
+            SRC_UnGet(d);
+            typeWord = NameStart(d);
+        }
+        if (idList ? cls != RW_GROUP : !read && typeWord) {
             // int f(a, b) int a; char *b; { ...
             REAL_UnreadName();
             r.knr = true;

@@ -40,7 +40,9 @@ void REAL_StartFile();
 bool REAL_KnownWord(const char *name);     // a known name was met
 bool REAL_Punct(int c);                    // a character token
 // A top-level name, next the character after it, that defines nothing.
-bool REAL_SkipTopName(int next);
+// A parameter list written through a macro, f OF((int a)), is read here:
+// next is then its '('.
+bool REAL_SkipTopName(int &next);
 // A name inside a body (or a top-level initializer) that is no use.
 bool REAL_HiddenUse(int next);
 void REAL_NameHanded();   // a name was handed on, or passed over

@@ -112,14 +112,25 @@ int SYM_Typedef()
     if (scan.settings->dbgFlg)
         fprintf(scan.msgFp, TXT_TYPEDEF_TRACE, ENC_Out(scan.curFile), scan.lineNo);
     bool tag = false;   // with --lenient a tag is no type name
+    // With --real the names in parentheses are a function type's
+    // parameters, no type names, but for the first of the first group:
+    // typedef int (*handler)(int code);
+    int parens = 0, groups = 0;
+    bool named = false;
     for (;;) {
         int t = TOK_Get();
         if (t < 0)
             SRC_EofError();
         if (scan.tokBuf[0]) {
-            if (!tag)
+            bool declarator = parens == 0 || (parens == 1 && groups == 1 && !named);
+            if (!tag && (!scan.real || declarator))
                 NAME_Learn(scan.tokBuf);
+            named |= parens > 0;
             tag = scan.lenient && !tag && SYM_IsTagKeyword(scan.tokBuf);
+        } else if (t == '(' || t == ')') {
+            tag = false;
+            groups += t == '(' && parens == 0;
+            parens += t == '(' ? 1 : -1;
         } else if (t == TOK_DEFINE) {
             SYM_IgnoredDefine();
         } else if (t == '\n') {
@@ -426,6 +437,7 @@ static int SYM_GetReal()
             REAL_NameHanded();
             if (closed)
                 REAL_Closed();   // (T)x is a cast, not a declaration of x
+            function = cur == '(';   // also f OF((...)), now f(...)
             if (function) {
                 if (body) {
                     scan.symKind = SymKind::FUNCTION;

@@ -1,6 +1,6 @@
 // Compares the call graph of an nrxt run with the one GCC recorded.
 //
-//   accuracy [-e EXAMPLES] [-s SUMMARY] LABEL GCC_TSV NRXT_TSV LIVE_TSV SRCDIR
+//   accuracy [-e EXAMPLES] [-s SUMMARY] LABEL GCC_TSV NRXT_TSV LIVE_TSV SRCDIR SOURCES
 //
 // GCC_TSV, made by bench/accuracy from the .ci files of -fcallgraph-info:
 //   D name file line static tu         a function defined in TU
@@ -11,11 +11,14 @@
 //   U parent child file line           F path
 // LIVE_TSV: "file line text" for every line of the program's own files that
 // the preprocessor kept, with its text after expansion.
-// SRCDIR: the folder the paths are relative to.
+// SRCDIR: the folder the paths are relative to.  SOURCES: a list of the
+// program's .c and .h files, whose #define lines give the macro bodies.
 //
 // Compares, on the functions both define, the compiler's direct calls with
-// nrxt's links between functions, once as they are and once with links
-// through macros followed (f -> M -> ... -> g, every M a macro).  Each miss
+// nrxt's links between functions: as they are; with links through macros
+// followed (f -> M -> ... -> g, every M a macro); and the same with the
+// names of each macro's body (read here from the #define lines of the files
+// nrxt read) as the children of the macro.  Each miss
 // and extra gets a cause by tests on the source text; with -s, one line of
 // figures per variant is appended to SUMMARY.
 
@@ -123,6 +126,14 @@ char NextChar(const std::string &text, size_t p)
     while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
         ++p;
     return p < text.size() ? text[p] : '\n';
+}
+
+bool NamedAsCall(const std::string &text, const std::string &name)
+{
+    for (size_t p : Words(text, name))
+        if (NextChar(text, p + name.size()) == '(')
+            return true;
+    return false;
 }
 
 bool AfterMember(const std::string &text, size_t p)
@@ -328,6 +339,7 @@ struct Nrxt {
     std::unordered_set<std::string> filesRead;
     std::unordered_map<std::string, int> lastUseLine;  // file:parent: the last line of its uses
     std::unordered_map<std::string, int> functionAt;   // file:function: the line of its definition
+    std::unordered_map<std::string, std::set<std::string>> macrosUsed;  // function: the macros it links to
 
     bool IsFunction(const std::string &name) const
     {
@@ -384,9 +396,15 @@ Nrxt ReadNrxt(const std::string &path)
     std::function<void(const std::string &)> walk = [&](const std::string &m) {
         if (reach.count(m))
             return;
-        auto &mine = reach[m];  // an empty entry stops a cycle
+        reach[m];  // an empty entry stops a cycle
         std::map<std::string, std::vector<std::string>> found;
-        for (auto &c : children[m]) {
+        // find, not []: the walk runs inside a loop over the children.
+        auto kids = children.find(m);
+        if (kids == children.end()) {
+            reach[m];
+            return;
+        }
+        for (auto &c : kids->second) {
             if (n.IsFunction(c) && !found.count(c))
                 found[c] = {m};
             if (isMacro(c) && c != m) {
@@ -399,7 +417,6 @@ Nrxt ReadNrxt(const std::string &path)
             }
         }
         reach[m] = std::move(found);
-        (void)mine;
     };
     n.throughMacros = n.direct;
     for (auto &p : children) {
@@ -408,6 +425,7 @@ Nrxt ReadNrxt(const std::string &path)
         for (auto &c : p.second) {
             if (!isMacro(c))
                 continue;
+            n.macrosUsed[p.first].insert(c);
             walk(c);
             for (auto &r : reach[c]) {
                 Edge e{p.first, r.first};
@@ -417,6 +435,104 @@ Nrxt ReadNrxt(const std::string &path)
         }
     }
     return n;
+}
+
+// The names in the bodies of the #define lines of the files, by macro, with
+// the file of each definition.
+struct Defines {
+    std::unordered_map<std::string, std::vector<std::pair<std::string, std::set<std::string>>>> bodies;
+
+    // The functions (by IS_FUNCTION) reached from the names of FROM through
+    // the macro bodies of the files READ.
+    std::set<std::string> Reach(const std::vector<std::string> &from, const std::function<bool(const std::string &)> &isFunction,
+                                const std::function<bool(const std::string &)> &read) const
+    {
+        std::set<std::string> seen, found;
+        std::vector<std::string> todo = from;
+        while (!todo.empty()) {
+            std::string m = todo.back();
+            todo.pop_back();
+            if (!seen.insert(m).second)
+                continue;
+            auto it = bodies.find(m);
+            if (it == bodies.end())
+                continue;
+            for (auto &def : it->second) {
+                if (!read(def.first))
+                    continue;
+                for (auto &name : def.second) {
+                    if (isFunction(name))
+                        found.insert(name);
+                    todo.push_back(name);
+                }
+            }
+        }
+        return found;
+    }
+};
+
+std::vector<std::string> Identifiers(const std::string &text)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        if (IsWordChar(text[i]) && !(text[i] >= '0' && text[i] <= '9')) {
+            size_t j = i;
+            while (j < text.size() && IsWordChar(text[j]))
+                ++j;
+            out.push_back(text.substr(i, j - i));
+            i = j;
+        } else if (IsWordChar(text[i])) {
+            while (i < text.size() && IsWordChar(text[i]))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+Defines ReadDefines(const std::string &listPath, const std::string &dir)
+{
+    Defines d;
+    std::ifstream list(listPath);
+    std::string file;
+    while (std::getline(list, file)) {
+        std::ifstream in(dir + "/" + file);
+        std::string line, logical;
+        bool more = false;
+        while (std::getline(in, line)) {
+            logical = more ? logical + " " + line : line;
+            more = !line.empty() && line.back() == '\\';
+            if (more) {
+                logical.pop_back();
+                continue;
+            }
+            std::string code = Code(logical);
+            size_t p = code.find_first_not_of(" \t");
+            if (p == std::string::npos || code[p] != '#')
+                continue;
+            auto words = Identifiers(code.substr(p + 1));
+            if (words.size() < 2 || words[0] != "define")
+                continue;
+            // The parameters are no names of the program.
+            size_t at = code.find(words[1], p) + words[1].size();
+            std::set<std::string> params;
+            if (at < code.size() && code[at] == '(') {
+                size_t close = code.find(')', at);
+                if (close == std::string::npos)
+                    continue;
+                for (auto &w : Identifiers(code.substr(at, close - at)))
+                    params.insert(w);
+                at = close + 1;
+            }
+            std::set<std::string> body;
+            for (auto &w : Identifiers(code.substr(at)))
+                if (!params.count(w) && w != words[1])
+                    body.insert(w);
+            d.bodies[words[1]].push_back({Normal(file), std::move(body)});
+        }
+    }
+    return d;
 }
 
 std::unordered_map<std::string, std::string> ReadLive(const std::string &path)
@@ -440,7 +556,42 @@ struct Report {
     const std::unordered_map<std::string, std::string> &live;
     const std::unordered_set<std::string> &liveFiles;
     Sources &src;
+    const Defines &defines;
     size_t examples;
+
+    bool Read(const std::string &file) const { return nx.filesRead.count(file) > 0; }
+
+    // A call made by a macro on the call line: whether nrxt would find it
+    // once the names of macro bodies are children of the macro.
+    std::string ThroughMacro(const Edge &e, const Loc &at)
+    {
+        auto names = Identifiers(Code(src.Line(at.file, at.line)));
+        auto isCallee = [&](const std::string &n) { return n == e.second; };
+        if (defines.Reach(names, isCallee, [&](const std::string &f) { return Read(f); }).count(e.second))
+            return "callee reached only through a macro whose body names it (found once macro bodies are followed)";
+        if (defines.Reach(names, isCallee, [](const std::string &) { return true; }).count(e.second))
+            return "callee reached only through a macro defined in a file nrxt did not read";
+        return "callee reached only through macros whose bodies do not name it (## pasting, or a macro of no file read)";
+    }
+
+    enum Kept { NOT_KEPT, KEPT_WITHOUT, KEPT_WITH };
+
+    // Whether the preprocessor kept LINE of FILE, and NAME in it.  The later
+    // lines of a macro call spread over several come out blank, its
+    // expansion standing on its first line: a blank line counts as kept
+    // when the kept line above it names NAME.
+    Kept Kept(const std::string &file, int line, const std::string &name)
+    {
+        auto lv = live.find(Key(file, line));
+        if (lv != live.end())
+            return Words(lv->second, name).empty() ? KEPT_WITHOUT : KEPT_WITH;
+        for (int l = line - 1; l > 0 && l > line - 50; --l) {
+            lv = live.find(Key(file, l));
+            if (lv != live.end())
+                return Words(lv->second, name).empty() ? NOT_KEPT : KEPT_WITH;
+        }
+        return NOT_KEPT;
+    }
 
     std::string Example(const Loc &at, const std::string &what)
     {
@@ -453,7 +604,7 @@ struct Report {
         static const std::vector<std::string> order = {
             "callee named on the call line but no use of it linked there",
             "callee's use on the call line linked to another parent",
-            "callee reached only through a macro body (the call line does not name it)",
+            "callee reached only through a macro (the call line does not name it)",
             "call in a file nrxt did not read",
         };
         size_t best = order.size();
@@ -473,7 +624,8 @@ struct Report {
                     for (auto &u : it->second)
                         if (u.second == e.second && u.first != e.first) {
                             cause = 1;
-                            other = u.first;
+                            auto k = nx.kinds.find(u.first);
+                            other = u.first + (k != nx.kinds.end() ? ", a " + *k->second.begin() : "");
                         }
             }
             if (cause < best) {
@@ -482,7 +634,8 @@ struct Report {
                 note = other.empty() ? "" : " (linked from " + other + ")";
             }
         }
-        return {order[best], Example(where, e.first + " -> " + e.second + note)};
+        std::string cause = best == 2 ? ThroughMacro(e, where) : order[best];
+        return {cause, Example(where, e.first + " -> " + e.second + note)};
     }
 
     bool StaticElsewhere(const Edge &e)
@@ -520,8 +673,8 @@ struct Report {
     {
         static const std::vector<std::string> order = {
             "callee named only after . or -> (a member)",
-            "use on a line the compiler puts in another function, or in none",
             "use in code the compiler did not build (#if, or a file not compiled)",
+            "use on a line the compiler puts in another function, or in none",
             "name replaced by the preprocessor (also a macro, or a dropped macro argument)",
             "callee is a local, parameter or label of the caller",
             "callee named without a call (its address taken)",
@@ -546,20 +699,20 @@ struct Report {
             auto words = Words(text, e.second);
             int cause;
             std::string around = cc.Around(at.file, at.line);
-            auto lv = live.find(Key(at.file, at.line));
+            enum Kept kept = Kept(at.file, at.line, e.second);
             if (words.empty()) {
                 cause = 6;
             } else if (std::all_of(words.begin(), words.end(), [&](size_t p) { return AfterMember(text, p); })) {
                 cause = 0;
-            } else if (around != e.first && liveFiles.count(at.file)) {
+            } else if (kept == NOT_KEPT) {
                 cause = 1;
-            } else if (lv == live.end()) {
+            } else if (around != e.first && liveFiles.count(at.file)) {
                 cause = 2;
-            } else if (Words(lv->second, e.second).empty()) {
+            } else if (kept == KEPT_WITHOUT) {
                 cause = 3;
             } else if (LocalOf(e.first, at.file, e.second)) {
                 cause = 4;
-            } else if (std::none_of(words.begin(), words.end(), [&](size_t p) { return NextChar(text, p + e.second.size()) == '('; })) {
+            } else if (!NamedAsCall(text, e.second)) {
                 cause = 5;
             } else {
                 cause = 7;
@@ -590,8 +743,8 @@ struct Report {
                           ? "defined in a header, not read"
                           : "defined in a file nrxt did not read",
                       what);
-            else if (Words(Code(src.Line(at.file, at.line)), d.first).empty())
-                c.Add("definition made by a macro (the name is not on its line)", what);
+            else if (!NamedAsCall(Code(src.Line(at.file, at.line)), d.first))
+                c.Add("definition made by a macro (the name is not on its line followed by '(')", what);
             else if (k != nx.kinds.end())
                 c.Add("registered by nrxt as " + *k->second.begin(), what);
             else
@@ -609,10 +762,10 @@ struct Report {
                 continue;
             std::string what = nm.file + ":" + std::to_string(nm.line) + " " + nm.name + " | " + Trim(src.Line(nm.file, nm.line));
             bool header = nm.file.size() > 2 && nm.file.compare(nm.file.size() - 2, 2, ".h") == 0;
-            auto lv = live.find(Key(nm.file, nm.line));
-            if (lv == live.end())
+            enum Kept kept = Kept(nm.file, nm.line, nm.name);
+            if (kept == NOT_KEPT)
                 c.Add("defined in code the compiler did not build (#if, or a file not compiled)", what);
-            else if (Words(lv->second, nm.name).empty())
+            else if (kept == KEPT_WITHOUT)
                 c.Add("name replaced by the preprocessor (a macro)", what);
             else if (header)
                 c.Add("header function the compiler never emitted (unused inline)", what);
@@ -687,8 +840,8 @@ int main(int argc, char **argv)
         else if (!std::strcmp(argv[i], "-s"))
             summaryPath = argv[i + 1];
     }
-    if (argc - i != 5) {
-        std::fprintf(stderr, "usage: accuracy [-e EXAMPLES] [-s SUMMARY] LABEL GCC_TSV NRXT_TSV LIVE_TSV SRCDIR\n");
+    if (argc - i != 6) {
+        std::fprintf(stderr, "usage: accuracy [-e EXAMPLES] [-s SUMMARY] LABEL GCC_TSV NRXT_TSV LIVE_TSV SRCDIR SOURCES\n");
         return 2;
     }
     std::string label = argv[i];
@@ -700,9 +853,21 @@ int main(int argc, char **argv)
     std::unordered_set<std::string> liveFiles;
     for (auto &l : live)
         liveFiles.insert(l.first.substr(0, l.first.rfind(':')));
-    Report r{cc, nx, live, liveFiles, src, examples};
+    Defines defines = ReadDefines(argv[i + 5], argv[i + 4]);
+    Report r{cc, nx, live, liveFiles, src, defines, examples};
     r.Compare(label, "direct links", nx.direct, false, summary);
     r.Compare(label, "links through macros followed", nx.throughMacros, true, summary);
+    // What the links would be if the names of each macro's body were its
+    // children: the bodies read here from the #define lines of the files
+    // nrxt read.
+    std::set<Edge> bodies = nx.throughMacros;
+    for (auto &f : nx.macrosUsed) {
+        std::vector<std::string> from(f.second.begin(), f.second.end());
+        for (auto &g : defines.Reach(from, [&](const std::string &n) { return nx.IsFunction(n); },
+                                     [&](const std::string &file) { return r.Read(file); }))
+            bodies.insert({f.first, g});
+    }
+    r.Compare(label, "links through macros, with the bodies of their #define lines", bodies, true, summary);
     if (summary)
         std::fclose(summary);
     return 0;

@@ -167,6 +167,13 @@ bool DeclaresLocal(const std::string &text, const std::string &name)
         if (!before.empty() && !kStatementWords.count(before) && !(before[0] >= '0' && before[0] <= '9')
             && std::strchr("=;,)[", next))
             return true;
+        // The later names of one declaration: "T *a, *next;", "T a, next = 0;".
+        size_t q = p;
+        bool star = false;
+        while (q > 0 && (text[q - 1] == ' ' || text[q - 1] == '\t' || text[q - 1] == '*'))
+            star |= text[--q] == '*';
+        if (q > 0 && text[q - 1] == ',' && (star ? std::strchr("=;,)[", next) : std::strchr("=;[", next)))
+            return true;
         if (next == ':' && NextChar(text, p + name.size() + 1) != ':' && WordBefore(text, p, false).empty()) {
             size_t q = p;
             while (q > 0 && (text[q - 1] == ' ' || text[q - 1] == '\t'))
@@ -663,7 +670,7 @@ struct Report {
         if (!from || last == nx.lastUseLine.end())
             return false;
         for (int l = from; l <= last->second; ++l)
-            if (DeclaresLocal(src.Line(file, l), name))
+            if (DeclaresLocal(Code(src.Line(file, l)), name))
                 return true;
         return false;
     }
@@ -710,8 +717,6 @@ struct Report {
                 cause = 2;
             } else if (kept == KEPT_WITHOUT) {
                 cause = 3;
-            } else if (LocalOf(e.first, at.file, e.second)) {
-                cause = 4;
             } else if (!NamedAsCall(text, e.second)) {
                 cause = 5;
             } else {
@@ -724,9 +729,25 @@ struct Report {
         }
         // Named as a call or a pointer where only another file's static
         // function has the name: the name is some other thing's.
+        // A local of the caller is so in all its uses there, called or not.
+        if ((best == 5 || best == 7) && LocalOf(e.first, where.file, e.second))
+            return {order[4], Example(where, e.first + " -> " + e.second)};
         if ((best == 5 || best == 7) && StaticElsewhere(e))
             return {"callee is a static function of another file", Example(where, e.first + " -> " + e.second)};
         return {order[best], Example(where, e.first + " -> " + e.second)};
+    }
+
+    bool HasBody(const std::string &file, int line)
+    {
+        for (int l = line; l < line + 10; ++l) {
+            std::string code = Code(src.Line(file, l));
+            size_t semi = code.find(';'), brace = code.find('{');
+            if (brace != std::string::npos && (semi == std::string::npos || brace < semi))
+                return true;
+            if (semi != std::string::npos)
+                return false;
+        }
+        return true;
     }
 
     void FunctionsMissed(const std::set<std::string> &nrxtFunctions)
@@ -741,7 +762,7 @@ struct Report {
             if (!nx.filesRead.count(at.file))
                 c.Add(at.file.size() > 2 && at.file.compare(at.file.size() - 2, 2, ".h") == 0
                           ? "defined in a header, not read"
-                          : "defined in a file nrxt did not read",
+                          : "defined in a file nrxt did not read (one a .c file includes)",
                       what);
             else if (!NamedAsCall(Code(src.Line(at.file, at.line)), d.first))
                 c.Add("definition made by a macro (the name is not on its line followed by '(')", what);
@@ -767,6 +788,8 @@ struct Report {
                 c.Add("defined in code the compiler did not build (#if, or a file not compiled)", what);
             else if (kept == KEPT_WITHOUT)
                 c.Add("name replaced by the preprocessor (a macro)", what);
+            else if (!HasBody(nm.file, nm.line))
+                c.Add("a declaration with no body (a ';' before any '{')", what);
             else if (header)
                 c.Add("header function the compiler never emitted (unused inline)", what);
             else

@@ -587,7 +587,7 @@ struct Report {
     // lines of a macro call spread over several come out blank, its
     // expansion standing on its first line: a blank line counts as kept
     // when the kept line above it names NAME.
-    Kept Kept(const std::string &file, int line, const std::string &name)
+    Kept KeptAt(const std::string &file, int line, const std::string &name)
     {
         auto lv = live.find(Key(file, line));
         if (lv != live.end())
@@ -706,7 +706,7 @@ struct Report {
             auto words = Words(text, e.second);
             int cause;
             std::string around = cc.Around(at.file, at.line);
-            enum Kept kept = Kept(at.file, at.line, e.second);
+            enum Kept kept = KeptAt(at.file, at.line, e.second);
             if (words.empty()) {
                 cause = 6;
             } else if (std::all_of(words.begin(), words.end(), [&](size_t p) { return AfterMember(text, p); })) {
@@ -783,7 +783,7 @@ struct Report {
                 continue;
             std::string what = nm.file + ":" + std::to_string(nm.line) + " " + nm.name + " | " + Trim(src.Line(nm.file, nm.line));
             bool header = nm.file.size() > 2 && nm.file.compare(nm.file.size() - 2, 2, ".h") == 0;
-            enum Kept kept = Kept(nm.file, nm.line, nm.name);
+            enum Kept kept = KeptAt(nm.file, nm.line, nm.name);
             if (kept == NOT_KEPT)
                 c.Add("defined in code the compiler did not build (#if, or a file not compiled)", what);
             else if (kept == KEPT_WITHOUT)

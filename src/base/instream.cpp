@@ -34,8 +34,42 @@ static void IN_TextMode(InStream *s)
     s->end = out;
 }
 
+// The end of an inserted text: the bytes that followed it come back.
+static bool IN_EndInserted(InStream *s)
+{
+    if (!s->inserted)
+        return false;
+    free(s->inserted);
+    s->inserted = nullptr;
+    s->p = s->savedP;
+    s->end = s->savedEnd;
+    return true;
+}
+
+void IN_Insert(InStream *s, const std::string &text)
+{
+    size_t rest = s->inserted ? static_cast<size_t>(s->end - s->p) : 0;
+    unsigned char *buf = static_cast<unsigned char *>(malloc(text.size() + rest + 1));
+    if (!buf)
+        CHK_NoMemory();
+    memcpy(buf, text.data(), text.size());
+    if (s->inserted) {
+        // Inserted again before the end of the last: that end follows.
+        memcpy(buf + text.size(), s->p, rest);
+        free(s->inserted);
+    } else {
+        s->savedP = s->p;
+        s->savedEnd = s->end;
+    }
+    s->inserted = buf;
+    s->p = buf;
+    s->end = buf + text.size() + rest;
+}
+
 int IN_Fill(InStream *s)
 {
+    if (IN_EndInserted(s) && s->p < s->end)
+        return *s->p++;
     while (!s->atEnd) {
         ssize_t n = read(s->fd, s->buf, sizeof s->buf);
         if (n < 0) {
@@ -164,6 +198,7 @@ void IN_Close(InStream *s)
         return;
     if (s->fd >= 0)
         close(s->fd);
+    free(s->inserted);
     free(s);
 }
 

@@ -13,10 +13,16 @@ struct InStream {
     int errNo;           // errno of that read error
     unsigned char *p;    // next byte
     unsigned char *end;  // end of the bytes in buf
+    // Text put in front of the bytes still to read (IN_Insert): p and end
+    // are then in it, and the bytes after it are at savedP..savedEnd.
+    unsigned char *inserted;
+    unsigned char *savedP, *savedEnd;
     unsigned char buf[8192];
 };
 
 int IN_Fill(InStream *s);
+// The next bytes read are text's, then those that came next before.
+void IN_Insert(InStream *s, const std::string &text);
 
 // Next byte 0..255, or -1 at the end of the file (or after a read error).
 inline int IN_Getc(InStream *s) { return s->p < s->end ? *s->p++ : IN_Fill(s); }

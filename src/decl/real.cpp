@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "decl/macros.h"
 #include "decl/symbol_parts.h"
 #include "scan/preproc.h"
 #include "scan/source.h"
@@ -486,6 +487,57 @@ SymKind REAL_Header(bool starred)
         }
         REAL_SkipWordGroup();
     }
+}
+
+// The text of a macro's arguments, its '(' read, to the ')' that closes
+// it (read too); false at an end of file.  Lines are joined, and counted.
+static bool REAL_ArgumentsText(std::string &text, int &lines)
+{
+    int depth = 0;
+    for (;;) {
+        int c = SRC_Get();
+        if (c < 0)
+            return false;
+        if (c == '\n') {
+            lines++;
+            c = ' ';
+        }
+        if (c == '"' || c == '\'') {
+            text.push_back(static_cast<char>(c));
+            for (int d; (d = SRC_GetRaw()) != c;) {
+                if (d < 0)
+                    return false;
+                if (d == '\n') {
+                    lines++;
+                    d = ' ';
+                }
+                text.push_back(static_cast<char>(d));
+                if (d == '\\' && (d = SRC_GetRaw()) >= 0)
+                    text.push_back(static_cast<char>(d == '\n' ? ' ' : d));
+            }
+        } else if (c == ')' && depth-- == 0) {
+            return true;
+        } else if (c == '(') {
+            depth++;
+        }
+        text.push_back(static_cast<char>(c));
+    }
+}
+
+bool REAL_Expand(const char *name)
+{
+    std::string args, out;
+    int lines = 0;
+    bool closed = REAL_ArgumentsText(args, lines);
+    bool made = closed && MACRO_Expand(*scan.macros, name, args, out);
+    if (!made)
+        out = closed ? args + ")" : args;
+    // The names made stand at the invocation's line; the lines it took
+    // are counted after them.
+    out.append(static_cast<size_t>(lines), '\n');
+    scan.lineNo -= lines;
+    SRC_Insert(std::move(out));
+    return made;
 }
 
 // --- #define lines -----------------------------------------------------

@@ -55,6 +55,10 @@ void REAL_AfterTag();
 // the list read and what follows it looked at; what the name is.
 // starred: (*name)(...), a pointer to a function.
 SymKind REAL_Header(bool starred);
+// A top-level invocation name(...) of a function-like macro of the
+// program, its '(' read: the expansion is put in front of the text to read
+// (true); else the arguments are put back, to be read as a parameter list.
+bool REAL_Expand(const char *name);
 // After a #define marker in the reference pass: the macro name handed on
 // (true), its body to be read by the calls after.
 bool REAL_DefineStart();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "decl/macros.h"
 #include "decl/nametbl.h"
 #include "decl/real.h"
 #include "decl/symbol_parts.h"
@@ -434,10 +435,15 @@ static int SYM_GetReal()
                     REAL_Closed();
                 continue;
             }
+            function = cur == '(';   // also f OF((...)), now f(...)
+            // A macro of the program invoked at top level stands for what
+            // it expands to: SYSCALL_DEFINE3(read, ...) defines sys_read.
+            if (function && !body && !closed && scan.macros && MACRO_IsFunctionLike(*scan.macros, cand)
+                && REAL_Expand(cand))
+                continue;
             REAL_NameHanded();
             if (closed)
                 REAL_Closed();   // (T)x is a cast, not a declaration of x
-            function = cur == '(';   // also f OF((...)), now f(...)
             if (function) {
                 if (body) {
                     scan.symKind = SymKind::FUNCTION;

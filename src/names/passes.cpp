@@ -145,6 +145,7 @@ static void ScanFile(const Settings &settings, FILE *msgFp, const char *file)
 {
     scan.settings = &settings;
     scan.real = settings.realFlg;
+    scan.macros = settings.realFlg ? &nameDb.macros : nullptr;
     scan.msgFp = msgFp;
     scan.curFile = file;
     scan.inUtf8Known = false;
@@ -804,6 +805,29 @@ static ScanRules ChooseRules(const Settings &settings, int local)
     return end ? ScanRules::BRANCHES : log.rules;
 }
 
+// With --real the macros of every input are known before the first file
+// is read: a header's macros serve the files before it in the list too.
+// A file that cannot be read gives none; the passes say why.
+static void GatherMacros(FileNode *files)
+{
+    std::vector<FileNode *> list = FILE_Array(files);
+    std::vector<std::string> texts(list.size());
+    JOB_Run(static_cast<int>(list.size()),
+            [&](int i) {
+                try {
+                    InStream *in = IN_Open(list[i]->name);
+                    for (int c; (c = IN_Getc(in)) >= 0;)
+                        texts[i].push_back(static_cast<char>(c));
+                    IN_Close(in);
+                } catch (Fatal &) {
+                }
+            },
+            [&](int i, JobEnd &) {
+                MACRO_Gather(nameDb.macros, texts[i]);
+                std::string().swap(texts[i]);
+            });
+}
+
 // Every file with -D, or with one thread, is read here in turn: its traces
 // come as the scan goes.
 std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *msgFp)
@@ -812,8 +836,10 @@ std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *
     // The scanner's tables, made once here, before any worker reads them.
     SRC_SetStops();
     TOK_InitClasses();
-    if (settings.realFlg)
+    if (settings.realFlg) {
         REAL_AddKeywords();
+        GatherMacros(files);
+    }
     NAME_StartLog();
     bool inTurn = settings.dbgFlg || !JOB_Spread();
     bool traced = settings.dbgFlg && !settings.keepGoingFlg;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "decl/macros.h"
 #include "decl/nametbl.h"
 #include "scan/scan_state.h"
 
@@ -115,6 +116,8 @@ struct NameDb {
     // The use sites, kept only when asked for.
     bool keepUses = false;
     std::vector<UseSite> uses;
+    // With --real, the macros of every input, gathered before the passes.
+    MacroTable macros;
 };
 extern NameDb &nameDb;
 inline NameIndex &REC_Index(unsigned hash) { return nameDb.recIdx[REC_Shard(hash)]; }

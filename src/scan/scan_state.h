@@ -48,6 +48,7 @@ enum class SymRole : unsigned char {
 };
 
 struct RealScope;
+struct MacroTable;
 constexpr int NO_DECL = -1000000;
 
 // What the C reading rules of --real keep between tokens: the two tokens
@@ -141,6 +142,7 @@ struct ScanState {
     SymRole symRole;
     unsigned stars;   // '*' met in the file, each handed out as a blank
     RealScan rs;
+    const MacroTable *macros;   // the program's macros, for the invocations at top level
 };
 
 extern PER_THREAD ScanState scan;

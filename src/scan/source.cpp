@@ -13,6 +13,19 @@ PER_THREAD ScanState scan;
 
 // The scanner keeps at most a few values pending; a full stack would mean
 // a fault in the scanner itself, so the run ends rather than lose input.
+void SRC_Insert(std::string text)
+{
+    // An end of file pushed back stays in front: nothing follows it.
+    while (scan.pushCnt > 0) {
+        int c = scan.pushStack[scan.pushCnt - 1];
+        if (c < 0 || c > 255)
+            break;
+        scan.pushCnt--;
+        text.push_back(static_cast<char>(c));
+    }
+    IN_Insert(scan.inFp, text);
+}
+
 void SRC_PushOverflow(int) { FATAL_Throw(1, Fatal::STDOUT, "%s", TXT_PUSH_OVERFLOW); }
 
 void SRC_Error(const char *detail)

@@ -8,6 +8,8 @@
 #include "scan/scan_state.h"
 
 void SRC_PushOverflow(int c);
+// text is read next, before what was to come (the values pushed back too).
+void SRC_Insert(std::string text);
 
 inline int SRC_GetRaw()
 {

@@ -1,0 +1,413 @@
+// The program's macros and their expansion (see macros.h).  The expansion
+// follows the preprocessor's steps: the arguments are expanded before
+// they replace the parameters, except next to # and ##; # makes a string,
+// ## joins two tokens into one; the result is read again for more macros,
+// a macro never expanding inside its own expansion.
+#include "decl/macros.h"
+
+#include <cstring>
+#include <set>
+
+namespace {
+bool NameStart(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool NameChar(int c) { return NameStart(c) || (c >= '0' && c <= '9'); }
+bool Digit(int c) { return c >= '0' && c <= '9'; }
+
+// Expansions that grow past these are given up: a program's macros do not
+// come near them, a pathological input does.
+constexpr int DEPTH_MAX = 64;
+constexpr size_t TOKENS_MAX = 200000;
+
+// The tokens of text, comments dropped.
+std::vector<PpToken> Tokenize(const std::string &text)
+{
+    std::vector<PpToken> out;
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
+            i++;
+            continue;
+        }
+        size_t start = i;
+        PpToken::Kind kind = PpToken::PUNCT;
+        if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && text[i + 1] == '/')
+            break;
+        if (NameStart(c)) {
+            while (i < n && NameChar(static_cast<unsigned char>(text[i])))
+                i++;
+            kind = PpToken::NAME;
+        } else if (Digit(c) || (c == '.' && i + 1 < n && Digit(static_cast<unsigned char>(text[i + 1])))) {
+            // A preprocessing number: 1.5e+3, 0x1F, 10UL.
+            while (i < n) {
+                char d = text[i];
+                if ((d == '+' || d == '-') && (text[i - 1] == 'e' || text[i - 1] == 'E' || text[i - 1] == 'p' || text[i - 1] == 'P'))
+                    i++;
+                else if (NameChar(static_cast<unsigned char>(d)) || d == '.')
+                    i++;
+                else
+                    break;
+            }
+            kind = PpToken::NUMBER;
+        } else if (c == '"' || c == '\'') {
+            i++;
+            while (i < n && text[i] != static_cast<char>(c)) {
+                if (text[i] == '\\' && i + 1 < n)
+                    i++;
+                i++;
+            }
+            if (i < n)
+                i++;
+            kind = PpToken::STRING;
+        } else if (text.compare(i, 3, "...") == 0) {
+            i += 3;
+        } else if (text.compare(i, 2, "##") == 0 || text.compare(i, 2, "->") == 0) {
+            i += 2;
+        } else {
+            i++;
+        }
+        out.push_back({kind, false, text.substr(start, i - start)});
+    }
+    return out;
+}
+
+// One #define's text after the keyword: its name, parameters and body.
+void Define(MacroTable &table, const std::string &line)
+{
+    size_t i = 0, n = line.size();
+    while (i < n && (line[i] == ' ' || line[i] == '\t'))
+        i++;
+    size_t start = i;
+    while (i < n && NameChar(static_cast<unsigned char>(line[i])))
+        i++;
+    if (i == start || !NameStart(static_cast<unsigned char>(line[start])))
+        return;
+    std::string name = line.substr(start, i - start);
+    if (table.defs.count(name))
+        return;
+    MacroDef def{false, false, {}, {}};
+    if (i < n && line[i] == '(') {
+        // The very next character: M(a) takes a, M (a) has the body (a).
+        def.functionLike = true;
+        size_t close = line.find(')', i);
+        if (close == std::string::npos)
+            return;
+        // "..." alone names the rest __VA_ARGS__; "args..." names it args.
+        bool afterName = false;
+        for (const PpToken &t : Tokenize(line.substr(i + 1, close - i - 1))) {
+            if (t.kind == PpToken::NAME) {
+                def.params.push_back(t.text);
+            } else if (t.text == "...") {
+                def.variadic = true;
+                if (!afterName)
+                    def.params.push_back("__VA_ARGS__");
+            }
+            afterName = t.kind == PpToken::NAME;
+        }
+        i = close + 1;
+    }
+    def.body = Tokenize(line.substr(i));
+    table.defs.emplace(std::move(name), std::move(def));
+}
+
+// The logical line that starts at i (backslash-newlines joined), and where
+// the next one starts.
+size_t LogicalLine(const std::string &text, size_t i, std::string &line)
+{
+    line.clear();
+    size_t n = text.size();
+    while (i < n && text[i] != '\n') {
+        if (text[i] == '\\' && i + 1 < n && text[i + 1] == '\n') {
+            line.push_back(' ');
+            i += 2;
+            continue;
+        }
+        // A block comment that goes on past the line end ends the line's text there.
+        if (text[i] == '/' && i + 1 < n && text[i + 1] == '*') {
+            size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+            line.push_back(' ');
+            continue;
+        }
+        line.push_back(text[i++]);
+    }
+    return i < n ? i + 1 : n;
+}
+
+// Where the directive name begins after '#' at i, or npos.
+size_t Directive(const std::string &text, size_t i, const char *name)
+{
+    size_t n = text.size(), len = strlen(name);
+    i++;
+    while (i < n && (text[i] == ' ' || text[i] == '\t'))
+        i++;
+    if (text.compare(i, len, name) != 0 || (i + len < n && NameChar(static_cast<unsigned char>(text[i + len]))))
+        return std::string::npos;
+    return i + len;
+}
+}
+
+void MACRO_Gather(MacroTable &table, const std::string &text)
+{
+    size_t i = 0, n = text.size();
+    bool lineStart = true;
+    std::string line;
+    while (i < n) {
+        char c = text[i];
+        if (lineStart && (c == ' ' || c == '\t')) {
+            i++;
+            continue;
+        }
+        if (lineStart && c == '#') {
+            size_t at = Directive(text, i, "define");
+            i = LogicalLine(text, at == std::string::npos ? i : at, line);
+            if (at != std::string::npos)
+                Define(table, line);
+            continue;
+        }
+        lineStart = false;
+        if (c == '\n') {
+            lineStart = true;
+            i++;
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+        } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+            while (i < n && text[i] != '\n')
+                i += text[i] == '\\' && i + 1 < n ? 2 : 1;
+        } else if (c == '"' || c == '\'') {
+            for (i++; i < n && text[i] != c && text[i] != '\n'; i++)
+                if (text[i] == '\\' && i + 1 < n)
+                    i++;
+            if (i < n && text[i] == c)
+                i++;
+        } else {
+            i++;
+        }
+    }
+}
+
+bool MACRO_IsFunctionLike(const MacroTable &table, const char *name)
+{
+    auto it = table.defs.find(name);
+    return it != table.defs.end() && it->second.functionLike;
+}
+
+namespace {
+class Expander {
+public:
+    explicit Expander(const MacroTable &t) : table(t) {}
+    bool failed = false;
+
+    // The tokens with every macro in them expanded.
+    std::vector<PpToken> Expand(const std::vector<PpToken> &in, int depth);
+    // The body of def with args in place of its parameters, then expanded.
+    std::vector<PpToken> Invoke(const std::string &name, const MacroDef &def, std::vector<std::vector<PpToken>> &args, int depth);
+
+private:
+    const MacroTable &table;
+    std::set<std::string> active;   // the macros being expanded
+    size_t grown = 0;
+
+    bool Grow(size_t n)
+    {
+        grown += n;
+        if (grown > TOKENS_MAX)
+            failed = true;
+        return !failed;
+    }
+    int ParamIndex(const MacroDef &def, const std::string &name) const
+    {
+        for (size_t k = 0; k < def.params.size(); k++)
+            if (def.params[k] == name)
+                return static_cast<int>(k);
+        return -1;
+    }
+    static std::string Spelled(const std::vector<PpToken> &tokens);
+    std::vector<PpToken> Substitute(const MacroDef &def, std::vector<std::vector<PpToken>> &args, int depth);
+};
+
+// The arguments of an invocation whose '(' is at tokens[i]: split at the
+// commas outside parentheses.  Returns the index after the ')', or 0 when
+// there is none.
+size_t Arguments(const std::vector<PpToken> &tokens, size_t i, std::vector<std::vector<PpToken>> &args)
+{
+    args.assign(1, {});
+    int depth = 0;
+    for (i++; i < tokens.size(); i++) {
+        const PpToken &t = tokens[i];
+        if (t.kind == PpToken::PUNCT && t.text == "(")
+            depth++;
+        if (t.kind == PpToken::PUNCT && t.text == ")" && depth-- == 0)
+            return i + 1;
+        if (t.kind == PpToken::PUNCT && t.text == "," && depth == 0)
+            args.emplace_back();
+        else
+            args.back().push_back(t);
+    }
+    return 0;
+}
+
+// Whether the arguments fit the parameters; the rest of a variadic macro
+// joined into its last argument, commas and all.
+bool FitArguments(const MacroDef &def, std::vector<std::vector<PpToken>> &args)
+{
+    size_t want = def.params.size();
+    if (want == 0 && args.size() == 1 && args[0].empty()) {
+        args.clear();
+        return true;
+    }
+    if (def.variadic && args.size() >= want - 1 && want > 0) {
+        if (args.size() == want - 1)
+            args.emplace_back();
+        while (args.size() > want) {
+            std::vector<PpToken> last = std::move(args.back());
+            args.pop_back();
+            args.back().push_back({PpToken::PUNCT, false, ","});
+            args.back().insert(args.back().end(), last.begin(), last.end());
+        }
+        return true;
+    }
+    return args.size() == want;
+}
+}
+
+std::string Expander::Spelled(const std::vector<PpToken> &tokens)
+{
+    std::string s;
+    for (const PpToken &t : tokens) {
+        if (!s.empty())
+            s += ' ';
+        s += t.text;
+    }
+    return s;
+}
+
+std::vector<PpToken> Expander::Substitute(const MacroDef &def, std::vector<std::vector<PpToken>> &args, int depth)
+{
+    std::vector<PpToken> out;
+    const std::vector<PpToken> &body = def.body;
+    for (size_t i = 0; i < body.size() && !failed; i++) {
+        const PpToken &t = body[i];
+        bool pasteBefore = !out.empty() && i > 0 && body[i - 1].text == "##";
+        bool pasteAfter = i + 1 < body.size() && body[i + 1].text == "##";
+        if (t.text == "#" && i + 1 < body.size() && def.functionLike) {
+            int k = ParamIndex(def, body[i + 1].text);
+            if (k >= 0) {
+                std::string s = Spelled(args[static_cast<size_t>(k)]);
+                std::string q = "\"";
+                for (char c : s)
+                    q += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+                out.push_back({PpToken::STRING, false, q + "\""});
+                i++;
+                continue;
+            }
+        }
+        if (t.text == "##") {
+            // , ## __VA_ARGS__ with no arguments drops the comma.
+            if (i + 1 < body.size() && !out.empty() && out.back().text == ",") {
+                int k = ParamIndex(def, body[i + 1].text);
+                if (k >= 0 && def.variadic && static_cast<size_t>(k) + 1 == def.params.size() && args[static_cast<size_t>(k)].empty()) {
+                    out.pop_back();
+                    i++;
+                }
+            }
+            continue;
+        }
+        int k = t.kind == PpToken::NAME ? ParamIndex(def, t.text) : -1;
+        std::vector<PpToken> piece;
+        if (k >= 0)
+            piece = pasteBefore || pasteAfter ? args[static_cast<size_t>(k)] : Expand(args[static_cast<size_t>(k)], depth + 1);
+        else
+            piece.push_back(t);
+        if (pasteBefore && !piece.empty()) {
+            // The last token made and the first of this one become one token.
+            std::vector<PpToken> joined = Tokenize(out.back().text + piece.front().text);
+            out.pop_back();
+            out.insert(out.end(), joined.begin(), joined.end());
+            out.insert(out.end(), piece.begin() + 1, piece.end());
+        } else {
+            out.insert(out.end(), piece.begin(), piece.end());
+        }
+        if (!Grow(piece.size()))
+            break;
+    }
+    return out;
+}
+
+std::vector<PpToken> Expander::Invoke(const std::string &name, const MacroDef &def, std::vector<std::vector<PpToken>> &args, int depth)
+{
+    std::vector<PpToken> body = Substitute(def, args, depth);
+    active.insert(name);
+    std::vector<PpToken> out = Expand(body, depth + 1);
+    active.erase(name);
+    return out;
+}
+
+std::vector<PpToken> Expander::Expand(const std::vector<PpToken> &in, int depth)
+{
+    std::vector<PpToken> out;
+    if (depth > DEPTH_MAX) {
+        failed = true;
+        return out;
+    }
+    std::vector<std::vector<PpToken>> args;
+    for (size_t i = 0; i < in.size() && !failed;) {
+        const PpToken &t = in[i];
+        auto it = t.kind == PpToken::NAME && !t.painted ? table.defs.find(t.text) : table.defs.end();
+        if (it == table.defs.end()) {
+            out.push_back(t);
+            i++;
+            continue;
+        }
+        if (active.count(t.text)) {
+            out.push_back(t);
+            out.back().painted = true;
+            i++;
+            continue;
+        }
+        const MacroDef &def = it->second;
+        size_t next = i + 1;
+        if (def.functionLike) {
+            next = i + 1 < in.size() && in[i + 1].text == "(" ? Arguments(in, i + 1, args) : 0;
+            if (next == 0 || !FitArguments(def, args)) {
+                out.push_back(t);
+                i++;
+                continue;
+            }
+        } else {
+            args.clear();
+        }
+        std::vector<PpToken> made = Invoke(t.text, def, args, depth);
+        out.insert(out.end(), made.begin(), made.end());
+        i = next;
+    }
+    return out;
+}
+
+bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::string &args, std::string &out)
+{
+    auto it = table.defs.find(name);
+    if (it == table.defs.end() || !it->second.functionLike)
+        return false;
+    std::vector<PpToken> tokens = Tokenize("(" + args + ")");
+    std::vector<std::vector<PpToken>> split;
+    if (Arguments(tokens, 0, split) != tokens.size() || !FitArguments(it->second, split))
+        return false;
+    Expander e(table);
+    std::vector<PpToken> made = e.Invoke(name, it->second, split, 0);
+    if (e.failed)
+        return false;
+    out.clear();
+    for (const PpToken &t : made) {
+        if (!out.empty())
+            out += ' ';
+        out += t.text;
+    }
+    return true;
+}

@@ -529,7 +529,9 @@ bool REAL_Expand(const char *name)
     std::string args, out;
     int lines = 0;
     bool closed = REAL_ArgumentsText(args, lines);
-    bool made = closed && MACRO_Expand(*scan.macros, name, args, out);
+    // An expression's macro, (f(x), g()), makes no definition: the name
+    // is then a function's own, defined where the macro is not in force.
+    bool made = closed && MACRO_Expand(*scan.macros, name, args, out) && out.compare(0, 1, "(") != 0;
     if (!made)
         out = closed ? args + ")" : args;
     // The names made stand at the invocation's line; the lines it took

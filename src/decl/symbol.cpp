@@ -438,8 +438,9 @@ static int SYM_GetReal()
             function = cur == '(';   // also f OF((...)), now f(...)
             // A macro of the program invoked at top level stands for what
             // it expands to: SYSCALL_DEFINE3(read, ...) defines sys_read.
-            if (function && !body && !closed && scan.macros && MACRO_IsFunctionLike(*scan.macros, cand)
-                && REAL_Expand(cand))
+            // An expansion is read whole: nothing in it is expanded again.
+            if (function && !body && !closed && scan.macros && !scan.inFp->inserted
+                && MACRO_IsFunctionLike(*scan.macros, cand) && REAL_Expand(cand))
                 continue;
             REAL_NameHanded();
             if (closed)

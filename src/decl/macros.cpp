@@ -6,7 +6,6 @@
 #include "decl/macros.h"
 
 #include <cstring>
-#include <set>
 
 namespace {
 bool NameStart(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -19,7 +18,7 @@ constexpr int DEPTH_MAX = 64;
 constexpr size_t TOKENS_MAX = 200000;
 
 // The tokens of text, comments dropped.
-std::vector<PpToken> Tokenize(const std::string &text)
+std::vector<PpToken> Tokenize(std::string_view text)
 {
     std::vector<PpToken> out;
     size_t i = 0, n = text.size();
@@ -33,7 +32,7 @@ std::vector<PpToken> Tokenize(const std::string &text)
         PpToken::Kind kind = PpToken::PUNCT;
         if (c == '/' && i + 1 < n && text[i + 1] == '*') {
             size_t end = text.find("*/", i + 2);
-            i = end == std::string::npos ? n : end + 2;
+            i = end == std::string_view::npos ? n : end + 2;
             continue;
         }
         if (c == '/' && i + 1 < n && text[i + 1] == '/')
@@ -77,8 +76,10 @@ std::vector<PpToken> Tokenize(const std::string &text)
 }
 
 // One #define's text after the keyword: its name, parameters and body.
-void Define(MacroTable &table, const std::string &line)
+void Define(MacroTable &table, const std::string &text)
 {
+    table.lines.push_back(text);
+    const std::string &line = table.lines.back();
     size_t i = 0, n = line.size();
     while (i < n && (line[i] == ' ' || line[i] == '\t'))
         i++;
@@ -87,21 +88,25 @@ void Define(MacroTable &table, const std::string &line)
         i++;
     if (i == start || !NameStart(static_cast<unsigned char>(line[start])))
         return;
-    std::string name = line.substr(start, i - start);
-    if (table.defs.count(name))
+    std::string_view name = std::string_view(line).substr(start, i - start);
+    if (table.defs.count(name)) {
+        table.lines.pop_back();
         return;
+    }
     MacroDef def{false, false, {}, {}};
     if (i < n && line[i] == '(') {
         // The very next character: M(a) takes a, M (a) has the body (a).
         def.functionLike = true;
         size_t close = line.find(')', i);
-        if (close == std::string::npos)
+        if (close == std::string::npos) {
+            table.lines.pop_back();
             return;
+        }
         // "..." alone names the rest __VA_ARGS__; "args..." names it args.
         bool afterName = false;
-        for (const PpToken &t : Tokenize(line.substr(i + 1, close - i - 1))) {
+        for (const PpToken &t : Tokenize(std::string_view(line).substr(i + 1, close - i - 1))) {
             if (t.kind == PpToken::NAME) {
-                def.params.push_back(t.text);
+                def.params.emplace_back(t.text);
             } else if (t.text == "...") {
                 def.variadic = true;
                 if (!afterName)
@@ -111,8 +116,8 @@ void Define(MacroTable &table, const std::string &line)
         }
         i = close + 1;
     }
-    def.body = Tokenize(line.substr(i));
-    table.defs.emplace(std::move(name), std::move(def));
+    def.body = Tokenize(std::string_view(line).substr(i));
+    table.defs.emplace(name, std::move(def));
 }
 
 // The logical line that starts at i (backslash-newlines joined), and where
@@ -207,11 +212,24 @@ public:
     // The tokens with every macro in them expanded.
     std::vector<PpToken> Expand(const std::vector<PpToken> &in, int depth);
     // The body of def with args in place of its parameters, then expanded.
-    std::vector<PpToken> Invoke(const std::string &name, const MacroDef &def, std::vector<std::vector<PpToken>> &args, int depth);
+    std::vector<PpToken> Invoke(std::string_view name, const MacroDef &def, std::vector<std::vector<PpToken>> &args, int depth);
+    bool Active(std::string_view name) const
+    {
+        for (std::string_view a : active)
+            if (a == name)
+                return true;
+        return false;
+    }
+    std::string_view Keep(std::string text)
+    {
+        texts.push_back(std::move(text));
+        return texts.back();
+    }
 
 private:
     const MacroTable &table;
-    std::set<std::string> active;   // the macros being expanded
+    std::vector<std::string_view> active;   // the macros being expanded
+    std::deque<std::string> texts;          // of the tokens made by # and ##
     size_t grown = 0;
 
     bool Grow(size_t n)
@@ -221,7 +239,7 @@ private:
             failed = true;
         return !failed;
     }
-    int ParamIndex(const MacroDef &def, const std::string &name) const
+    int ParamIndex(const MacroDef &def, std::string_view name) const
     {
         for (size_t k = 0; k < def.params.size(); k++)
             if (def.params[k] == name)
@@ -292,6 +310,9 @@ std::vector<PpToken> Expander::Substitute(const MacroDef &def, std::vector<std::
 {
     std::vector<PpToken> out;
     const std::vector<PpToken> &body = def.body;
+    // Each argument is expanded once, where a parameter first wants it.
+    std::vector<std::vector<PpToken>> expanded(args.size());
+    std::vector<bool> done(args.size());
     for (size_t i = 0; i < body.size() && !failed; i++) {
         const PpToken &t = body[i];
         bool pasteBefore = !out.empty() && i > 0 && body[i - 1].text == "##";
@@ -303,7 +324,7 @@ std::vector<PpToken> Expander::Substitute(const MacroDef &def, std::vector<std::
                 std::string q = "\"";
                 for (char c : s)
                     q += c == '"' || c == '\\' ? std::string("\\") + c : std::string(1, c);
-                out.push_back({PpToken::STRING, false, q + "\""});
+                out.push_back({PpToken::STRING, false, Keep(q + "\"")});
                 i++;
                 continue;
             }
@@ -321,13 +342,21 @@ std::vector<PpToken> Expander::Substitute(const MacroDef &def, std::vector<std::
         }
         int k = t.kind == PpToken::NAME ? ParamIndex(def, t.text) : -1;
         std::vector<PpToken> piece;
-        if (k >= 0)
-            piece = pasteBefore || pasteAfter ? args[static_cast<size_t>(k)] : Expand(args[static_cast<size_t>(k)], depth + 1);
-        else
+        size_t a = static_cast<size_t>(k);
+        if (k >= 0 && (pasteBefore || pasteAfter)) {
+            piece = args[a];
+        } else if (k >= 0) {
+            if (!done[a]) {
+                expanded[a] = Expand(args[a], depth + 1);
+                done[a] = true;
+            }
+            piece = expanded[a];
+        } else {
             piece.push_back(t);
+        }
         if (pasteBefore && !piece.empty()) {
             // The last token made and the first of this one become one token.
-            std::vector<PpToken> joined = Tokenize(out.back().text + piece.front().text);
+            std::vector<PpToken> joined = Tokenize(Keep(std::string(out.back().text) + std::string(piece.front().text)));
             out.pop_back();
             out.insert(out.end(), joined.begin(), joined.end());
             out.insert(out.end(), piece.begin() + 1, piece.end());
@@ -340,12 +369,12 @@ std::vector<PpToken> Expander::Substitute(const MacroDef &def, std::vector<std::
     return out;
 }
 
-std::vector<PpToken> Expander::Invoke(const std::string &name, const MacroDef &def, std::vector<std::vector<PpToken>> &args, int depth)
+std::vector<PpToken> Expander::Invoke(std::string_view name, const MacroDef &def, std::vector<std::vector<PpToken>> &args, int depth)
 {
     std::vector<PpToken> body = Substitute(def, args, depth);
-    active.insert(name);
+    active.push_back(name);
     std::vector<PpToken> out = Expand(body, depth + 1);
-    active.erase(name);
+    active.pop_back();
     return out;
 }
 
@@ -361,11 +390,14 @@ std::vector<PpToken> Expander::Expand(const std::vector<PpToken> &in, int depth)
         const PpToken &t = in[i];
         auto it = t.kind == PpToken::NAME && !t.painted ? table.defs.find(t.text) : table.defs.end();
         if (it == table.defs.end()) {
+            // No macro: marked so, the expansions above this one need not
+            // look it up again as they read it again.
             out.push_back(t);
+            out.back().painted = true;
             i++;
             continue;
         }
-        if (active.count(t.text)) {
+        if (Active(t.text)) {
             out.push_back(t);
             out.back().painted = true;
             i++;
@@ -390,12 +422,13 @@ std::vector<PpToken> Expander::Expand(const std::vector<PpToken> &in, int depth)
     return out;
 }
 
-bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::string &args, std::string &out)
+static bool ExpandOnce(const MacroTable &table, const std::string &name, const std::string &args, std::string &out)
 {
     auto it = table.defs.find(name);
     if (it == table.defs.end() || !it->second.functionLike)
         return false;
-    std::vector<PpToken> tokens = Tokenize("(" + args + ")");
+    std::string text = "(" + args + ")";
+    std::vector<PpToken> tokens = Tokenize(text);
     std::vector<std::vector<PpToken>> split;
     if (Arguments(tokens, 0, split) != tokens.size() || !FitArguments(it->second, split))
         return false;
@@ -410,4 +443,21 @@ bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::s
         out += t.text;
     }
     return true;
+}
+
+bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::string &args, std::string &out)
+{
+    std::string key = name + '\0' + args;
+    {
+        std::lock_guard<std::mutex> hold(table.cacheMutex);
+        auto c = table.cache.find(key);
+        if (c != table.cache.end()) {
+            out = c->second.second;
+            return c->second.first;
+        }
+    }
+    bool made = ExpandOnce(table, name, args, out);
+    std::lock_guard<std::mutex> hold(table.cacheMutex);
+    table.cache.emplace(std::move(key), std::make_pair(made, made ? out : std::string()));
+    return made;
 }

@@ -5,14 +5,20 @@
 // the definitions it expands to.
 #pragma once
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+// A token: its text lies in a string kept by the table or the expansion,
+// so that tokens are copied as plain values.
 struct PpToken {
     enum Kind : unsigned char { NAME, NUMBER, STRING, PUNCT } kind;
     bool painted;   // a macro's name met inside its own expansion: never expanded again
-    std::string text;
+    std::string_view text;
 };
 
 struct MacroDef {
@@ -25,7 +31,12 @@ struct MacroDef {
 // The first definition of each name in file order (the others stand in
 // branches of conditionals that are not told apart).
 struct MacroTable {
-    std::unordered_map<std::string, MacroDef> defs;
+    std::deque<std::string> lines;   // the #define lines the names and tokens lie in
+    std::unordered_map<std::string_view, MacroDef> defs;
+    // Each invocation is expanded by both passes, and the same text often
+    // more than once: the expansions made, by name and arguments.
+    mutable std::mutex cacheMutex;
+    mutable std::unordered_map<std::string, std::pair<bool, std::string>> cache;   // made, text
 };
 
 // The #define lines of one file's text.

@@ -145,7 +145,7 @@ static void ScanFile(const Settings &settings, FILE *msgFp, const char *file)
 {
     scan.settings = &settings;
     scan.real = settings.realFlg;
-    scan.macros = settings.realFlg ? &nameDb.macros : nullptr;
+    scan.macros = nameDb.macros.get();
     scan.msgFp = msgFp;
     scan.curFile = file;
     scan.inUtf8Known = false;
@@ -810,6 +810,7 @@ static ScanRules ChooseRules(const Settings &settings, int local)
 // A file that cannot be read gives none; the passes say why.
 static void GatherMacros(FileNode *files)
 {
+    nameDb.macros = std::make_unique<MacroTable>();
     std::vector<FileNode *> list = FILE_Array(files);
     std::vector<std::string> texts(list.size());
     JOB_Run(static_cast<int>(list.size()),
@@ -823,7 +824,7 @@ static void GatherMacros(FileNode *files)
                 }
             },
             [&](int i, JobEnd &) {
-                MACRO_Gather(nameDb.macros, texts[i]);
+                MACRO_Gather(*nameDb.macros, texts[i]);
                 std::string().swap(texts[i]);
             });
 }

@@ -1,6 +1,7 @@
 // Name records and the height-balanced name tree.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -117,7 +118,7 @@ struct NameDb {
     bool keepUses = false;
     std::vector<UseSite> uses;
     // With --real, the macros of every input, gathered before the passes.
-    MacroTable macros;
+    std::unique_ptr<MacroTable> macros;
 };
 extern NameDb &nameDb;
 inline NameIndex &REC_Index(unsigned hash) { return nameDb.recIdx[REC_Shard(hash)]; }

@@ -155,6 +155,8 @@ bool REAL_KnownWord(const char *name)
     }
     if (cls == RW_TYPEOF)
         REAL_SkipWordGroup();
+    if (cls == RW_EXTERN)
+        scan.rs.externDecl = true;   // extern int g; declares the program's g, to its ';'
     REAL_Push(cls == RW_TYPEOF || cls == RW_LEARNED ? RW_TYPE : cls);
     return true;
 }
@@ -191,6 +193,7 @@ static bool REAL_Brace(int c)
             }
         }
         r.declParens = NO_DECL;
+        r.externDecl = false;
         REAL_Push('{');
         return false;
     }
@@ -330,10 +333,8 @@ bool REAL_HiddenUse(int next)
     NameSet &locals = r.scope->locals;
     if (locals.Has(name, len, hash))
         return true;
-    if (r.prev == RW_EXTERN || r.externDecl) {
-        r.externDecl = true;   // extern int g; declares the program's g
+    if (r.externDecl && REAL_Declarator())
         return true;
-    }
     if (REAL_Declarator()) {
         if (next == '(')
             return true;   // a function declared inside the body: the name is still the program's
@@ -344,11 +345,9 @@ bool REAL_HiddenUse(int next)
         }
         return true;
     }
-    if (next == ':' && (r.prev == ';' || r.prev == '{' || r.prev == '}' || r.prev == ':')) {
-        locals.Add(name, len, hash);   // a label
-        return true;
-    }
-    return false;
+    // A label: its name is no use here, and hides nothing (labels have
+    // names of their own: "cleanup: return cleanup();" calls cleanup).
+    return next == ':' && (r.prev == ';' || r.prev == '{' || r.prev == '}' || r.prev == ':');
 }
 
 // A parameter list whose '(' has been read, to its ')'.  The name of each

@@ -1,0 +1,57 @@
+#!/bin/bash
+# The C reading rules of --real, a fixture for each under real/: every
+# name, repeated definition, link and use site that --db records, against
+# the folder's expected (written from the rules), and with a file callers
+# the callers tree of that name against expected.T06.  Each fixture is
+# also read on one thread and on eight: the reports must be the same.
+#
+#   real_check.sh NRXT
+set -u
+nrxt=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+command -v sqlite3 > /dev/null || { echo "skipped: the sqlite3 shell is not installed"; exit 0; }
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-real.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+cp "$nrxt" "$tmp/nrxt"
+: > "$tmp/nrxt.cfg"
+export XDG_CONFIG_HOME=$tmp/config LC_ALL=C
+fail=0
+bad() { echo "real: $*"; fail=1; }
+
+records() {
+  sqlite3 -separator ' ' "$1" "
+    SELECT 'name', n.name, n.kind, f.path, n.line FROM names n JOIN files f ON f.id = n.file_id;
+    SELECT 'repeat', n.name, f.path, r.line FROM repeats r JOIN names n ON n.id = r.name_id JOIN files f ON f.id = r.file_id;
+    SELECT 'link', p.name, c.name, l.called FROM links l JOIN names p ON p.id = l.parent_id JOIN names c ON c.id = l.child_id;
+    SELECT 'use', p.name, c.name, f.path, u.line, u.called FROM uses u JOIN names p ON p.id = u.parent_id
+      JOIN names c ON c.id = u.child_id JOIN files f ON f.id = u.file_id;" | sort
+}
+
+for dir in "$here"/real/*/; do
+  name=$(basename "$dir")
+  work=$tmp/$name
+  mkdir -p "$work"
+  cp "$dir"/*.[ch] "$work"/
+  if [ -f "$dir/files" ]; then read -r -a files < "$dir/files"; else files=($(cd "$work" && ls *.[ch])); fi
+  args=(--real -Y)
+  [ -f "$dir/callers" ] && args+=(--callers="$(cat "$dir/callers")")
+  for jobs in 1 8; do
+    (cd "$work" && "$tmp/nrxt" "${args[@]}" --jobs=$jobs --db=j$jobs.db -Oj$jobs "${files[@]}" > out$jobs 2>&1)
+    status=$?
+    [ $status -eq 0 ] || bad "$name: status $status with --jobs=$jobs: $(iconv -f CP932 -t UTF-8 "$work/out$jobs")"
+  done
+  records "$work/j1.db" > "$work/got"
+  diff -u "$dir/expected" "$work/got" > "$work/diff" || bad "$name: the records differ from expected:
+$(cat "$work/diff")"
+  for r in T01 T02 T03 T04 T06; do
+    [ -f "$work/j1.$r" ] || continue
+    cmp -s "$work/j1.$r" "$work/j8.$r" || bad "$name: $r differs between --jobs=1 and --jobs=8"
+  done
+  if [ -f "$dir/expected.T06" ]; then
+    iconv -f CP932 -t UTF-8 "$work/j1.T06" | diff -u "$dir/expected.T06" - > "$work/diff6" ||
+      bad "$name: the callers tree differs from expected.T06:
+$(cat "$work/diff6")"
+  fi
+done
+[ $fail -eq 0 ] && echo "real: every fixture as expected"
+exit $fail

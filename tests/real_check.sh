@@ -53,5 +53,19 @@ $(cat "$work/diff")"
 $(cat "$work/diff6")"
   fi
 done
+# A run that ends where an option would have gone on says which, on a
+# terminal; messages read by a program keep their bytes.
+if command -v script > /dev/null; then
+  printf "int g(void) { char c = 'ab'; }\n" > "$tmp/bad.c"
+  for ((i = 0; i < 90; i++)); do echo "int f$i(void) { return f$((i + 1))(); }"; done > "$tmp/deep.c"
+  echo "int main(void) { return f0(); }" >> "$tmp/deep.c"
+  hint() { (cd "$tmp" && script -qc "./nrxt -Y --lang=en $*" /dev/null | tr -d '\r'); }
+  hint bad.c | grep -q -- '^(--real reads the sources' || bad "no hint after a source error on a terminal"
+  hint nosuch.c | grep -q -- '^(--keep-going or --real leaves' || bad "no hint after a file not opened on a terminal"
+  hint deep.c | grep -q -- '^(--max-depth=N or --real' || bad "no hint after the depth error on a terminal"
+  hint --max-depth=20 deep.c | grep -q -- '--real' && bad "a hint though --max-depth was given"
+  (cd "$tmp" && ./nrxt -Y --lang=en bad.c 2>&1) | grep -q -- '--real' && bad "a hint where the messages go to a pipe"
+  (cd "$tmp" && ./nrxt -Y --real deep.c > /dev/null) || bad "--real ends at the depth of 84"
+fi
 [ $fail -eq 0 ] && echo "real: every fixture as expected"
 exit $fail

@@ -19,6 +19,7 @@ struct Fatal {
     // The output written up to the end stands (the depth error's: the call
     // tree ends with the partial line), and is installed as it is.
     bool keepsOutput = false;
+    bool tooDeep = false;    // the call tree went deeper than --max-depth lets it
     // Memory ran out: the text is the program's own, taken when written,
     // since making a copy of it may need the memory there is not.
     bool noMemory = false;

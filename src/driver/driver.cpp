@@ -708,6 +708,20 @@ static void DRV_SettleOutputs(Run &run, const Fatal &end)
     }
 }
 
+// Which option would have lifted the end, for a user at a terminal (a
+// stream that is read by a program keeps its bytes): null for none.
+static const char *DRV_Hint(const Run &run, const Fatal &end, FILE *to)
+{
+    const Settings &s = run.settings;
+    if (!isatty(fileno(to)))
+        return nullptr;
+    if (end.tooDeep && !s.realFlg && !s.depthChosen)
+        return TXT_HINT_DEPTH;
+    if (end.ofFile && !s.keepGoingFlg)
+        return end.unopened ? TXT_HINT_UNOPENED : TXT_HINT_SOURCE;
+    return nullptr;
+}
+
 // The one place where a run that cannot go on ends: the text of its end
 // is written, and its status returned.
 static int DRV_End(Run &run, const Fatal &end)
@@ -715,6 +729,8 @@ static int DRV_End(Run &run, const Fatal &end)
     DRV_SettleOutputs(run, end);
     FILE *to = end.to == Fatal::STDOUT ? stdout : end.to == Fatal::STDERR ? stderr : run.msgFp;
     fputs(end.Message(), to);
+    if (const char *hint = DRV_Hint(run, end, to))
+        fputs(hint, to);
     fflush(to);
     return end.status;
 }

@@ -49,6 +49,7 @@ void TREE_TooDeep()
     OUT_Drain();   // the partial line stays in the report
     Fatal end{1, TXT_TREE_TOO_DEEP};
     end.keepsOutput = true;
+    end.tooDeep = true;
     throw end;
 }
 

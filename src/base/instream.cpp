@@ -46,6 +46,18 @@ static bool IN_EndInserted(InStream *s)
     return true;
 }
 
+void IN_ReadAll(InStream *s, std::string &text)
+{
+    for (;;) {
+        text.append(reinterpret_cast<const char *>(s->p), static_cast<size_t>(s->end - s->p));
+        s->p = s->end;
+        int c = IN_Fill(s);
+        if (c < 0)
+            return;
+        text.push_back(static_cast<char>(c));
+    }
+}
+
 void IN_Insert(InStream *s, const std::string &text)
 {
     size_t rest = s->inserted ? static_cast<size_t>(s->end - s->p) : 0;

@@ -21,6 +21,8 @@ struct InStream {
 };
 
 int IN_Fill(InStream *s);
+// Every byte still to read, appended to text.
+void IN_ReadAll(InStream *s, std::string &text);
 // The next bytes read are text's, then those that came next before.
 void IN_Insert(InStream *s, const std::string &text);
 

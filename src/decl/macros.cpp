@@ -6,6 +6,7 @@
 #include "decl/macros.h"
 
 #include <cstring>
+#include <deque>
 
 namespace {
 bool NameStart(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -75,11 +76,10 @@ std::vector<PpToken> Tokenize(std::string_view text)
     return out;
 }
 
-// One #define's text after the keyword: its name, parameters and body.
-void Define(MacroTable &table, const std::string &text)
+// One #define's text after the keyword, lying in storage that stays:
+// its name, parameters and body.
+void Define(MacroFile &file, std::string_view line)
 {
-    table.lines.push_back(text);
-    const std::string &line = table.lines.back();
     size_t i = 0, n = line.size();
     while (i < n && (line[i] == ' ' || line[i] == '\t'))
         i++;
@@ -88,23 +88,17 @@ void Define(MacroTable &table, const std::string &text)
         i++;
     if (i == start || !NameStart(static_cast<unsigned char>(line[start])))
         return;
-    std::string_view name = std::string_view(line).substr(start, i - start);
-    if (table.defs.count(name)) {
-        table.lines.pop_back();
-        return;
-    }
+    std::string_view name = line.substr(start, i - start);
     MacroDef def{false, false, {}, {}};
     if (i < n && line[i] == '(') {
         // The very next character: M(a) takes a, M (a) has the body (a).
         def.functionLike = true;
         size_t close = line.find(')', i);
-        if (close == std::string::npos) {
-            table.lines.pop_back();
+        if (close == std::string_view::npos)
             return;
-        }
         // "..." alone names the rest __VA_ARGS__; "args..." names it args.
         bool afterName = false;
-        for (const PpToken &t : Tokenize(std::string_view(line).substr(i + 1, close - i - 1))) {
+        for (const PpToken &t : Tokenize(line.substr(i + 1, close - i - 1))) {
             if (t.kind == PpToken::NAME) {
                 def.params.emplace_back(t.text);
             } else if (t.text == "...") {
@@ -116,8 +110,8 @@ void Define(MacroTable &table, const std::string &text)
         }
         i = close + 1;
     }
-    def.body = Tokenize(std::string_view(line).substr(i));
-    table.defs.emplace(name, std::move(def));
+    def.body = line.substr(i);
+    file.defs.emplace_back(name, std::move(def));
 }
 
 // The logical line that starts at i (backslash-newlines joined), and where
@@ -157,11 +151,13 @@ size_t Directive(const std::string &text, size_t i, const char *name)
 }
 }
 
-void MACRO_Gather(MacroTable &table, const std::string &text)
+void MACRO_Read(const std::string &text, MacroFile &file)
 {
+    // The lines first, in one text, then their definitions over it.
+    std::string all, line;
+    std::vector<std::pair<size_t, size_t>> at;
     size_t i = 0, n = text.size();
     bool lineStart = true;
-    std::string line;
     while (i < n) {
         char c = text[i];
         if (lineStart && (c == ' ' || c == '\t')) {
@@ -169,10 +165,12 @@ void MACRO_Gather(MacroTable &table, const std::string &text)
             continue;
         }
         if (lineStart && c == '#') {
-            size_t at = Directive(text, i, "define");
-            i = LogicalLine(text, at == std::string::npos ? i : at, line);
-            if (at != std::string::npos)
-                Define(table, line);
+            size_t from = Directive(text, i, "define");
+            i = LogicalLine(text, from == std::string::npos ? i : from, line);
+            if (from != std::string::npos) {
+                at.push_back({all.size(), line.size()});
+                all += line;
+            }
             continue;
         }
         lineStart = false;
@@ -195,12 +193,27 @@ void MACRO_Gather(MacroTable &table, const std::string &text)
             i++;
         }
     }
+    file.text = std::make_unique<std::string>(std::move(all));
+    for (const auto &a : at)
+        Define(file, std::string_view(*file.text).substr(a.first, a.second));
 }
 
-bool MACRO_IsFunctionLike(const MacroTable &table, const char *name)
+void MACRO_Take(MacroTable &table, MacroFile &file)
 {
-    auto it = table.defs.find(name);
-    return it != table.defs.end() && it->second.functionLike;
+    for (auto &d : file.defs) {
+        if (table.defs.count(d.first))
+            continue;
+        if (d.second.functionLike)
+            table.functionLike.Add(std::string(d.first).c_str(), d.first.size(), NIDX_Hash(d.first.data(), d.first.size()));
+        table.defs.emplace(d.first, std::move(d.second));
+    }
+    file.defs.clear();
+    table.texts.push_back(std::move(file.text));
+}
+
+bool MACRO_IsFunctionLike(const MacroTable &table, const char *name, size_t len, unsigned hash)
+{
+    return table.functionLike.Has(name, len, hash);
 }
 
 namespace {
@@ -228,6 +241,7 @@ public:
 
 private:
     const MacroTable &table;
+    std::unordered_map<const MacroDef *, std::vector<PpToken>> bodies;   // read into tokens once an expansion
     std::vector<std::string_view> active;   // the macros being expanded
     std::deque<std::string> texts;          // of the tokens made by # and ##
     size_t grown = 0;
@@ -309,7 +323,10 @@ std::string Expander::Spelled(const std::vector<PpToken> &tokens)
 std::vector<PpToken> Expander::Substitute(const MacroDef &def, std::vector<std::vector<PpToken>> &args, int depth)
 {
     std::vector<PpToken> out;
-    const std::vector<PpToken> &body = def.body;
+    auto read = bodies.find(&def);
+    if (read == bodies.end())
+        read = bodies.emplace(&def, Tokenize(def.body)).first;
+    const std::vector<PpToken> &body = read->second;
     // Each argument is expanded once, where a parameter first wants it.
     std::vector<std::vector<PpToken>> expanded(args.size());
     std::vector<bool> done(args.size());

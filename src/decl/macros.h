@@ -5,13 +5,15 @@
 // the definitions it expands to.
 #pragma once
 #include <cstddef>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "decl/nametbl.h"
 
 // A token: its text lies in a string kept by the table or the expansion,
 // so that tokens are copied as plain values.
@@ -25,24 +27,34 @@ struct MacroDef {
     bool functionLike;
     bool variadic;   // the last parameter takes the rest: ... (__VA_ARGS__) or name...
     std::vector<std::string> params;
-    std::vector<PpToken> body;
+    std::string_view body;   // its text, read into tokens when it is expanded
 };
 
 // The first definition of each name in file order (the others stand in
 // branches of conditionals that are not told apart).
+// The #define lines of one file, read on a worker: their text, and the
+// definitions over it in file order.
+struct MacroFile {
+    std::unique_ptr<std::string> text;
+    std::vector<std::pair<std::string_view, MacroDef>> defs;
+};
+
 struct MacroTable {
-    std::deque<std::string> lines;   // the #define lines the names and tokens lie in
+    std::vector<std::unique_ptr<std::string>> texts;   // the files' #define lines, which the definitions lie in
     std::unordered_map<std::string_view, MacroDef> defs;
+    NameSet functionLike;   // their names, for the scan to ask at one look
     // Each invocation is expanded by both passes, and the same text often
     // more than once: the expansions made, by name and arguments.
     mutable std::mutex cacheMutex;
     mutable std::unordered_map<std::string, std::pair<bool, std::string>> cache;   // made, text
 };
 
-// The #define lines of one file's text.
-void MACRO_Gather(MacroTable &table, const std::string &text);
-// Whether name is a function-like macro of the table.
-bool MACRO_IsFunctionLike(const MacroTable &table, const char *name);
+// The #define lines of one file's text; then, in file order, those
+// taken into the table (the first definition of a name stands).
+void MACRO_Read(const std::string &text, MacroFile &file);
+void MACRO_Take(MacroTable &table, MacroFile &file);
+// Whether name (hash: its NIDX_Hash) is a function-like macro of the table.
+bool MACRO_IsFunctionLike(const MacroTable &table, const char *name, size_t len, unsigned hash);
 // name(args), args the text between the parentheses: its expansion on one
 // line, with the macros of the table in it expanded too.  False when name
 // is no function-like macro of the table, the arguments do not match its

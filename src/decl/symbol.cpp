@@ -440,7 +440,7 @@ static int SYM_GetReal()
             // it expands to: SYSCALL_DEFINE3(read, ...) defines sys_read.
             // An expansion is read whole: nothing in it is expanded again.
             if (function && !body && !closed && scan.macros && !scan.inFp->inserted
-                && MACRO_IsFunctionLike(*scan.macros, cand) && REAL_Expand(cand))
+                && MACRO_IsFunctionLike(*scan.macros, cand, len, hash) && REAL_Expand(cand))
                 continue;
             REAL_NameHanded();
             if (closed)

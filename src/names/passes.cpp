@@ -812,21 +812,19 @@ static void GatherMacros(FileNode *files)
 {
     nameDb.macros = std::make_unique<MacroTable>();
     std::vector<FileNode *> list = FILE_Array(files);
-    std::vector<std::string> texts(list.size());
+    std::vector<MacroFile> read(list.size());
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
+                std::string text;
                 try {
                     InStream *in = IN_Open(list[i]->name);
-                    for (int c; (c = IN_Getc(in)) >= 0;)
-                        texts[i].push_back(static_cast<char>(c));
+                    IN_ReadAll(in, text);
                     IN_Close(in);
                 } catch (Fatal &) {
                 }
+                MACRO_Read(text, read[i]);
             },
-            [&](int i, JobEnd &) {
-                MACRO_Gather(*nameDb.macros, texts[i]);
-                std::string().swap(texts[i]);
-            });
+            [&](int i, JobEnd &) { MACRO_Take(*nameDb.macros, read[i]); });
 }
 
 // Every file with -D, or with one thread, is read here in turn: its traces

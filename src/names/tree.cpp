@@ -110,7 +110,9 @@ static bool RepeatRecord(SymRec *rec)
         return false;
     }
     AddDupNode(rec, scan.curFile, scan.symLine);
-    return true;
+    // With --real a prototype after the definition (a header read after
+    // the source) is a repeat the program means: no message.
+    return !(scan.real && scan.symKind == SymKind::PROTOTYPE && rec->kind == SymKind::FUNCTION);
 }
 
 static void WriteDuplicate(const char *name)

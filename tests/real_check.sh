@@ -1,8 +1,9 @@
 #!/bin/bash
 # The C reading rules of --real, a fixture for each under real/: every
 # name, repeated definition, link and use site that --db records, against
-# the folder's expected (written from the rules), and with a file callers
-# the callers tree of that name against expected.T06.  Each fixture is
+# the folder's expected (written from the rules), the repeated definitions
+# told against its messages (none without), and with a file callers the callers tree of
+# that name against expected.T06.  Each fixture is
 # also read on one thread and on eight: the reports must be the same.
 #
 #   real_check.sh NRXT
@@ -40,6 +41,13 @@ for dir in "$here"/real/*/; do
     status=$?
     [ $status -eq 0 ] || bad "$name: status $status with --jobs=$jobs: $(iconv -f CP932 -t UTF-8 "$work/out$jobs")"
   done
+  # The repeated definitions told: none but those the fixture expects
+  # (messages).
+  want=/dev/null
+  [ -f "$dir/messages" ] && want=$dir/messages
+  iconv -f CP932 -t UTF-8 "$work/out1" | grep '重複定義' | diff -u "$want" - > "$work/diffm" ||
+    bad "$name: the messages differ:
+$(cat "$work/diffm")"
   records "$work/j1.db" > "$work/got"
   diff -u "$dir/expected" "$work/got" > "$work/diff" || bad "$name: the records differ from expected:
 $(cat "$work/diff")"

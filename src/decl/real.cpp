@@ -5,6 +5,7 @@
 // no uses of the program's names (members, locals, labels).
 #include "decl/real.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "decl/macros.h"
@@ -18,8 +19,8 @@ struct WordClass {
     const char *word;
     int cls;
 };
-// In byte order, for the binary search.  The default keywords are here
-// too, with the words of C99, C11 and GCC that --real makes known.
+// The default keywords are here too, with the words of C99, C11 and GCC
+// that --real makes known.
 const WordClass words[] = {
     {"_Alignas", RW_GROUP},
     {"_Alignof", RW_WORD},
@@ -98,20 +99,23 @@ void REAL_AddKeywords()
             NIDX_Enter(known.knownIdx, w.word);
 }
 
+// The words by their hash, made once (a class in each slot's rec).
+static const NameIndex &WordIndex()
+{
+    static const NameIndex index = [] {
+        NameIndex idx;
+        for (const WordClass &w : words)
+            NIDX_Enter(idx, w.word)->rec = reinterpret_cast<void *>(static_cast<intptr_t>(w.cls));
+        return idx;
+    }();
+    return index;
+}
+
 int REAL_WordClass(const char *name)
 {
-    size_t lo = 0, hi = sizeof words / sizeof words[0];
-    while (lo < hi) {
-        size_t mid = (lo + hi) / 2;
-        int d = strcmp(name, words[mid].word);
-        if (d == 0)
-            return words[mid].cls;
-        if (d < 0)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return RW_LEARNED;
+    size_t len = strlen(name);
+    const NameIndex::Slot *s = NIDX_FindHashed(WordIndex(), name, len, NIDX_Hash(name, len));
+    return s ? static_cast<int>(reinterpret_cast<intptr_t>(s->rec)) : RW_LEARNED;
 }
 
 void REAL_StartFile()

@@ -76,6 +76,27 @@ std::vector<PpToken> Tokenize(std::string_view text)
     return out;
 }
 
+// Whether a body names anything: one of numbers, strings and punctuation
+// alone (a constant, as most macros are) makes no definition and is kept
+// out of the table.
+bool NamesSomething(std::string_view body)
+{
+    for (size_t i = 0; i < body.size(); i++) {
+        unsigned char c = static_cast<unsigned char>(body[i]);
+        if (Digit(c)) {
+            while (i + 1 < body.size() && (NameChar(static_cast<unsigned char>(body[i + 1])) || body[i + 1] == '.'))
+                i++;
+        } else if (c == '"' || c == '\'') {
+            for (i++; i < body.size() && body[i] != static_cast<char>(c); i++)
+                if (body[i] == '\\')
+                    i++;
+        } else if (NameStart(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // One #define's text after the keyword, lying in storage that stays:
 // its name, parameters and body.
 void Define(MacroFile &file, std::string_view line)
@@ -111,7 +132,8 @@ void Define(MacroFile &file, std::string_view line)
         i = close + 1;
     }
     def.body = line.substr(i);
-    file.defs.emplace_back(name, std::move(def));
+    if (def.functionLike || NamesSomething(def.body))
+        file.defs.emplace_back(name, std::move(def));
 }
 
 // The logical line that starts at i (backslash-newlines joined), and where

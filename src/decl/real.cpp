@@ -161,6 +161,8 @@ bool REAL_KnownWord(const char *name)
         REAL_SkipWordGroup();
     if (cls == RW_EXTERN)
         scan.rs.externDecl = true;   // extern int g; declares the program's g, to its ';'
+    if (scan.braceLvl == 0 && strcmp(name, "static") == 0)
+        scan.rs.sawStatic = true;
     REAL_Push(cls == RW_TYPEOF || cls == RW_LEARNED ? RW_TYPE : cls);
     return true;
 }
@@ -187,6 +189,7 @@ static bool REAL_Brace(int c)
         }
         if (scan.braceLvl == 0) {
             r.knr = false;
+            r.sawStatic = false;   // a body ends the declaration of its function
             r.fnBody = r.afterDef;
             r.afterDef = false;
             r.parens = 0;
@@ -240,6 +243,8 @@ bool REAL_Punct(int c)
         if (r.declBrace == scan.braceLvl)
             r.declParens = NO_DECL;
         r.externDecl = false;
+        if (scan.braceLvl == 0)
+            r.sawStatic = false;
         if (scan.braceLvl == 0 && !r.knr)
             r.afterDef = false;
         break;

@@ -356,6 +356,7 @@ static int SYM_GetReal()
     bool hashed = false;
     const bool refPass = scan.passFlg == 1;
     scan.symRole = SymRole::TOP;
+    scan.symStatic = false;
     if (scan.rs.inDefine) {
         REAL_DefineBody();
         SYM_Measure();
@@ -442,6 +443,7 @@ static int SYM_GetReal()
             if (function && !body && !closed && scan.macros && !scan.inFp->inserted
                 && MACRO_IsFunctionLike(*scan.macros, cand, len, hash) && REAL_Expand(cand))
                 continue;
+            scan.symStatic = !body && scan.rs.sawStatic;
             REAL_NameHanded();
             if (closed)
                 REAL_Closed();   // (T)x is a cast, not a declaration of x

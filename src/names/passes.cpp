@@ -37,6 +37,7 @@ namespace {
 struct ScanItem {
     enum Type : char { NAME, REGION, IGNORED_DEFINE, BRACE_MISMATCH } type;
     bool inBraces;
+    bool isStatic;   // --real: declared static
     SymKind kind;
     int line;
     int ifLine, ifDir, dir;
@@ -75,7 +76,7 @@ struct FileScan final : ScanEvents {
     void Name(bool inBraces, SymKind kind, int line)
     {
         unsigned n = static_cast<unsigned>(scan.tokLen);
-        events.push_back({ScanItem::NAME, inBraces, kind, line, 0, 0, 0, Text(scan.tokBuf, n), n, scan.tokHash});
+        events.push_back({ScanItem::NAME, inBraces, scan.symStatic, kind, line, 0, 0, 0, Text(scan.tokBuf, n), n, scan.tokHash});
     }
 
     unsigned Text(const char *s, size_t len)
@@ -87,7 +88,7 @@ struct FileScan final : ScanEvents {
 
     unsigned Text(const char *s) { return Text(s, strlen(s)); }
 
-    void RegionEnd(int line) override { events.push_back({ScanItem::REGION, false, SymKind::NONE, line, 0, 0, 0, 0, 0, 0}); }
+    void RegionEnd(int line) override { events.push_back({ScanItem::REGION, false, false, SymKind::NONE, line, 0, 0, 0, 0, 0, 0}); }
 
     void LineFrom(const char *name, bool inBody) override
     {
@@ -105,12 +106,12 @@ struct FileScan final : ScanEvents {
 
     void IgnoredDefine(int line, const char *name) override
     {
-        events.push_back({ScanItem::IGNORED_DEFINE, false, SymKind::NONE, line, 0, 0, 0, Text(name), 0, 0});
+        events.push_back({ScanItem::IGNORED_DEFINE, false, false, SymKind::NONE, line, 0, 0, 0, Text(name), 0, 0});
     }
 
     void BraceMismatch(int ifLine, int line, int ifDir, int dir) override
     {
-        events.push_back({ScanItem::BRACE_MISMATCH, false, SymKind::NONE, line, ifLine, ifDir, dir, 0, 0, 0});
+        events.push_back({ScanItem::BRACE_MISMATCH, false, false, SymKind::NONE, line, ifLine, ifDir, dir, 0, 0, 0});
     }
 };
 
@@ -353,6 +354,7 @@ static void MakeShardRecords(FileScan &log, int shard, int endLine)
             continue;
         memcpy(scan.tokBuf, log.texts.data() + e.text, e.len + 1);
         scan.symKind = e.kind;
+        scan.symStatic = e.isStatic;
         scan.braceLvl = e.inBraces ? 1 : 0;
         log.notes[REC_Shard(e.hash)].push_back(REC_MakeOrRepeat(e.len, e.hash));
     }
@@ -976,6 +978,18 @@ static void TakeUser(SymRec *&current, SymRec *rec)
 // record met at top level and each record used below a known user.
 template <class Found> static void ReferenceScanReal(Found found);
 
+// With --real a static of a source file is seen by that file alone (one
+// of the files, where several define statics of the name).
+static bool SeenHere(const SymRec *rec)
+{
+    if (!rec->fileLocal || rec->file == scan.curFile)
+        return true;
+    for (const DupNode *d = rec->dups; d; d = d->next)
+        if (d->file == scan.curFile)
+            return true;
+    return false;
+}
+
 template <class Found> static void ReferenceScan(Found found)
 {
     scan.events = &directEvents;
@@ -1033,7 +1047,7 @@ template <class Found> static void ReferenceScanReal(Found found)
             break;
         case SymRole::CALL:
         case SymRole::REF:
-            if (user && rec)
+            if (user && rec && SeenHere(rec))
                 found(rec, false, scan.symLine, role == SymRole::REF);
             break;
         }

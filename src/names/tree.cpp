@@ -36,6 +36,16 @@ enum { GREW_NOT = 0, GREW_LEFT = 1, GREW_RIGHT = 2, CREATED = 3 };
 
 static SymRec *&Slot(SymRec *node, int side) { return side == 0 ? node->left : node->right; }
 
+// With --real: the name registered is a static function or variable of a
+// source file (a header's statics are every including file's).
+static bool DeclaredFileLocal()
+{
+    if (!scan.real || !scan.symStatic || scan.symKind == SymKind::MACRO)
+        return false;
+    size_t n = strlen(scan.curFile);
+    return n > 2 && scan.curFile[n - 2] == '.' && (scan.curFile[n - 1] == 'c' || scan.curFile[n - 1] == 'C');
+}
+
 // tokBuf's record, entered in the index; len and hash are those of
 // tokBuf.  Only its own shard of the index and the thread's state are
 // touched.
@@ -53,6 +63,7 @@ static SymRec *MakeRecord(size_t len, unsigned hash)
     rec->file = scan.curFile;
     rec->line = scan.symLine;
     rec->kind = scan.symKind;
+    rec->fileLocal = DeclaredFileLocal();
     return rec;
 }
 
@@ -101,6 +112,9 @@ static bool RepeatRecord(SymRec *rec)
 {
     if (scan.braceLvl > 0 || scan.passFlg == 1)
         return false;
+    // One declaration that is not a source file's static makes it the program's.
+    if (!DeclaredFileLocal())
+        rec->fileLocal = false;
     if (rec->line == 0 || rec->kind == SymKind::PROTOTYPE || rec->kind == SymKind::COMMENT) {
         TakeOver(rec);
         return false;

@@ -53,6 +53,9 @@ struct SymRec {
     LinkNode *lastUse;    // its newest node in a callee list ...
     SymRec *lastUser;     // ... and whose list that is
     bool reentered;       // current again after it had used names
+    // --real: every declaration of it is static in a source file, so that
+    // it is seen there only.
+    bool fileLocal;
     bool callersMixed;    // its callers list may repeat a user apart
     int callerCnt;        // nodes in callers ...
     int calleeCnt;        // ... and in callees

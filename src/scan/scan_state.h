@@ -61,6 +61,7 @@ struct RealScan {
     int declBrace;       // ... and the brace depth there
     bool externDecl;     // the declaration began with extern: it declares the program's names
     bool fnBody;         // inside a function body (not an initializer's braces)
+    bool sawStatic;      // the top-level declaration being read is static
     bool inDefine;       // reading the body of a #define
     bool defineParam;    // the macro takes parameters
     bool inInit;         // a top-level initializer
@@ -140,6 +141,7 @@ struct ScanState {
     // the name handed on in the reference pass.
     bool real;
     SymRole symRole;
+    bool symStatic;   // the name handed on is declared static (registration)
     unsigned stars;   // '*' met in the file, each handed out as a blank
     RealScan rs;
     const MacroTable *macros;   // the program's macros, for the invocations at top level

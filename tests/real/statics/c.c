@@ -1,0 +1,2 @@
+static int err(int y) { return y; }
+int fc(void) { return err(3); }

@@ -1,0 +1,1 @@
+static inline int hh(void) { return 0; }

@@ -80,7 +80,8 @@ run zero 0 -Y -G -Ozero zero.c
 # line of the name looked up before, in the file before, here a type name
 # inside braces), repeated definitions, and
 # records enough for the tree and the reports to be shared out, and to be
-# made on threads of their own; by default and by the --lenient rules.
+# made on threads of their own; by default, by the --lenient rules and
+# as C (--real: with macros that make functions, defined in later headers).
 mkdir -p many
 list=()
 for ((m = 0; m < 120; m++)); do
@@ -90,6 +91,9 @@ for ((m = 0; m < 120; m++)); do
     echo "#define K$m $m"
     echo "extern int shared;"
     echo "int f$m(T$m *p);"
+    # For --real: a macro that makes a function, and a qualifier macro.
+    echo "#define MAKE$m(n) int made$m##n(void) { return f$m(0); }"
+    echo "#define API$m extern"
   } > many/m$m.h
   {
     echo "#define T$m long"
@@ -99,6 +103,9 @@ for ((m = 0; m < 120; m++)); do
     echo "int f$m(T$m *p) { return p->a + v$m + K$m + f$((m / 2))(0); }"
     echo "int shared;"
     for ((k = 0; k < 40; k++)); do echo "int g${m}_$k(void) { return f$m(0) + v$(((m + k) % 120)); }"; done
+    # ... and by a macro defined in a later header, and a qualifier one.
+    echo "MAKE$(((m + 1) % 120))(_by$m)"
+    echo "API$(((m + 1) % 120)) int z$m(void);"
   } > many/m$m.c
   # A type name that the next file uses inside braces only.
   printf '#define T0 0\ntypedef int U%d;\n' $m > many/p$m.h
@@ -119,7 +126,7 @@ list+=(many/main.c many/hub.c)
 # And enough files for the records to be made on threads of their own:
 # the small ones from above, whose functions the modules define again.
 for ((i = 0; i < 3700; i++)); do list+=("many/f$i.c"); done
-for flags in "-Y -G" "-G -A" "-Y -G --lenient"; do
+for flags in "-Y -G" "-G -A" "-Y -G --lenient" "-Y -G --real"; do
   tag=${flags// /}
   run "many1$tag" 0 $flags --jobs=1 -Omany1$tag "${list[@]}"
   run "many8$tag" 0 $flags --jobs=8 -Omany8$tag "${list[@]}"

@@ -117,4 +117,9 @@ node "$root/tests/browser/site_check.js" "$tmp/hello/site" "$tmp/hello/report" "
   greet verbose IS_GAP || bad "hello: the browser checks failed"
 node "$root/tests/browser/site_check.js" "$tmp/gen/site" "$tmp/gen/report" "$artefacts/site-gen.png" \
   f0 v15 M14 f2999 __proto__ || bad "gen: the browser checks failed"
+# With --real a use site that only names its name (a callback) is marked.
+mkdir -p "$tmp/real" && cp "$root/tests/real/callers_named/c.c" "$tmp/real/"
+site "$tmp/real" site --real c.c || bad "real: the run failed: $(tail -1 "$tmp/real/run.out")"
+node "$root/tests/browser/site_check.js" "$tmp/real/site" "$tmp/real/report" "$artefacts/site-real.png" \
+  on_open=c.c:4,c.c:8 reg= || bad "real: the browser checks failed"
 exit $fail

@@ -3,12 +3,18 @@
 // the same run (written with --lang=en, so that they parse as ASCII):
 //   node site_check.js <site dir> <report path without .T0x> <screenshot.png> <name>...
 // The names given are looked up through the search box and their views
-// compared with T02; the call tree, unfolded whole, with T01.
+// compared with T02; the call tree, unfolded whole, with T01.  A name
+// given as name=file:line,... (a site of --real) has exactly those use
+// sites marked as only naming it.
 const fs = require('fs');
 const path = require('path');
 const { launch } = require('./cdp');
 
-const [siteDir, reportPath, shotPath, ...names] = process.argv.slice(2);
+const [siteDir, reportPath, shotPath, ...given] = process.argv.slice(2);
+const names = given.map(function (g) { return g.split('=')[0]; });
+const namedOnly = new Map();
+for (const g of given)
+  if (g.includes('=')) namedOnly.set(g.split('=')[0], g.split('=')[1].split(',').filter(Boolean));
 const failures = [];
 function check(what, ok, detail) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || !detail ? '' : ': ' + detail));
@@ -119,6 +125,12 @@ async function main() {
       const useOk = await p.eval(`[...document.querySelectorAll('.use')].every(li =>
         li.querySelector('.text').textContent.includes(${JSON.stringify(name)}))`);
       check(name + ': every use site shows a line that holds the name', useOk);
+      if (namedOnly.has(name)) {
+        const marked = await p.eval(`[...document.querySelectorAll('.use')].filter(li => li.querySelector('.flag'))
+          .map(li => li.querySelector('.where').textContent)`);
+        check(name + ': the use sites that only name it are marked', JSON.stringify(marked) === JSON.stringify(namedOnly.get(name)),
+          JSON.stringify(marked) + ' against ' + JSON.stringify(namedOnly.get(name)));
+      }
       if (name === names[0]) {
         await p.screenshot(shotPath);
         check('a screenshot is kept', fs.existsSync(shotPath) && fs.statSync(shotPath).size > 1000);

@@ -500,3 +500,22 @@ bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::s
     table.cache.emplace(std::move(key), std::make_pair(made, made ? out : std::string()));
     return made;
 }
+
+bool MACRO_Balanced(const std::string &text)
+{
+    int braces = 0, parens = 0;
+    for (const PpToken &t : Tokenize(text)) {
+        if (t.kind != PpToken::PUNCT || t.text.size() != 1)
+            continue;
+        switch (t.text[0]) {
+        case '{': braces++; break;
+        case '}': braces--; break;
+        case '(': parens++; break;
+        case ')': parens--; break;
+        default: break;
+        }
+        if (braces < 0 || parens < 0)
+            return false;
+    }
+    return braces == 0 && parens == 0;
+}

@@ -60,3 +60,6 @@ bool MACRO_IsFunctionLike(const MacroTable &table, const char *name, size_t len,
 // is no function-like macro of the table, the arguments do not match its
 // parameters, or the expansion passes its limits.
 bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::string &args, std::string &out);
+// Whether the text of an expansion closes every brace and parenthesis it
+// opens (literals apart).
+bool MACRO_Balanced(const std::string &text);

@@ -484,9 +484,11 @@ SymKind REAL_Header(bool starred)
         // void h(int) __printf(1, 2); where __printf is a qualifier macro
         bool attribute = cls == RW_GROUP || cls == RW_LEARNED;
         if (cls == RW_NAME) {
+            // Else the header of a definition after a bare macro call,
+            // unless the name is a macro of the program with parameters.
             int d = SRC_NonBlankUnlessLenient();
             SRC_UnGet(d);
-            attribute = d != '(';   // else the header of a definition after a bare macro call
+            attribute = d != '(' || (scan.macros && MACRO_IsFunctionLike(*scan.macros, scan.tokBuf, static_cast<size_t>(scan.tokLen), NIDX_Hash(scan.tokBuf, static_cast<size_t>(scan.tokLen))));
         }
         if (!attribute) {
             REAL_UnreadName();
@@ -539,7 +541,10 @@ bool REAL_Expand(const char *name)
     bool closed = REAL_ArgumentsText(args, lines);
     // An expression's macro, (f(x), g()), makes no definition: the name
     // is then a function's own, defined where the macro is not in force.
-    bool made = closed && MACRO_Expand(*scan.macros, name, args, out) && out.compare(0, 1, "(") != 0;
+    // Nor does one whose braces another macro closes (DT_MACHINE_START
+    // ... MACHINE_END): read whole, it would leave them open.
+    bool made = closed && MACRO_Expand(*scan.macros, name, args, out) && out.compare(0, 1, "(") != 0
+                && MACRO_Balanced(out);
     if (!made)
         out = closed ? args + ")" : args;
     // The names made stand at the invocation's line; the lines it took
@@ -702,14 +707,12 @@ bool REAL_DefineBody()
 
 bool REAL_DefineIsQualifier()
 {
-    int c = SRC_Get();   // a parameter list right after the name: #define __printf(a, b) ...
-    if (c == '(') {
-        while ((c = REAL_LineToken()) != ')' && c != '\n' && c >= 0)
-            ;
-    } else {
-        SRC_UnGet(c);
-    }
-    bool qualifier = true;
+    // A macro with parameters is none: its invocation, name(...), is read
+    // by the macros' own rules (__printf(1, 2) after a parameter list is an
+    // attribute; BTF_ID(typedef, S) expands).
+    int c = SRC_Get();
+    SRC_UnGet(c);
+    bool qualifier = c != '(';
     int depth = 0;
     for (;;) {
         int t = REAL_LineToken();

@@ -75,5 +75,10 @@ if command -v script > /dev/null; then
   (cd "$tmp" && ./nrxt -Y --lang=en bad.c 2>&1) | grep -q -- '--real' && bad "a hint where the messages go to a pipe"
   (cd "$tmp" && ./nrxt -Y --real deep.c > /dev/null) || bad "--real ends at the depth of 84"
 fi
+# --real goes on past a file it cannot read, as --keep-going does.
+printf 'int open(void) {\n' > "$tmp/open.c"
+printf 'int f(void) { return 0; }\n' > "$tmp/good.c"
+(cd "$tmp" && ./nrxt -Y --real open.c good.c > real.out 2>&1)
+[ $? = 3 ] || bad "--real: a file that cannot be read does not give status 3"
 [ $fail -eq 0 ] && echo "real: every fixture as expected"
 exit $fail

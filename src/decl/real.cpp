@@ -150,12 +150,12 @@ static void REAL_SkipWordGroup()
         SRC_UnGet(c);
 }
 
-bool REAL_KnownWord(const char *name)
+void REAL_KnownWord(const char *name)
 {
     int cls = REAL_WordClass(name);
     if (cls == RW_GROUP) {
         REAL_SkipWordGroup();   // an attribute leaves the tokens before it as they were
-        return true;
+        return;
     }
     if (cls == RW_TYPEOF)
         REAL_SkipWordGroup();
@@ -164,7 +164,6 @@ bool REAL_KnownWord(const char *name)
     if (scan.braceLvl == 0 && strcmp(name, "static") == 0)
         scan.rs.sawStatic = true;
     REAL_Push(cls == RW_TYPEOF || cls == RW_LEARNED ? RW_TYPE : cls);
-    return true;
 }
 
 void REAL_AfterTag()

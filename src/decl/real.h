@@ -35,10 +35,10 @@ void REAL_AddKeywords();
 // The class of a known name.
 int REAL_WordClass(const char *name);
 
-// Called by SYM_Get with --real; each returns true when it took the token.
+// Called by SYM_Get with --real.
 void REAL_StartFile();
-bool REAL_KnownWord(const char *name);     // a known name was met
-bool REAL_Punct(int c);                    // a character token
+void REAL_KnownWord(const char *name);   // a known name was met
+bool REAL_Punct(int c);                  // a character token: true when it took it (a brace of extern "C")
 // A top-level name, next the character after it, that defines nothing.
 // A parameter list written through a macro, f OF((int a)), is read here:
 // next is then its '('.

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The C reading rules of --real, a fixture for each under real/: every
 # name, repeated definition, link and use site that --db records, against
-# the folder's expected (written from the rules), the repeated definitions
+# the folder's expected (written from the rules; options beside them in
+# args, one a line), the repeated definitions
 # told against its messages (none without), and with a file callers the callers tree of
 # that name against expected.T06.  Each fixture is
 # also read on one thread and on eight: the reports must be the same.
@@ -36,6 +37,8 @@ for dir in "$here"/real/*/; do
   if [ -f "$dir/files" ]; then read -r -a files < "$dir/files"; else files=($(cd "$work" && ls *.[ch])); fi
   args=(--real -Y)
   [ -f "$dir/callers" ] && args+=(--callers="$(cat "$dir/callers")")
+  # More options, one a line.
+  [ -f "$dir/args" ] && mapfile -t -O ${#args[@]} args < "$dir/args"
   for jobs in 1 8; do
     (cd "$work" && "$tmp/nrxt" "${args[@]}" --jobs=$jobs --db=j$jobs.db -Oj$jobs "${files[@]}" > out$jobs 2>&1)
     status=$?

@@ -2,6 +2,7 @@
 // configuration file and the arguments, read by every stage after.
 #pragma once
 #include <string>
+#include <vector>
 
 constexpr int TREE_DEPTH_DEFAULT = 84;
 constexpr int TREE_DEPTH_LIMIT = 100000;
@@ -33,6 +34,9 @@ struct Settings {
     // otherwise, and the C reading rules besides.
     int realFlg = 0;
     int inChosen = 0;       // an option chose the input encoding
+    // --macro=NAME(ARGS)=BODY: macros for --real where the sources read
+    // define none of that name, as #define lines ("NAME(ARGS) BODY").
+    std::vector<std::string> macroRules;
     int depthChosen = 0;    // --max-depth was given
     int treeDepthMax = TREE_DEPTH_DEFAULT;   // --max-depth: a shown node this deep ends the run
     std::string dotPath;    // --dot: the trees shown, as a Graphviz DOT graph

@@ -371,35 +371,37 @@ TEXT(HELP_13, " --lenient                          実際のソースに合わ�
      " --lenient                          read real-world sources in their stride")
 TEXT(HELP_14, " --real                             実際のプログラムをCとして読む(--lenient --keep-going --input-encoding=auto、深さの上限なし)",
      " --real                             read a real program as C (--lenient --keep-going --input-encoding=auto, no depth limit)")
-TEXT(HELP_15, " --keep-going                       読めないファイルを除いて続ける(終了コード3)",
+TEXT(HELP_15, " --macro=NAME(ARGS)=BODY            ソースが定義しないマクロを--realに教える",
+     " --macro=NAME(ARGS)=BODY            a macro for --real where the sources define none")
+TEXT(HELP_16, " --keep-going                       読めないファイルを除いて続ける(終了コード3)",
      " --keep-going                       leave out a file that cannot be read (exit status 3)")
-TEXT(HELP_16, " --max-depth=N                      呼出関係の深さの上限(省略時:84)",
+TEXT(HELP_17, " --max-depth=N                      呼出関係の深さの上限(省略時:84)",
      " --max-depth=N                      depth limit of the call tree (default:84)")
-TEXT(HELP_17, " --depth=N                          木をN段目で切って表示する(番号は変わらない)",
+TEXT(HELP_18, " --depth=N                          木をN段目で切って表示する(番号は変わらない)",
      " --depth=N                          cut every tree shown at level N (numbers stay)")
-TEXT(HELP_18, " --callers=<name>                   <name>の呼び出し元の木を出力(.t06、くり返し可)",
+TEXT(HELP_19, " --callers=<name>                   <name>の呼び出し元の木を出力(.t06、くり返し可)",
      " --callers=<name>                   write the callers tree of <name> (.t06; repeatable)")
-TEXT(HELP_19, " --dot=<path>                       表示した木をGraphvizのDOT形式で<path>に出力",
+TEXT(HELP_20, " --dot=<path>                       表示した木をGraphvizのDOT形式で<path>に出力",
      " --dot=<path>                       write the trees shown as a Graphviz DOT graph to <path>")
-TEXT(HELP_20, " --dot-cluster=group|file|none      DOTのまとめ方(省略時:group)",
+TEXT(HELP_21, " --dot-cluster=group|file|none      DOTのまとめ方(省略時:group)",
      " --dot-cluster=group|file|none      how the DOT graph is clustered (default:group)")
-TEXT(HELP_21, " --db=<path>                        名前・親子関係・使用箇所をSQLiteのデータベースで<path>に出力",
+TEXT(HELP_22, " --db=<path>                        名前・親子関係・使用箇所をSQLiteのデータベースで<path>に出力",
      " --db=<path>                        write names, links and use sites as a SQLite database to <path>")
-TEXT(HELP_22, " --html=<dir>                       呼び出し関係をブラウザで見るサイトを<dir>に出力",
+TEXT(HELP_23, " --html=<dir>                       呼び出し関係をブラウザで見るサイトを<dir>に出力",
      " --html=<dir>                       write a site to browse the program to <dir>")
-TEXT(HELP_23, " --jobs=N                           N個のスレッドで処理する(省略時:CPUの数)",
+TEXT(HELP_24, " --jobs=N                           N個のスレッドで処理する(省略時:CPUの数)",
      " --jobs=N                           work on N threads (default: the CPUs)")
-TEXT(HELP_24, " --help                             この説明を表示",
+TEXT(HELP_25, " --help                             この説明を表示",
      " --help                             this text")
-TEXT(HELP_25, " --version                          版数を表示",
+TEXT(HELP_26, " --version                          版数を表示",
      " --version                          the version")
-TEXT(HELP_26, " 値をとる長いオプションは --name=value とも --name value とも書ける",
+TEXT(HELP_27, " 値をとる長いオプションは --name=value とも --name value とも書ける",
      " a long option's value follows '=' or a blank: --name=value, --name value")
-TEXT(HELP_27, " 例: nrxt --callers=luaD_call *.c        luaD_callを呼ぶ関数、それを呼ぶ関数...",
+TEXT(HELP_28, " 例: nrxt --callers=luaD_call *.c        luaD_callを呼ぶ関数、それを呼ぶ関数...",
      " examples: nrxt --callers=luaD_call *.c      who calls luaD_call, and who calls those")
-TEXT(HELP_28, "     nrxt --depth=3 *.c                   mainからの木を3段目まで",
+TEXT(HELP_29, "     nrxt --depth=3 *.c                   mainからの木を3段目まで",
      "           nrxt --depth=3 *.c                main's tree, three levels deep")
-TEXT(HELP_29, "     nrxt --depth=3 --dot=g.dot *.c       その図: dot -Tsvg g.dot > g.svg",
+TEXT(HELP_30, "     nrxt --depth=3 --dot=g.dot *.c       その図: dot -Tsvg g.dot > g.svg",
      "           nrxt --depth=3 --dot=g.dot *.c    draw it: dot -Tsvg g.dot > g.svg")
 TEXT(CONFIG_READ, "設定ファイル: %s\n",
      "configuration: %s\n")

@@ -111,7 +111,7 @@ static const char *OPT_Value(const char *text, const char *name)
 }
 
 static const char *const valueOptions[] = {"input-encoding", "output-encoding", "lang", "max-depth", "jobs",
-                                           "dot", "callers", "depth", "dot-cluster", "db", "html"};
+                                           "dot", "callers", "depth", "dot-cluster", "db", "html", "macro"};
 
 // A number from lo to hi, all of the value.
 static int OPT_Number(const char *v, long lo, long hi, const char *typed)
@@ -163,6 +163,26 @@ void OPT_SetOutput(Settings &settings, const char *arg)
     else if (!(v = OPT_Value(text, "lang")) || !OPT_Lang(v, &settings.lang))
         return;
     OPT_ApplyEncodings(settings);
+}
+
+// --macro=NAME(ARGS)=BODY or NAME=BODY, as the #define line's text after
+// its keyword ("NAME(ARGS) BODY"); empty when it is not of that form.
+static std::string OPT_MacroRule(const char *v)
+{
+    const char *p = v;
+    if (!((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || *p == '_'))
+        return std::string();
+    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') || *p == '_')
+        p++;
+    if (*p == '(') {
+        const char *close = strchr(p, ')');
+        if (!close)
+            return std::string();
+        p = close + 1;
+    }
+    if (*p != '=')
+        return std::string();
+    return std::string(v, static_cast<size_t>(p - v)) + " " + (p + 1);
 }
 
 // --real takes the options a real program needs, but not over those given
@@ -235,6 +255,11 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         settings.htmlPath = v;
     } else if ((v = OPT_Value(text, "dot-cluster"))) {
         settings.dotCluster = OPT_Cluster(v, typed);
+    } else if ((v = OPT_Value(text, "macro"))) {
+        std::string rule = OPT_MacroRule(v);
+        if (rule.empty())
+            OPT_Error(typed);
+        settings.macroRules.push_back(rule);
     } else if ((v = OPT_Value(text, "callers"))) {
         if (!*v)
             OPT_Error(typed);

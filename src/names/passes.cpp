@@ -809,8 +809,9 @@ static ScanRules ChooseRules(const Settings &settings, int local)
 
 // With --real the macros of every input are known before the first file
 // is read: a header's macros serve the files before it in the list too.
-// A file that cannot be read gives none; the passes say why.
-static void GatherMacros(FileNode *files)
+// A file that cannot be read gives none; the passes say why.  Then the
+// rules of --macro, for the macros the sources do not define.
+static void GatherMacros(FileNode *files, const std::vector<std::string> &rules)
 {
     nameDb.macros = std::make_unique<MacroTable>();
     std::vector<FileNode *> list = FILE_Array(files);
@@ -827,6 +828,12 @@ static void GatherMacros(FileNode *files)
                 MACRO_Read(text, read[i]);
             },
             [&](int i, JobEnd &) { MACRO_Take(*nameDb.macros, read[i]); });
+    // The user's, where the sources define none of the name.
+    for (const std::string &rule : rules) {
+        MacroFile given;
+        MACRO_Read("#define " + rule + "\n", given);
+        MACRO_Take(*nameDb.macros, given);
+    }
 }
 
 // Every file with -D, or with one thread, is read here in turn: its traces
@@ -839,7 +846,7 @@ std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *
     TOK_InitClasses();
     if (settings.realFlg) {
         REAL_AddKeywords();
-        GatherMacros(files);
+        GatherMacros(files, settings.macroRules);
     }
     NAME_StartLog();
     bool inTurn = settings.dbgFlg || !JOB_Spread();

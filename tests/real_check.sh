@@ -23,6 +23,7 @@ bad() { echo "real: $*"; fail=1; }
 records() {
   sqlite3 -separator ' ' "$1" "
     SELECT 'name', n.name, n.kind, f.path, n.line FROM names n JOIN files f ON f.id = n.file_id;
+    SELECT 'note', n.name, n.comment FROM names n WHERE n.comment IS NOT NULL;
     SELECT 'repeat', n.name, f.path, r.line FROM repeats r JOIN names n ON n.id = r.name_id JOIN files f ON f.id = r.file_id;
     SELECT 'link', p.name, c.name, l.called FROM links l JOIN names p ON p.id = l.parent_id JOIN names c ON c.id = l.child_id;
     SELECT 'use', p.name, c.name, f.path, u.line, u.called FROM uses u JOIN names p ON p.id = u.parent_id

@@ -547,10 +547,17 @@ bool REAL_Expand(const char *name)
     if (!made)
         out = closed ? args + ")" : args;
     // The names made stand at the invocation's line; the lines it took
-    // are counted after them.
+    // are counted after them.  A blank ends the last token, as the
+    // preprocessor's tokens end.
+    if (made)
+        out.push_back(' ');
     out.append(static_cast<size_t>(lines), '\n');
     scan.lineNo -= lines;
     SRC_Insert(std::move(out));
+    if (made)
+        memcpy(scan.rs.expanding, name, strlen(name) + 1);
+    else
+        scan.rs.expanding[0] = 0;
     return made;
 }
 

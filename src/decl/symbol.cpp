@@ -357,6 +357,7 @@ static int SYM_GetReal()
     const bool refPass = scan.passFlg == 1;
     scan.symRole = SymRole::TOP;
     scan.symStatic = false;
+    scan.symNote = nullptr;
     if (scan.rs.inDefine) {
         REAL_DefineBody();
         SYM_Measure();
@@ -444,6 +445,7 @@ static int SYM_GetReal()
                 && MACRO_IsFunctionLike(*scan.macros, cand, len, hash) && REAL_Expand(cand))
                 continue;
             scan.symStatic = !body && scan.rs.sawStatic;
+            scan.symNote = !body && scan.inFp->inserted && scan.rs.expanding[0] ? scan.rs.expanding : nullptr;
             REAL_NameHanded();
             if (closed)
                 REAL_Closed();   // (T)x is a cast, not a declaration of x

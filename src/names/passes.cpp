@@ -44,7 +44,9 @@ struct ScanItem {
     unsigned text;   // the name, in FileScan::texts
     unsigned len;    // ... its length
     unsigned hash;   // ... and NIDX_Hash, for the record index
+    unsigned note;   // --real: the macro that made the name, in texts (NO_NOTE: none)
 };
+constexpr unsigned NO_NOTE = ~0u;
 struct FileScan final : ScanEvents {
     std::vector<ScanItem> events;   // in the order met
     std::string texts;
@@ -76,7 +78,9 @@ struct FileScan final : ScanEvents {
     void Name(bool inBraces, SymKind kind, int line)
     {
         unsigned n = static_cast<unsigned>(scan.tokLen);
-        events.push_back({ScanItem::NAME, inBraces, scan.symStatic, kind, line, 0, 0, 0, Text(scan.tokBuf, n), n, scan.tokHash});
+        unsigned at = Text(scan.tokBuf, n);
+        unsigned note = scan.symNote ? Text(scan.symNote) : NO_NOTE;
+        events.push_back({ScanItem::NAME, inBraces, scan.symStatic, kind, line, 0, 0, 0, at, n, scan.tokHash, note});
     }
 
     unsigned Text(const char *s, size_t len)
@@ -88,7 +92,7 @@ struct FileScan final : ScanEvents {
 
     unsigned Text(const char *s) { return Text(s, strlen(s)); }
 
-    void RegionEnd(int line) override { events.push_back({ScanItem::REGION, false, false, SymKind::NONE, line, 0, 0, 0, 0, 0, 0}); }
+    void RegionEnd(int line) override { events.push_back({ScanItem::REGION, false, false, SymKind::NONE, line, 0, 0, 0, 0, 0, 0, NO_NOTE}); }
 
     void LineFrom(const char *name, bool inBody) override
     {
@@ -106,12 +110,12 @@ struct FileScan final : ScanEvents {
 
     void IgnoredDefine(int line, const char *name) override
     {
-        events.push_back({ScanItem::IGNORED_DEFINE, false, false, SymKind::NONE, line, 0, 0, 0, Text(name), 0, 0});
+        events.push_back({ScanItem::IGNORED_DEFINE, false, false, SymKind::NONE, line, 0, 0, 0, Text(name), 0, 0, NO_NOTE});
     }
 
     void BraceMismatch(int ifLine, int line, int ifDir, int dir) override
     {
-        events.push_back({ScanItem::BRACE_MISMATCH, false, false, SymKind::NONE, line, ifLine, ifDir, dir, 0, 0, 0});
+        events.push_back({ScanItem::BRACE_MISMATCH, false, false, SymKind::NONE, line, ifLine, ifDir, dir, 0, 0, 0, NO_NOTE});
     }
 };
 
@@ -381,7 +385,10 @@ static LinkNode *PlaceFound(const FileScan &log, int endLine, bool leftOut = fal
             if (e.line != LINE_CARRIED)
                 scan.symLine = e.line;
             int shard = REC_Shard(e.hash);
-            REC_Finish(log.notes[shard][next[shard]++], text);
+            const RecordNote &made = log.notes[shard][next[shard]++];
+            REC_Finish(made, text);
+            if (made.deed == RecordNote::PLACE && e.note != NO_NOTE)
+                REC_NoteMacro(made.rec, log.texts.data() + e.note);
             break;
         }
         case ScanItem::REGION:

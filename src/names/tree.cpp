@@ -276,6 +276,12 @@ void REC_Finish(const RecordNote &note, const char *name)
         WriteDuplicate(name);
 }
 
+void REC_NoteMacro(SymRec *rec, const char *macro)
+{
+    if (!rec->comment)
+        rec->comment = CHK_TextCopy(macro, strlen(macro));
+}
+
 static bool NameLess(const SymRec *a, const SymRec *b) { return strcmp(a->name, b->name) < 0; }
 
 static void ListTree(SymRec *rec, std::vector<SymRec *> &out)

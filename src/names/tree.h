@@ -145,6 +145,9 @@ struct RecordNote {
 };
 RecordNote REC_MakeOrRepeat(size_t len, unsigned hash);
 void REC_Finish(const RecordNote &note, const char *name);
+// With --real, a new record made by a macro's expansion names the macro
+// in its comment (a comment of its own stays).
+void REC_NoteMacro(SymRec *rec, const char *macro);
 // From TREE_Defer on, new records are left out of the tree; TREE_Build
 // puts every one in its place (the same order as one by one).
 void TREE_Defer();

@@ -70,6 +70,7 @@ struct RealScan {
     int tagBody;         // the brace depth inside which a struct, union or enum body is stepped over (0: none)
     int externC;         // extern "C" { blocks open
     unsigned starAt;     // the stars count at the last '('
+    char expanding[TOK_MAX + 1];   // the macro whose expansion is read now
     RealScope *scope;    // the current function's names (the reference pass's)
 };
 
@@ -142,6 +143,7 @@ struct ScanState {
     bool real;
     SymRole symRole;
     bool symStatic;   // the name handed on is declared static (registration)
+    const char *symNote;   // ... made by this macro's expansion (or null)
     unsigned stars;   // '*' met in the file, each handed out as a blank
     RealScan rs;
     const MacroTable *macros;   // the program's macros, for the invocations at top level

@@ -501,21 +501,66 @@ bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::s
     return made;
 }
 
-bool MACRO_Balanced(const std::string &text)
+namespace {
+bool StatementWord(std::string_view w)
 {
+    static const char *const words[] = {"do", "if", "while", "for", "switch", "return", "goto", "sizeof", "else"};
+    for (const char *k : words)
+        if (w == k)
+            return true;
+    return false;
+}
+
+// A group after these is an attribute or an assertion, no call.
+bool AttributeWord(std::string_view w)
+{
+    static const char *const words[] = {"__attribute__", "__attribute", "__declspec", "asm", "__asm__", "__asm",
+                                        "_Static_assert", "static_assert", "_Alignas"};
+    for (const char *k : words)
+        if (w == k)
+            return true;
+    return false;
+}
+}
+
+bool MACRO_MakesDefinitions(const std::string &text)
+{
+    std::vector<PpToken> t = Tokenize(text);
+    if (t.empty())
+        return true;   // it stands for nothing
+    if (t[0].text == "(" || t[0].text == "{" || (t[0].kind == PpToken::NAME && StatementWord(t[0].text)))
+        return false;
     int braces = 0, parens = 0;
-    for (const PpToken &t : Tokenize(text)) {
-        if (t.kind != PpToken::PUNCT || t.text.size() != 1)
+    size_t lastOpen = 0, firstClose = 0;
+    for (size_t i = 0; i < t.size(); i++) {
+        if (t[i].kind != PpToken::PUNCT || t[i].text.size() != 1)
             continue;
-        switch (t.text[0]) {
+        switch (t[i].text[0]) {
         case '{': braces++; break;
         case '}': braces--; break;
-        case '(': parens++; break;
-        case ')': parens--; break;
+        case '(':
+            if (parens++ == 0)
+                lastOpen = i;
+            break;
+        case ')':
+            if (--parens == 0 && !firstClose)
+                firstClose = i;
+            break;
         default: break;
         }
         if (braces < 0 || parens < 0)
             return false;
     }
-    return braces == 0 && parens == 0;
+    if (braces != 0 || parens != 0)
+        return false;
+    // g(x) alone is a call; a last group must follow a name to be a
+    // function's parameters (while (0) is no header).
+    if (t.back().text == ")") {
+        if (lastOpen == 1 && firstClose == t.size() - 1)
+            return AttributeWord(t[0].text);
+        const PpToken &before = t[lastOpen - (lastOpen > 0)];
+        if (lastOpen == 0 || before.kind != PpToken::NAME || StatementWord(before.text))
+            return false;
+    }
+    return true;
 }

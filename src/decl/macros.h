@@ -60,6 +60,9 @@ bool MACRO_IsFunctionLike(const MacroTable &table, const char *name, size_t len,
 // is no function-like macro of the table, the arguments do not match its
 // parameters, or the expansion passes its limits.
 bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::string &args, std::string &out);
-// Whether the text of an expansion closes every brace and parenthesis it
-// opens (literals apart).
-bool MACRO_Balanced(const std::string &text);
+// Whether the text of an expansion at top level can stand for
+// definitions: it closes every brace and parenthesis it opens, and it is
+// no statement (do { } while (0), if (...)), no expression ((f(x), 0))
+// and no call of another function (g(x), a wrapper for a configuration
+// the build may not have), whose name is then the function's own.
+bool MACRO_MakesDefinitions(const std::string &text);

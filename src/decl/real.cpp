@@ -538,12 +538,12 @@ bool REAL_Expand(const char *name)
     std::string args, out;
     int lines = 0;
     bool closed = REAL_ArgumentsText(args, lines);
-    // An expression's macro, (f(x), g()), makes no definition: the name
-    // is then a function's own, defined where the macro is not in force.
-    // Nor does one whose braces another macro closes (DT_MACHINE_START
-    // ... MACHINE_END): read whole, it would leave them open.
-    bool made = closed && MACRO_Expand(*scan.macros, name, args, out) && out.compare(0, 1, "(") != 0
-                && MACRO_Balanced(out);
+    // A statement's, an expression's or a call's macro makes no
+    // definition: the name is then a function's own, defined where the
+    // macro is not in force.  Nor does one whose braces another macro
+    // closes (DT_MACHINE_START ... MACHINE_END): read whole, it would leave
+    // them open.
+    bool made = closed && MACRO_Expand(*scan.macros, name, args, out) && MACRO_MakesDefinitions(out);
     if (!made)
         out = closed ? args + ")" : args;
     // The names made stand at the invocation's line; the lines it took

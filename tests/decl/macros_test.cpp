@@ -62,6 +62,29 @@ TEST(Macros, ExpandAsThePreprocessor)
     }
 }
 
+TEST(Macros, OnlyDeclarationsMakeDefinitions)
+{
+    const struct {
+        const char *text;
+        bool makes;
+    } cases[] = {
+        {"", true},                                        // it stands for nothing
+        {"long sys_read ( long a ) { return 0 ; }", true},
+        {"static long do_sys_read ( long a )", true},       // a header, its body follows
+        {"static int ( * init_f ) ( void ) = f ;", true},
+        {"int made_x ;", true},
+        {"__attribute__ ( ( format ( printf , 1 , 2 ) ) )", true},
+        {"do { } while ( 0 )", false},                     // a statement
+        {"( wrapped_impl ( x ) , 0 )", false},             // an expression
+        {"__raw_spin_lock ( lock )", false},               // a call
+        {"if ( x ) f ( )", false},
+        {"struct s x = {", false},                         // another macro closes it
+        {"int a ) ;", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MACRO_MakesDefinitions(c.text), c.makes) << c.text;
+}
+
 TEST(Macros, FunctionLikeNamesAreAskedAtOneLook)
 {
     MacroTable table;

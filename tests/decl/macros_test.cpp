@@ -67,7 +67,7 @@ TEST(Macros, OnlyDeclarationsMakeDefinitions)
     const struct {
         const char *text;
         bool makes;
-    } cases[] = {
+    } texts[] = {
         {"", true},                                        // it stands for nothing
         {"long sys_read ( long a ) { return 0 ; }", true},
         {"static long do_sys_read ( long a )", true},       // a header, its body follows
@@ -81,7 +81,7 @@ TEST(Macros, OnlyDeclarationsMakeDefinitions)
         {"struct s x = {", false},                         // another macro closes it
         {"int a ) ;", false},
     };
-    for (const auto &c : cases)
+    for (const auto &c : texts)
         EXPECT_EQ(MACRO_MakesDefinitions(c.text), c.makes) << c.text;
 }
 

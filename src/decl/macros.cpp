@@ -349,6 +349,7 @@ std::vector<PpToken> Expander::Substitute(const MacroDef &def, std::vector<std::
     if (read == bodies.end())
         read = bodies.emplace(&def, Tokenize(def.body)).first;
     const std::vector<PpToken> &body = read->second;
+    out.reserve(body.size() * 2);
     // Each argument is expanded once, where a parameter first wants it.
     std::vector<std::vector<PpToken>> expanded(args.size());
     std::vector<bool> done(args.size());
@@ -380,29 +381,28 @@ std::vector<PpToken> Expander::Substitute(const MacroDef &def, std::vector<std::
             continue;
         }
         int k = t.kind == PpToken::NAME ? ParamIndex(def, t.text) : -1;
-        std::vector<PpToken> piece;
         size_t a = static_cast<size_t>(k);
+        const PpToken *from = &t, *to = &t + 1;   // the tokens that stand here
         if (k >= 0 && (pasteBefore || pasteAfter)) {
-            piece = args[a];
+            from = args[a].data();
+            to = from + args[a].size();
         } else if (k >= 0) {
             if (!done[a]) {
                 expanded[a] = Expand(args[a], depth + 1);
                 done[a] = true;
             }
-            piece = expanded[a];
-        } else {
-            piece.push_back(t);
+            from = expanded[a].data();
+            to = from + expanded[a].size();
         }
-        if (pasteBefore && !piece.empty()) {
-            // The last token made and the first of this one become one token.
-            std::vector<PpToken> joined = Tokenize(Keep(std::string(out.back().text) + std::string(piece.front().text)));
+        if (pasteBefore && from != to) {
+            // The last token made and the first of these become one token.
+            std::vector<PpToken> joined = Tokenize(Keep(std::string(out.back().text) + std::string(from->text)));
             out.pop_back();
             out.insert(out.end(), joined.begin(), joined.end());
-            out.insert(out.end(), piece.begin() + 1, piece.end());
-        } else {
-            out.insert(out.end(), piece.begin(), piece.end());
+            from++;
         }
-        if (!Grow(piece.size()))
+        out.insert(out.end(), from, to);
+        if (!Grow(static_cast<size_t>(to - from)))
             break;
     }
     return out;
@@ -420,6 +420,7 @@ std::vector<PpToken> Expander::Invoke(std::string_view name, const MacroDef &def
 std::vector<PpToken> Expander::Expand(const std::vector<PpToken> &in, int depth)
 {
     std::vector<PpToken> out;
+    out.reserve(in.size());
     if (depth > DEPTH_MAX) {
         failed = true;
         return out;

@@ -99,7 +99,7 @@ bool NamesSomething(std::string_view body)
 
 // One #define's text after the keyword, lying in storage that stays:
 // its name, parameters and body.
-void Define(MacroFile &file, std::string_view line)
+void Define(MacroFile &file, std::string_view line, std::string_view guard)
 {
     size_t i = 0, n = line.size();
     while (i < n && (line[i] == ' ' || line[i] == '\t'))
@@ -110,7 +110,7 @@ void Define(MacroFile &file, std::string_view line)
     if (i == start || !NameStart(static_cast<unsigned char>(line[start])))
         return;
     std::string_view name = line.substr(start, i - start);
-    MacroDef def{false, false, {}, {}};
+    MacroDef def{false, false, name == guard, {}, {}};
     if (i < n && line[i] == '(') {
         // The very next character: M(a) takes a, M (a) has the body (a).
         def.functionLike = true;
@@ -173,11 +173,42 @@ size_t Directive(const std::string &text, size_t i, const char *name)
 }
 }
 
+namespace {
+// A directive line other than #define, its '#' and all: the conditionals
+// kept in guards.
+void Conditional(const std::string &line, std::vector<std::string> &guards)
+{
+    std::vector<PpToken> t = Tokenize(line);
+    if (t.size() < 2 || t[0].text != "#")
+        return;
+    std::string_view d = t[1].text;
+    if (d == "ifndef") {
+        guards.push_back(t.size() > 2 ? std::string(t[2].text) : std::string());
+    } else if (d == "if") {
+        // #if !defined(NAME) and #if !defined NAME, alone
+        bool alone = t.size() >= 5 && t[2].text == "!" && t[3].text == "defined";
+        size_t at = alone && t[4].text == "(" ? 5 : 4;
+        bool whole = alone && at < t.size() && (at == 4 ? t.size() == 5 : t.size() == 7);
+        guards.push_back(whole ? std::string(t[at].text) : std::string());
+    } else if (d == "ifdef") {
+        guards.emplace_back();
+    } else if ((d == "else" || d == "elif") && !guards.empty()) {
+        guards.back().clear();
+    } else if (d == "endif" && !guards.empty()) {
+        guards.pop_back();
+    }
+}
+}
+
 void MACRO_Read(const std::string &text, MacroFile &file)
 {
     // The lines first, in one text, then their definitions over it.
     std::string all, line;
     std::vector<std::pair<size_t, size_t>> at;
+    // The name of each open #ifndef NAME (or #if !defined(NAME)), while
+    // in its first branch; empty for other conditionals and branches.
+    std::vector<std::string> guards;
+    std::vector<std::string> guardOf;   // of each #define, as it was read
     size_t i = 0, n = text.size();
     bool lineStart = true;
     while (i < n) {
@@ -188,11 +219,15 @@ void MACRO_Read(const std::string &text, MacroFile &file)
         }
         if (lineStart && c == '#') {
             size_t from = Directive(text, i, "define");
-            i = LogicalLine(text, from == std::string::npos ? i : from, line);
-            if (from != std::string::npos) {
-                at.push_back({all.size(), line.size()});
-                all += line;
+            if (from == std::string::npos) {
+                i = LogicalLine(text, i, line);
+                Conditional(line, guards);
+                continue;
             }
+            i = LogicalLine(text, from, line);
+            at.push_back({all.size(), line.size()});
+            guardOf.push_back(guards.empty() ? std::string() : guards.back());
+            all += line;
             continue;
         }
         lineStart = false;
@@ -216,15 +251,18 @@ void MACRO_Read(const std::string &text, MacroFile &file)
         }
     }
     file.text = std::make_unique<std::string>(std::move(all));
-    for (const auto &a : at)
-        Define(file, std::string_view(*file.text).substr(a.first, a.second));
+    for (size_t k = 0; k < at.size(); k++)
+        Define(file, std::string_view(*file.text).substr(at[k].first, at[k].second), guardOf[k]);
 }
 
 void MACRO_Take(MacroTable &table, MacroFile &file)
 {
     for (auto &d : file.defs) {
-        if (table.defs.count(d.first))
+        auto old = table.defs.find(d.first);
+        if (old != table.defs.end() && (!old->second.fallback || d.second.fallback))
             continue;
+        if (old != table.defs.end())
+            table.defs.erase(old);
         if (d.second.functionLike)
             table.functionLike.Add(std::string(d.first).c_str(), d.first.size(), NIDX_Hash(d.first.data(), d.first.size()));
         table.defs.emplace(d.first, std::move(d.second));

@@ -26,12 +26,15 @@ struct PpToken {
 struct MacroDef {
     bool functionLike;
     bool variadic;   // the last parameter takes the rest: ... (__VA_ARGS__) or name...
+    bool fallback;   // made under #ifndef NAME: a definition of NAME elsewhere stands over it
     std::vector<std::string> params;
     std::string_view body;   // its text, read into tokens when it is expanded
 };
 
 // The first definition of each name in file order (the others stand in
-// branches of conditionals that are not told apart).
+// branches of conditionals that are not told apart), but that one made
+// under "#ifndef NAME" gives way to one made elsewhere: a header's default
+// for what another, often an architecture's, defines.
 // The #define lines of one file, read on a worker: their text, and the
 // definitions over it in file order.
 struct MacroFile {

@@ -528,10 +528,14 @@ bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::s
     std::string key = name + '\0' + args;
     {
         std::lock_guard<std::mutex> hold(table.cacheMutex);
+        // Each pass expands an invocation once: the second takes the
+        // text and lets it go.
         auto c = table.cache.find(key);
         if (c != table.cache.end()) {
-            out = c->second.second;
-            return c->second.first;
+            bool made = c->second.first;
+            out = std::move(c->second.second);
+            table.cache.erase(c);
+            return made;
         }
     }
     bool made = ExpandOnce(table, name, args, out);

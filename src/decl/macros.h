@@ -46,8 +46,8 @@ struct MacroTable {
     std::vector<std::unique_ptr<std::string>> texts;   // the files' #define lines, which the definitions lie in
     std::unordered_map<std::string_view, MacroDef> defs;
     NameSet functionLike;   // their names, for the scan to ask at one look
-    // Each invocation is expanded by both passes, and the same text often
-    // more than once: the expansions made, by name and arguments.
+    // Each invocation is expanded by both passes: the expansions made by
+    // the first, by name and arguments, until the second takes them.
     mutable std::mutex cacheMutex;
     mutable std::unordered_map<std::string, std::pair<bool, std::string>> cache;   // made, text
 };

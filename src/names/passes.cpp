@@ -1145,6 +1145,10 @@ static void LinkCallers(std::vector<FoundRec> &v)
 
 void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
 {
+    // The macros serve the passes only: the reports have the memory.
+    struct MacrosFreed {
+        ~MacrosFreed() { nameDb.macros.reset(); }
+    } freed;
     ScanFile(settings, msgFp, nullptr);
     if (scan.settings->dbgFlg || !JOB_Spread()) {
         int i = 0;

@@ -2,7 +2,8 @@
 # Structure-aware fuzzing: well-formed C-like programs of random shape
 # (definitions, prototypes, variables, macros, calls, cycles, deep chains,
 # duplicates across files, names used and never defined) with list files
-# of groups, comments and words, run with random options.  On each input:
+# of groups, comments and words, run with random options (--real among
+# them).  On each input:
 #  - --jobs=1 and --jobs=8 give the same status and the same bytes;
 #  - every child in T02 has its parent there, and every parent its child;
 #  - each number the call tree gives is the number T02 and T03 cite;
@@ -104,6 +105,7 @@ generate() {
       if (pick(2) == 0) args = args "--dot=g.dot\n"
       n = pick(3)
       for (j = 0; j < n; j++) args = args "--callers=" name(pick(total)) "\n"
+      if (pick(3) == 0) args = args "--real\n"
       printf "%s", args > "in/args"
     }'
 }

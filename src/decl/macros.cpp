@@ -97,6 +97,18 @@ bool NamesSomething(std::string_view body)
     return false;
 }
 
+// Whether a #define's text after the keyword is kept: a macro with
+// parameters, or one whose body names something.  Most are constants.
+bool WorthKeeping(std::string_view line)
+{
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        i++;
+    while (i < line.size() && NameChar(static_cast<unsigned char>(line[i])))
+        i++;
+    return i < line.size() && (line[i] == '(' || NamesSomething(line.substr(i)));
+}
+
 // One #define's text after the keyword, lying in storage that stays:
 // its name, parameters and body.
 void Define(MacroFile &file, std::string_view line, std::string_view guard)
@@ -225,6 +237,8 @@ void MACRO_Read(const std::string &text, MacroFile &file)
                 continue;
             }
             i = LogicalLine(text, from, line);
+            if (!WorthKeeping(line))
+                continue;
             at.push_back({all.size(), line.size()});
             guardOf.push_back(guards.empty() ? std::string() : guards.back());
             all += line;

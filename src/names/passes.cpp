@@ -1032,7 +1032,8 @@ template <class Found> static void ReferenceScan(Found found)
 
 // The same by the C reading rules of --real: the user of a name is told
 // by its role, not by the depth it is met at.  A #define's name is the
-// user of its body's names, and the user before it is back at its end.
+// user of its body's names; inside a function the function is the user
+// again at its end.
 template <class Found> static void ReferenceScanReal(Found found)
 {
     RealScope scope;
@@ -1056,8 +1057,12 @@ template <class Found> static void ReferenceScanReal(Found found)
             found(rec, true, scan.symLine, false);
             break;
         case SymRole::MACRO_END:
-            user = outside;
-            found(user, true, scan.symLine, false);
+            // Inside a function its body goes on; at top level what
+            // follows has a user of its own.  (A user taken again costs
+            // its callees' lists a full marking before the reports.)
+            user = scan.braceLvl > 0 ? outside : nullptr;
+            if (user)
+                found(user, true, scan.symLine, false);
             break;
         case SymRole::CALL:
         case SymRole::REF:

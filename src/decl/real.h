@@ -24,7 +24,7 @@ enum RealWord : int {
 // The names the reference pass hides inside one function, and the
 // parameters of the #define being read.
 struct RealScope {
-    NameSet locals;   // parameters, locals and labels of the function
+    NameSet locals;   // parameters and locals of the function
     NameSet params;   // the parameters of the last function header, for its body
     NameSet macro;    // the parameters of the #define being read
 };

@@ -346,6 +346,106 @@ static int SYM_Ended(int cur, bool hashed)
     return 0;
 }
 
+namespace {
+// What a name read comes to with --real: passed over, handed on, or the
+// end of the file.
+enum class RealStep { NEXT, HANDED, END };
+}
+
+// The name in tokBuf (prev the token before it, init: in a top-level
+// initializer), by the C reading rules; cur is left as SYM_Get's loop
+// wants it.
+static RealStep SYM_RealName(char *cand, int prev, bool init, int &cur, bool &hashed)
+{
+    const bool refPass = scan.passFlg == 1;
+    if (refPass && scan.rs.tagBody && scan.braceLvl >= scan.rs.tagBody) {
+        REAL_NameHanded();   // a member declared in a struct body
+        return RealStep::NEXT;
+    }
+    if (!refPass && strcmp(scan.tokBuf, "typedef") == 0) {
+        cur = SYM_Typedef();
+        REAL_Punct(';');
+        return RealStep::NEXT;
+    }
+    if (SYM_IsTagKeyword(scan.tokBuf)) {
+        if (refPass) {
+            SYM_SkipTag();
+            REAL_AfterTag();
+            return RealStep::NEXT;
+        }
+        cur = SYM_Struct();
+        if (cur == 0)
+            return RealStep::END;
+        REAL_TypeSeen();   // what follows is declared by the type
+        return RealStep::NEXT;
+    }
+    size_t len = static_cast<size_t>(scan.tokLen);
+    unsigned hash = NIDX_Hash(scan.tokBuf, len);
+    if (SYM_KnownInBody(scan.tokBuf, len, hash)) {
+        REAL_KnownWord(scan.tokBuf);
+        return RealStep::NEXT;
+    }
+    const bool body = scan.braceLvl > 0 || init;
+    scan.events->LineFrom(scan.tokBuf, SYM_InBody());
+    scan.symLine = scan.lineNo;
+    memcpy(cand, scan.tokBuf, len + 1);
+    unsigned starAt = scan.rs.starAt;
+    cur = SYM_LookAhead();
+    bool function = cur == '(';
+    bool starred = false, closed = false;
+    if (!function && prev == '(' && cur == ')') {
+        closed = true;
+        // (name)(...) and (*name)(...); the ')' closes the '(' before.
+        starred = scan.stars != starAt;
+        scan.rs.parens--;
+        SYM_CloseTopParen();
+        cur = SYM_LookAhead();
+        function = cur == '(';
+    }
+    if (body ? refPass && REAL_HiddenUse(cur) : REAL_SkipTopName(cur)) {
+        SRC_UnGet(cur);
+        REAL_NameHanded();
+        if (closed)
+            REAL_Closed();
+        return RealStep::NEXT;
+    }
+    function = cur == '(';   // also f OF((...)), now f(...)
+    // A macro of the program invoked at top level stands for what
+    // it expands to: SYSCALL_DEFINE3(read, ...) defines sys_read.
+    // An expansion is read whole: nothing in it is expanded again.
+    if (function && !body && !closed && scan.macros && !scan.inFp->inserted
+        && MACRO_IsFunctionLike(*scan.macros, cand, len, hash) && REAL_Expand(cand))
+        return RealStep::NEXT;
+    scan.symStatic = !body && scan.rs.sawStatic;
+    scan.symNote = !body && scan.inFp->inserted && scan.rs.expanding[0] ? scan.rs.expanding : nullptr;
+    REAL_NameHanded();
+    if (closed)
+        REAL_Closed();   // (T)x is a cast, not a declaration of x
+    if (function) {
+        if (body) {
+            scan.symKind = SymKind::FUNCTION;
+            REAL_Punct('(');   // the call's, read by the lookahead
+        } else {
+            SYM_Function(starred);
+        }
+        scan.symRole = body ? SymRole::CALL : SymRole::TOP;
+        SYM_PutBack(cand, len, hash);
+        hashed = true;
+        cur = TOK_NAME;
+        return RealStep::HANDED;
+    }
+    SRC_UnGet(cur);
+    scan.symKind = SymKind::VARIABLE;
+    cur = TOK_NAME;
+    if (scan.varFlg) {
+        scan.symRole = body ? SymRole::REF : SymRole::TOP;
+        SYM_PutBack(cand, len, hash);
+        hashed = true;
+        return RealStep::HANDED;
+    }
+    return RealStep::NEXT;
+}
+
 // The same by the C reading rules of --real (decl/real.cpp).  In the
 // reference pass each name handed on has its role: a top-level name, a
 // use that calls or only names, a #define's name and its body's end.
@@ -386,92 +486,10 @@ static int SYM_GetReal()
         if (init && !refPass)
             continue;
         if (scan.tokBuf[0]) {
-            if (refPass && scan.rs.tagBody && scan.braceLvl >= scan.rs.tagBody) {
-                REAL_NameHanded();   // a member declared in a struct body
+            RealStep step = SYM_RealName(cand, prev, init, cur, hashed);
+            if (step == RealStep::NEXT)
                 continue;
-            }
-            if (!refPass && strcmp(scan.tokBuf, "typedef") == 0) {
-                cur = SYM_Typedef();
-                REAL_Punct(';');
-                continue;
-            }
-            if (SYM_IsTagKeyword(scan.tokBuf)) {
-                if (refPass) {
-                    SYM_SkipTag();
-                    REAL_AfterTag();
-                    continue;
-                }
-                cur = SYM_Struct();
-                if (cur == 0)
-                    break;
-                REAL_TypeSeen();   // what follows is declared by the type
-                continue;
-            }
-            size_t len = static_cast<size_t>(scan.tokLen);
-            unsigned hash = NIDX_Hash(scan.tokBuf, len);
-            if (SYM_KnownInBody(scan.tokBuf, len, hash)) {
-                REAL_KnownWord(scan.tokBuf);
-                continue;
-            }
-            const bool body = scan.braceLvl > 0 || init;
-            scan.events->LineFrom(scan.tokBuf, SYM_InBody());
-            scan.symLine = scan.lineNo;
-            memcpy(cand, scan.tokBuf, len + 1);
-            unsigned starAt = scan.rs.starAt;
-            cur = SYM_LookAhead();
-            bool function = cur == '(';
-            bool starred = false, closed = false;
-            if (!function && prev == '(' && cur == ')') {
-                closed = true;
-                // (name)(...) and (*name)(...); the ')' closes the '(' before.
-                starred = scan.stars != starAt;
-                scan.rs.parens--;
-                SYM_CloseTopParen();
-                cur = SYM_LookAhead();
-                function = cur == '(';
-            }
-            if (body ? refPass && REAL_HiddenUse(cur) : REAL_SkipTopName(cur)) {
-                SRC_UnGet(cur);
-                REAL_NameHanded();
-                if (closed)
-                    REAL_Closed();
-                continue;
-            }
-            function = cur == '(';   // also f OF((...)), now f(...)
-            // A macro of the program invoked at top level stands for what
-            // it expands to: SYSCALL_DEFINE3(read, ...) defines sys_read.
-            // An expansion is read whole: nothing in it is expanded again.
-            if (function && !body && !closed && scan.macros && !scan.inFp->inserted
-                && MACRO_IsFunctionLike(*scan.macros, cand, len, hash) && REAL_Expand(cand))
-                continue;
-            scan.symStatic = !body && scan.rs.sawStatic;
-            scan.symNote = !body && scan.inFp->inserted && scan.rs.expanding[0] ? scan.rs.expanding : nullptr;
-            REAL_NameHanded();
-            if (closed)
-                REAL_Closed();   // (T)x is a cast, not a declaration of x
-            if (function) {
-                if (body) {
-                    scan.symKind = SymKind::FUNCTION;
-                    REAL_Punct('(');   // the call's, read by the lookahead
-                } else {
-                    SYM_Function(starred);
-                }
-                scan.symRole = body ? SymRole::CALL : SymRole::TOP;
-                SYM_PutBack(cand, len, hash);
-                hashed = true;
-                cur = TOK_NAME;
-                break;
-            }
-            SRC_UnGet(cur);
-            scan.symKind = SymKind::VARIABLE;
-            cur = TOK_NAME;
-            if (scan.varFlg) {
-                scan.symRole = body ? SymRole::REF : SymRole::TOP;
-                SYM_PutBack(cand, len, hash);
-                hashed = true;
-                break;
-            }
-            continue;
+            break;
         }
         if (REAL_Punct(cur))
             continue;

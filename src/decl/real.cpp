@@ -595,10 +595,7 @@ static int REAL_LineToken()
 {
     scan.tokBuf[0] = 0;
     scan.tokLen = 0;
-    int c;
-    do
-        c = SRC_Get();
-    while (c == ' ' || c == '\t');
+    int c = REAL_NextOnLine();
     if (c == '\n' || c < 0) {
         SRC_UnGet(c);
         return c;
@@ -632,10 +629,7 @@ static int REAL_LineToken()
 // The next character on the line that is no blank, left to be read.
 static int REAL_LinePeek()
 {
-    int c;
-    do
-        c = SRC_Get();
-    while (c == ' ' || c == '\t');
+    int c = REAL_NextOnLine();
     SRC_UnGet(c);
     return c;
 }

@@ -6,6 +6,7 @@
 #    and children there are those of T02;
 #  - the line of every use site holds the name used;
 #  - the README's queries run as printed;
+#  - PRAGMA integrity_check says ok (also with --real, its called columns);
 #  - a run that fails leaves the old database as it was, and a database
 #    that cannot be written ends the run as a report would.
 #
@@ -61,6 +62,10 @@ check() {
     done) > "$dir/sites"
   [ -s "$dir/sites" ] && bad "$dir: $(head -1 "$dir/sites")"
   [ "$(sqlite3 "$dir/index.db" 'SELECT count(*) FROM uses')" -gt 0 ] || bad "$dir: no use site"
+  # The check users make of their files passes, with the SQLite installed.
+  local ok
+  ok=$(sqlite3 "$dir/index.db" 'PRAGMA integrity_check' | head -3 | tr '\n' ' ')
+  [ "$ok" = "ok " ] || bad "$dir: integrity_check says $ok"
 }
 
 mkdir "$tmp/hello" "$tmp/fixture" "$tmp/gen"
@@ -68,6 +73,9 @@ cp "$root"/examples/hello/*.[ch] "$root"/examples/hello/hello.nrx "$tmp/hello/"
 check "$tmp/hello" @hello
 cp "$root"/tests/cases/callers_tree/in/*.c "$tmp/fixture/"
 check "$tmp/fixture" a.c b.c
+mkdir "$tmp/real"
+cp "$root"/tests/cases/callers_tree/in/*.c "$tmp/real/"
+check "$tmp/real" --real a.c b.c
 (cd "$tmp/gen" && awk 'BEGIN {
   n = 300
   for (i = 0; i < n; i++) {

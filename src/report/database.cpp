@@ -36,9 +36,11 @@ static const char schema[] =
     " file_id INTEGER REFERENCES files(id), line INTEGER);"
     "CREATE TABLE links(parent_id INTEGER NOT NULL REFERENCES names(id),"
     " child_id INTEGER NOT NULL REFERENCES names(id),%s PRIMARY KEY(parent_id, child_id)) WITHOUT ROWID;"
-    "CREATE TABLE uses(parent_id INTEGER NOT NULL REFERENCES names(id),"
-    " child_id INTEGER NOT NULL REFERENCES names(id), file_id INTEGER REFERENCES files(id), line INTEGER,"
-    " place INTEGER NOT NULL,%s PRIMARY KEY(child_id, place)) WITHOUT ROWID;"
+    // The key's columns come first: SQLite 3.40's integrity_check takes the
+    // NOT NULL columns after them in a table WITHOUT ROWID for NULL.
+    "CREATE TABLE uses(child_id INTEGER NOT NULL REFERENCES names(id), place INTEGER NOT NULL,"
+    " parent_id INTEGER NOT NULL REFERENCES names(id), file_id INTEGER REFERENCES files(id), line INTEGER,"
+    "%s PRIMARY KEY(child_id, place)) WITHOUT ROWID;"
     "CREATE TABLE groups(number INTEGER PRIMARY KEY, title TEXT NOT NULL);"
     "CREATE TABLE roots(group_number INTEGER NOT NULL REFERENCES groups(number), position INTEGER NOT NULL,"
     " name TEXT NOT NULL, name_id INTEGER REFERENCES names(id));"

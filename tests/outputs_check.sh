@@ -159,7 +159,8 @@ fi
 # A full disk: each output ends the run with ENOSPC (28), and the old set
 # stays.  The graph and the messages go to /dev/full; the reports to a
 # small tmpfs, filled so that T01, or T03 after a whole T01 and T02, runs
-# out of room (skipped where no tmpfs can be mounted).
+# out of room, and the database there with its reports on another disk
+# (skipped where no tmpfs can be mounted).
 old
 ./nrxt -Y -Or --dot=/dev/full small.c > /dev/null 2>&1
 st=$?
@@ -192,7 +193,9 @@ if mount -t tmpfs -o size=8m tmpfs small 2> /dev/null; then
   done <<'CASES'
 T01 65536 -Or big.c
 T03 t03 -Or -rnone big.c
+--db 65536 -O../dbreports --db=r.db big.c
 CASES
+  rm -f ../dbreports.*
   cd ..
 else
   echo "outputs: no tmpfs could be mounted: the full-disk checks of the reports are skipped"

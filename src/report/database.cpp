@@ -1,5 +1,6 @@
 #include "report/database.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -63,10 +64,26 @@ struct Db {
     explicit Db(const std::string &as) : shownAs(as) {}
     ~Db() { sqlite3_close(db); }
 
+    // A write that the system refused ends the run with its error number
+    // (ENOSPC, EFBIG, EIO), as the reports do; anything else with 1.
     [[noreturn]] void Fail() const
     {
         const char *why = db ? sqlite3_errmsg(db) : "out of memory";
-        FATAL_Throw(1, Fatal::MESSAGES, TXT_DB_FAILED, ENC_Out(shownAs.c_str()), why);
+        FATAL_Throw(SystemError(), Fatal::MESSAGES, TXT_DB_FAILED, ENC_Out(shownAs.c_str()), why);
+    }
+    // SQLite keeps the system's number only where the call that failed set
+    // one: a write cut short tells none, a full disk is then ENOSPC.
+    int SystemError() const
+    {
+        if (!db)
+            return 1;
+        int code = sqlite3_errcode(db) & 0xff;
+        int err = sqlite3_system_errno(db);
+        if (code != SQLITE_FULL && code != SQLITE_IOERR && code != SQLITE_CANTOPEN)
+            return 1;
+        if (err > 0 && err < 256)
+            return err;
+        return code == SQLITE_FULL ? ENOSPC : code == SQLITE_IOERR ? EIO : 1;
     }
     void Exec(const char *sql) const
     {

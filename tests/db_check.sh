@@ -7,8 +7,9 @@
 #  - the line of every use site holds the name used;
 #  - the README's queries run as printed;
 #  - PRAGMA integrity_check says ok (also with --real, its called columns);
-#  - a run that fails leaves the old database as it was, and a database
-#    that cannot be written ends the run as a report would.
+#  - a run that fails, or ends with the depth error, leaves the old
+#    database as it was, and a database that cannot be written ends the
+#    run as a report would.
 #
 #   db_check.sh NRXT SOURCE_ROOT
 set -u
@@ -104,6 +105,14 @@ md5sum hello.db > old.sum
 [ $? = 2 ] || bad "a run with a missing input did not end with status 2"
 md5sum -c --quiet old.sum || bad "a failed run changed the database"
 ls -A | grep -q nrxt- && bad "a failed run left $(ls -A | grep nrxt-)"
+# The depth error installs the reports it wrote, but a database is
+# installed whole or not at all: the old one stays.
+for ((i = 0; i < 90; i++)); do echo "int f$i(void) { return f$((i + 1))(); }"; done > deep.c
+echo "int main(void) { return f0(); }" >> deep.c
+"$tmp/nrxt" -Y -Odeep --db=hello.db deep.c > /dev/null 2>&1
+[ $? = 1 ] || bad "the depth error did not end with status 1"
+md5sum -c --quiet old.sum || bad "the depth error replaced the database"
+ls -A | grep -q nrxt- && bad "the depth error left $(ls -A | grep nrxt-)"
 "$tmp/nrxt" -Y --db=nowhere/x.db @hello > nowhere.out 2>&1
 [ $? = 2 ] || bad "an unwritable database: status not 2"
 grep -q "nowhere/x.db" nowhere.out || bad "an unwritable database: the message does not name it"

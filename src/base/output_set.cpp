@@ -174,6 +174,7 @@ std::string OutputSet::Reserve(const std::string &final)
 {
     FILE *fp = Create(final);
     std::string path = files.back().temp.empty() ? files.back().final : files.back().temp;
+    files.back().reserved = true;
     Close(fp, final);
     return path;
 }
@@ -291,7 +292,7 @@ void OutputSet::MarkWhole(const std::string &final)
     if (OUT_IsDir(final) && realpath(final.c_str(), real))
         target = real;
     for (Entry &e : files)
-        if (e.dir && e.final == target)
+        if ((e.dir || e.reserved) && (e.final == target || e.final == final))
             e.whole = true;
 }
 
@@ -346,8 +347,11 @@ void OutputSet::Install()
     for (Entry &e : files) {
         if (e.temp.empty() || e.fp)
             continue;
-        if (e.dir && !e.whole) {
-            OUT_RemoveTree(e.temp);
+        if ((e.dir || e.reserved) && !e.whole) {
+            if (e.dir)
+                OUT_RemoveTree(e.temp);
+            else
+                unlink(e.temp.c_str());
             e.temp.clear();
             continue;
         }

@@ -33,7 +33,8 @@ struct OutputSet {
     // The file written whole: checked and closed, to be installed.
     void Close(FILE *fp, const std::string &final);
     // A new file for final that another writer fills by its name (the
-    // database): its temporary name, to be installed as it stands.
+    // database): its temporary name, to be installed only once marked
+    // whole, as a folder is.
     std::string Reserve(const std::string &final);
     // A new folder for final (the site), under its temporary name, filled
     // by another writer.  It replaces the old folder as a whole, and only
@@ -57,6 +58,7 @@ struct OutputSet {
         std::string final, temp;   // temp "" for a file written straight
         FILE *fp;                  // null once closed
         bool dir = false;          // a folder ...
+        bool reserved = false;     // ... or a file another writer fills ...
         bool whole = false;        // ... marked whole
     };
     std::vector<Entry> files;

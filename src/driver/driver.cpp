@@ -450,14 +450,14 @@ struct BesideWriters {
     SiteTree tree;   // read by the site's thread: it goes after it
     BesideWriter db, site;
     OutputSet *outputs = nullptr;
-    std::string htmlPath;
+    std::string dbPath, htmlPath;
 
     void Start(Run &run)
     {
-        const std::string &dbPath = run.settings.dbPath;
+        dbPath = run.settings.dbPath;
         if (!dbPath.empty()) {
             std::string temp = run.outputs.Reserve(dbPath);
-            db.Start([temp, &dbPath](const std::function<bool()> &numbered) { WriteDatabase(temp, dbPath, numbered); });
+            db.Start([this, temp](const std::function<bool()> &numbered) { WriteDatabase(temp, dbPath, numbered); });
         }
         htmlPath = run.settings.htmlPath;
         outputs = &run.outputs;
@@ -475,12 +475,14 @@ struct BesideWriters {
         db.Numbered();
         site.Numbered();
     }
-    // A site is installed only whole: an end that keeps the reports
-    // written so far keeps the old site.
+    // A database or a site is installed only whole: an end that keeps
+    // the reports written so far (the depth error's) keeps the old ones.
     void Finish()
     {
         db.Finish();
         site.Finish();
+        if (!dbPath.empty())
+            outputs->MarkWhole(dbPath);
         if (!htmlPath.empty())
             outputs->MarkWhole(htmlPath);
     }

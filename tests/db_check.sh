@@ -7,6 +7,7 @@
 #  - the line of every use site holds the name used;
 #  - the README's queries run as printed;
 #  - PRAGMA integrity_check says ok (also with --real, its called columns);
+#  - stale journals beside the old database are removed as it is replaced;
 #  - a run that fails, or ends with the depth error, leaves the old
 #    database as it was, and a database that cannot be written ends the
 #    run as a report would.
@@ -105,6 +106,21 @@ md5sum hello.db > old.sum
 [ $? = 2 ] || bad "a run with a missing input did not end with status 2"
 md5sum -c --quiet old.sum || bad "a failed run changed the database"
 ls -A | grep -q nrxt- && bad "a failed run left $(ls -A | grep nrxt-)"
+# A run replaces the database of the run before.
+"$tmp/nrxt" -Y --db=replaced.db @hello > /dev/null 2>&1
+cp "$root"/tests/cases/callers_tree/in/a.c other.c
+"$tmp/nrxt" -Y --db=replaced.db other.c > /dev/null 2>&1
+[ "$(sqlite3 replaced.db "SELECT count(*) FROM names WHERE name IN ('loop_a', 'greet')")" = 1 ] ||
+  bad "a run did not replace the database of the run before"
+# The journals a crash left beside the old database go with it: a hot
+# one would be rolled into the new database at its first open.
+cp hello.db journal-of-another.db
+sqlite3 journal-of-another.db "PRAGMA journal_mode=WAL; CREATE TABLE t(x); INSERT INTO t VALUES(1);" > /dev/null
+for tail in -journal -wal -shm; do printf 'stale' > "hello.db$tail"; done
+"$tmp/nrxt" -Y --db=hello.db @hello > /dev/null 2>&1 || bad "a run beside stale journals failed"
+for tail in -journal -wal -shm; do [ -e "hello.db$tail" ] && bad "hello.db$tail stayed beside the new database"; done
+[ "$(sqlite3 hello.db 'PRAGMA integrity_check')" = ok ] || bad "the database beside stale journals is not whole"
+md5sum hello.db > old.sum
 # The depth error installs the reports it wrote, but a database is
 # installed whole or not at all: the old one stays.
 for ((i = 0; i < 90; i++)); do echo "int f$i(void) { return f$((i + 1))(); }"; done > deep.c

@@ -287,9 +287,10 @@ std::string OutputSet::ReserveDir(const std::string &final)
 
 void OutputSet::MarkWhole(const std::string &final)
 {
+    // Named as Create and ReserveDir named it: resolved where it is there.
     std::string target = final;
     char real[PATH_MAX];
-    if (OUT_IsDir(final) && realpath(final.c_str(), real))
+    if (realpath(final.c_str(), real))
         target = real;
     for (Entry &e : files)
         if ((e.dir || e.reserved) && (e.final == target || e.final == final))
@@ -341,6 +342,15 @@ static void OUT_LetGo(std::vector<std::pair<std::string, int>> &locks)
     stopPathCnt.store(0);
 }
 
+// The journals a crash left beside the old database belong to the file
+// the new one replaces: SQLite would roll them into the new one at its
+// first open.
+static void OUT_RemoveStaleJournals(const std::string &final)
+{
+    for (const char *tail : {"-journal", "-wal", "-shm"})
+        unlink((final + tail).c_str());
+}
+
 void OutputSet::Install()
 {
     StopsHeld held;
@@ -355,6 +365,8 @@ void OutputSet::Install()
             e.temp.clear();
             continue;
         }
+        if (e.reserved)
+            OUT_RemoveStaleJournals(e.final);
         if ((e.dir ? OUT_InstallDir(e.temp, e.final) : rename(e.temp.c_str(), e.final.c_str())) != 0) {
             int err = errno;
             std::string final = e.final;   // Discard lets the entries go

@@ -34,10 +34,10 @@ struct Settings {
     // otherwise, and the C reading rules besides.
     int realFlg = 0;
     int inChosen = 0;       // an option chose the input encoding
+    int depthChosen = 0;    // --max-depth was given
     // --macro=NAME(ARGS)=BODY: macros for --real where the sources read
     // define none of that name, as #define lines ("NAME(ARGS) BODY").
     std::vector<std::string> macroRules;
-    int depthChosen = 0;    // --max-depth was given
     int treeDepthMax = TREE_DEPTH_DEFAULT;   // --max-depth: a shown node this deep ends the run
     std::string dotPath;    // --dot: the trees shown, as a Graphviz DOT graph
     int depthCut = 0;       // --depth: the trees shown stop at this level (0: they are whole)

@@ -77,8 +77,6 @@ TEXT(OUTPUT_CLASH, "\n出力 %s は %s と同じファイルです\n",
 TEXT(INTERRUPTED, "\n中断しました. 出力は前のままです\n",
      "\ninterrupted; the outputs are as they were\n")
 
-// --keep-going: a file left out, the run made again without one, and the
-// count at the end (with -E the files follow it).
 // On a terminal, after an end that an option would lift: which one.
 TEXT(HINT_UNOPENED, "(--keep-going か --real で、このファイルを除いて続けられます)\n",
      "(--keep-going or --real leaves such a file out and goes on)\n")
@@ -86,6 +84,8 @@ TEXT(HINT_SOURCE, "(--real で、実際のプログラムのソースとして�
      "(--real reads the sources of a real program; --keep-going leaves such a file out and goes on)\n")
 TEXT(HINT_DEPTH, "(--max-depth=N か --real で、もっと深くまで書けます)\n",
      "(--max-depth=N or --real lets the call tree go deeper)\n")
+// --keep-going: a file left out, the run made again without one, and the
+// count at the end (with -E the files follow it).
 TEXT(LEFT_OUT, "%s を除いて処理を続けます\n",
      "%s left out; going on\n")
 TEXT(LEFT_OUT_AGAIN, "%s を除いて初めからやり直します\n",

@@ -144,8 +144,7 @@ void Define(MacroFile &file, std::string_view line, std::string_view guard)
         i = close + 1;
     }
     def.body = line.substr(i);
-    if (def.functionLike || NamesSomething(def.body))
-        file.defs.emplace_back(name, std::move(def));
+    file.defs.emplace_back(name, std::move(def));
 }
 
 // The logical line that starts at i (backslash-newlines joined), and where
@@ -183,9 +182,7 @@ size_t Directive(const std::string &text, size_t i, const char *name)
         return std::string::npos;
     return i + len;
 }
-}
 
-namespace {
 // A directive line other than #define, its '#' and all: the conditionals
 // kept in guards.
 void Conditional(const std::string &line, std::vector<std::string> &guards)
@@ -514,50 +511,6 @@ std::vector<PpToken> Expander::Expand(const std::vector<PpToken> &in, int depth)
     return out;
 }
 
-static bool ExpandOnce(const MacroTable &table, const std::string &name, const std::string &args, std::string &out)
-{
-    auto it = table.defs.find(name);
-    if (it == table.defs.end() || !it->second.functionLike)
-        return false;
-    std::string text = "(" + args + ")";
-    std::vector<PpToken> tokens = Tokenize(text);
-    std::vector<std::vector<PpToken>> split;
-    if (Arguments(tokens, 0, split) != tokens.size() || !FitArguments(it->second, split))
-        return false;
-    Expander e(table);
-    std::vector<PpToken> made = e.Invoke(name, it->second, split, 0);
-    if (e.failed)
-        return false;
-    out.clear();
-    for (const PpToken &t : made) {
-        if (!out.empty())
-            out += ' ';
-        out += t.text;
-    }
-    return true;
-}
-
-bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::string &args, std::string &out)
-{
-    std::string key = name + '\0' + args;
-    {
-        std::lock_guard<std::mutex> hold(table.cacheMutex);
-        // Each pass expands an invocation once: the second takes the
-        // text and lets it go.
-        auto c = table.cache.find(key);
-        if (c != table.cache.end()) {
-            bool made = c->second.first;
-            out = std::move(c->second.second);
-            table.cache.erase(c);
-            return made;
-        }
-    }
-    bool made = ExpandOnce(table, name, args, out);
-    std::lock_guard<std::mutex> hold(table.cacheMutex);
-    table.cache.emplace(std::move(key), std::make_pair(made, made ? out : std::string()));
-    return made;
-}
-
 namespace {
 bool StatementWord(std::string_view w)
 {
@@ -580,9 +533,8 @@ bool AttributeWord(std::string_view w)
 }
 }
 
-bool MACRO_MakesDefinitions(const std::string &text)
+static bool MakesDefinitions(const std::vector<PpToken> &t)
 {
-    std::vector<PpToken> t = Tokenize(text);
     if (t.empty())
         return true;   // it stands for nothing
     if (t[0].text == "(" || t[0].text == "{" || (t[0].kind == PpToken::NAME && StatementWord(t[0].text)))
@@ -621,3 +573,59 @@ bool MACRO_MakesDefinitions(const std::string &text)
     }
     return true;
 }
+
+bool MACRO_MakesDefinitions(const std::string &text) { return MakesDefinitions(Tokenize(text)); }
+
+static bool ExpandOnce(const MacroTable &table, const std::string &name, const std::string &args, std::string &out,
+                       bool &defines)
+{
+    auto it = table.defs.find(name);
+    if (it == table.defs.end() || !it->second.functionLike)
+        return false;
+    std::string text = "(" + args + ")";
+    std::vector<PpToken> tokens = Tokenize(text);
+    std::vector<std::vector<PpToken>> split;
+    if (Arguments(tokens, 0, split) != tokens.size() || !FitArguments(it->second, split))
+        return false;
+    Expander e(table);
+    std::vector<PpToken> made = e.Invoke(name, it->second, split, 0);
+    if (e.failed)
+        return false;
+    defines = MakesDefinitions(made);
+    out.clear();
+    for (const PpToken &t : made) {
+        if (!out.empty())
+            out += ' ';
+        out += t.text;
+    }
+    return true;
+}
+
+bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::string &args, std::string &out,
+                  bool *defines)
+{
+    std::string key = name + '\0' + args;
+    MacroExpansion got;
+    bool hit = false;
+    {
+        std::lock_guard<std::mutex> hold(table.cacheMutex);
+        // Each pass expands an invocation once: the second takes the
+        // text and lets it go.
+        auto c = table.cache.find(key);
+        if (c != table.cache.end()) {
+            got = std::move(c->second);
+            table.cache.erase(c);
+            hit = true;
+        }
+    }
+    if (!hit) {
+        got.made = ExpandOnce(table, name, args, got.text, got.defines);
+        std::lock_guard<std::mutex> hold(table.cacheMutex);
+        table.cache.emplace(std::move(key), got);
+    }
+    out = std::move(got.text);
+    if (defines)
+        *defines = got.defines;
+    return got.made;
+}
+

@@ -42,6 +42,14 @@ struct MacroFile {
     std::vector<std::pair<std::string_view, MacroDef>> defs;
 };
 
+// An invocation's expansion: whether it was made, whether it stands for
+// definitions (MACRO_MakesDefinitions), and its text.
+struct MacroExpansion {
+    bool made = false;
+    bool defines = false;
+    std::string text;
+};
+
 struct MacroTable {
     std::vector<std::unique_ptr<std::string>> texts;   // the files' #define lines, which the definitions lie in
     std::unordered_map<std::string_view, MacroDef> defs;
@@ -49,7 +57,7 @@ struct MacroTable {
     // Each invocation is expanded by both passes: the expansions made by
     // the first, by name and arguments, until the second takes them.
     mutable std::mutex cacheMutex;
-    mutable std::unordered_map<std::string, std::pair<bool, std::string>> cache;   // made, text
+    mutable std::unordered_map<std::string, MacroExpansion> cache;
 };
 
 // The #define lines of one file's text; then, in file order, those
@@ -59,10 +67,12 @@ void MACRO_Take(MacroTable &table, MacroFile &file);
 // Whether name (hash: its NIDX_Hash) is a function-like macro of the table.
 bool MACRO_IsFunctionLike(const MacroTable &table, const char *name, size_t len, unsigned hash);
 // name(args), args the text between the parentheses: its expansion on one
-// line, with the macros of the table in it expanded too.  False when name
-// is no function-like macro of the table, the arguments do not match its
+// line, with the macros of the table in it expanded too, and in *defines
+// (when given) whether it stands for definitions.  False when name is no
+// function-like macro of the table, the arguments do not match its
 // parameters, or the expansion passes its limits.
-bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::string &args, std::string &out);
+bool MACRO_Expand(const MacroTable &table, const std::string &name, const std::string &args, std::string &out,
+                  bool *defines = nullptr);
 // Whether the text of an expansion at top level can stand for
 // definitions: it closes every brace and parenthesis it opens, and it is
 // no statement (do { } while (0), if (...)), no expression ((f(x), 0))

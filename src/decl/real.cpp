@@ -111,11 +111,17 @@ static const NameIndex &WordIndex()
     return index;
 }
 
-int REAL_WordClass(const char *name)
+int REAL_WordClass(const char *name, size_t len, unsigned hash)
 {
-    size_t len = strlen(name);
-    const NameIndex::Slot *s = NIDX_FindHashed(WordIndex(), name, len, NIDX_Hash(name, len));
+    const NameIndex::Slot *s = NIDX_FindHashed(WordIndex(), name, len, hash);
     return s ? static_cast<int>(reinterpret_cast<intptr_t>(s->rec)) : RW_LEARNED;
+}
+
+// The class of the known name in tokBuf.
+static int REAL_TokenClass()
+{
+    size_t len = static_cast<size_t>(scan.tokLen);
+    return REAL_WordClass(scan.tokBuf, len, NIDX_Hash(scan.tokBuf, len));
 }
 
 void REAL_StartFile()
@@ -150,9 +156,9 @@ static void REAL_SkipWordGroup()
         SRC_UnGet(c);
 }
 
-void REAL_KnownWord(const char *name)
+void REAL_KnownWord(const char *name, size_t len, unsigned hash)
 {
-    int cls = REAL_WordClass(name);
+    int cls = REAL_WordClass(name, len, hash);
     if (cls == RW_GROUP) {
         REAL_SkipWordGroup();   // an attribute leaves the tokens before it as they were
         return;
@@ -254,6 +260,15 @@ bool REAL_Punct(int c)
     return false;
 }
 
+// Puts a name back in front of the characters to read.
+static void REAL_Unread(const char *name, int len)
+{
+    for (int k = len - 1; k >= 0; k--)
+        SRC_UnGet(static_cast<unsigned char>(name[k]));
+}
+
+static void REAL_UnreadName() { REAL_Unread(scan.tokBuf, scan.tokLen); }
+
 // The next character that is no blank or tab, on the same line.
 static int REAL_NextOnLine()
 {
@@ -292,8 +307,7 @@ static bool REAL_MacroParams()
     SRC_UnGet(c1);
     if (c1 != '(')
         SRC_UnGet(' ');
-    for (int k = len - 1; k >= 0; k--)
-        SRC_UnGet(static_cast<unsigned char>(word[k]));
+    REAL_Unread(word, len);
     return false;
 }
 
@@ -326,7 +340,7 @@ static bool REAL_Declarator()
     return r.prev == ',' && r.declParens == r.parens && r.declBrace == scan.braceLvl;
 }
 
-bool REAL_HiddenUse(int next)
+bool REAL_HiddenUse(int next, unsigned hash)
 {
     RealScan &r = scan.rs;
     if (r.prev == '.' || (r.prev == '>' && r.prev2 == '-'))
@@ -337,15 +351,14 @@ bool REAL_HiddenUse(int next)
         return true;   // a label
     const char *name = scan.tokBuf;
     size_t len = static_cast<size_t>(scan.tokLen);
-    unsigned hash = NIDX_Hash(name, len);
     NameSet &locals = r.scope->locals;
     if (locals.Has(name, len, hash))
         return true;
-    if (r.externDecl && REAL_Declarator())
-        return true;
     if (REAL_Declarator()) {
-        if (next == '(')
-            return true;   // a function declared inside the body: the name is still the program's
+        // extern int g; and a function declared in the body declare the
+        // program's names.
+        if (r.externDecl || next == '(')
+            return true;
         locals.Add(name, len, hash);
         if (r.declParens == NO_DECL) {
             r.declParens = r.parens;
@@ -426,12 +439,6 @@ static bool REAL_Params(NameSet *names)
     }
 }
 
-// Puts the name in tokBuf back in front of the characters to read.
-static void REAL_UnreadName()
-{
-    for (int k = scan.tokLen - 1; k >= 0; k--)
-        SRC_UnGet(static_cast<unsigned char>(scan.tokBuf[k]));
-}
 
 SymKind REAL_Header(bool starred)
 {
@@ -465,7 +472,7 @@ SymKind REAL_Header(bool starred)
         }
         SRC_UnGet(c);
         TOK_Get();
-        int cls = NAME_Known(scan.tokBuf) ? REAL_WordClass(scan.tokBuf) : RW_NAME;
+        int cls = NAME_Known(scan.tokBuf) ? REAL_TokenClass() : RW_NAME;
         bool typeWord = cls == RW_TYPE || cls == RW_TAG || cls == RW_LEARNED;
         if (!read && cls == RW_NAME) {
             int d = SRC_NonBlankUnlessLenient();
@@ -487,7 +494,8 @@ SymKind REAL_Header(bool starred)
             // unless the name is a macro of the program with parameters.
             int d = SRC_NonBlankUnlessLenient();
             SRC_UnGet(d);
-            attribute = d != '(' || (scan.macros && MACRO_IsFunctionLike(*scan.macros, scan.tokBuf, static_cast<size_t>(scan.tokLen), NIDX_Hash(scan.tokBuf, static_cast<size_t>(scan.tokLen))));
+            size_t len = static_cast<size_t>(scan.tokLen);
+            attribute = d != '(' || (scan.macros && MACRO_IsFunctionLike(*scan.macros, scan.tokBuf, len, NIDX_Hash(scan.tokBuf, len)));
         }
         if (!attribute) {
             REAL_UnreadName();
@@ -543,21 +551,21 @@ bool REAL_Expand(const char *name)
     // macro is not in force.  Nor does one whose braces another macro
     // closes (DT_MACHINE_START ... MACHINE_END): read whole, it would leave
     // them open.
-    bool made = closed && MACRO_Expand(*scan.macros, name, args, out) && MACRO_MakesDefinitions(out);
-    if (!made)
-        out = closed ? args + ")" : args;
-    // The names made stand at the invocation's line; the lines it took
-    // are counted after them.  A blank ends the last token, as the
-    // preprocessor's tokens end.
-    if (made)
+    bool defines = false;
+    bool made = closed && MACRO_Expand(*scan.macros, name, args, out, &defines) && defines;
+    // The names made stand at the invocation's line, with the macro's name
+    // for their note; the lines it took are counted after them.  A blank
+    // ends the last token, as the preprocessor's tokens end.
+    if (made) {
         out.push_back(' ');
+        memcpy(scan.rs.expanding, name, strlen(name) + 1);
+    } else {
+        out = closed ? args + ")" : args;
+        scan.rs.expanding[0] = 0;
+    }
     out.append(static_cast<size_t>(lines), '\n');
     scan.lineNo -= lines;
     SRC_Insert(std::move(out));
-    if (made)
-        memcpy(scan.rs.expanding, name, strlen(name) + 1);
-    else
-        scan.rs.expanding[0] = 0;
     return made;
 }
 
@@ -676,7 +684,7 @@ bool REAL_DefineStart()
     return true;
 }
 
-bool REAL_DefineBody()
+void REAL_DefineBody()
 {
     RealScan &r = scan.rs;
     for (;;) {
@@ -685,7 +693,7 @@ bool REAL_DefineBody()
             r.inDefine = false;
             r.prev = r.prev2 = '\n';
             scan.symRole = SymRole::MACRO_END;
-            return true;
+            return;
         }
         if (t != TOK_NAME) {
             REAL_Push(t);
@@ -701,7 +709,7 @@ bool REAL_DefineBody()
         scan.symLine = scan.lineNo;
         scan.symKind = SymKind::NONE;
         scan.symRole = REAL_LinePeek() == '(' ? SymRole::CALL : SymRole::REF;
-        return true;
+        return;
     }
 }
 
@@ -723,7 +731,7 @@ bool REAL_DefineIsQualifier()
             continue;
         }
         if (t == TOK_NAME && NAME_Known(scan.tokBuf)) {
-            int cls = REAL_WordClass(scan.tokBuf);
+            int cls = REAL_TokenClass();
             if (cls == RW_GROUP || cls == RW_TYPEOF || cls == RW_LEARNED) {
                 if (REAL_LinePeek() == '(') {
                     REAL_LineToken();

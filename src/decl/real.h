@@ -32,19 +32,19 @@ struct RealScope {
 // The words --real knows beyond the default keywords, made known once
 // before the first scan.
 void REAL_AddKeywords();
-// The class of a known name.
-int REAL_WordClass(const char *name);
+// The class of a known name (hash: its NIDX_Hash).
+int REAL_WordClass(const char *name, size_t len, unsigned hash);
 
 // Called by SYM_Get with --real.
 void REAL_StartFile();
-void REAL_KnownWord(const char *name);   // a known name was met
+void REAL_KnownWord(const char *name, size_t len, unsigned hash);   // a known name was met
 bool REAL_Punct(int c);                  // a character token: true when it took it (a brace of extern "C")
 // A top-level name, next the character after it, that defines nothing.
 // A parameter list written through a macro, f OF((int a)), is read here:
 // next is then its '('.
 bool REAL_SkipTopName(int &next);
 // A name inside a body (or a top-level initializer) that is no use.
-bool REAL_HiddenUse(int next);
+bool REAL_HiddenUse(int next, unsigned hash);   // hash: the name's NIDX_Hash
 void REAL_NameHanded();   // a name was handed on, or passed over
 void REAL_TypeSeen();     // a struct, union or enum type was read
 void REAL_Closed();       // the ')' after (name was read by the lookahead
@@ -62,7 +62,7 @@ bool REAL_Expand(const char *name);
 // After a #define marker in the reference pass: the macro name handed on
 // (true), its body to be read by the calls after.
 bool REAL_DefineStart();
-bool REAL_DefineBody();   // the next use in the body, or its end (true)
+void REAL_DefineBody();   // the next use in the body, or its end
 // The body of a #define in the registration pass, to its line end:
 // whether it holds only qualifier words, so that the macro is one.
 bool REAL_DefineIsQualifier();

@@ -199,8 +199,9 @@ static int SYM_Define(char *cand)
         scan.symKind = SymKind::MACRO;
         scan.events->LineFrom(cand, false);
         scan.symLine = scan.lineNo;
-        // With --real a macro that stands for qualifiers only (LUA_API,
-        // __printf(a, b)) is known from here on, as a keyword is.
+        // With --real a macro without parameters that stands for
+        // qualifiers only (LUA_API, __used) is known from here on, as a
+        // keyword is.
         if (scan.real && REAL_DefineIsQualifier())
             NAME_Learn(cand);
         else if (!scan.real)
@@ -382,7 +383,7 @@ static RealStep SYM_RealName(char *cand, int prev, bool init, int &cur, bool &ha
     size_t len = static_cast<size_t>(scan.tokLen);
     unsigned hash = NIDX_Hash(scan.tokBuf, len);
     if (SYM_KnownInBody(scan.tokBuf, len, hash)) {
-        REAL_KnownWord(scan.tokBuf);
+        REAL_KnownWord(scan.tokBuf, len, hash);
         return RealStep::NEXT;
     }
     const bool body = scan.braceLvl > 0 || init;
@@ -402,7 +403,7 @@ static RealStep SYM_RealName(char *cand, int prev, bool init, int &cur, bool &ha
         cur = SYM_LookAhead();
         function = cur == '(';
     }
-    if (body ? refPass && REAL_HiddenUse(cur) : REAL_SkipTopName(cur)) {
+    if (body ? refPass && REAL_HiddenUse(cur, hash) : REAL_SkipTopName(cur)) {
         SRC_UnGet(cur);
         REAL_NameHanded();
         if (closed)

@@ -977,8 +977,8 @@ static void AddUse(SymRec *user, SymRec *used, bool ref)
     LinkCaller(user, user->reentered, used, pair);
 }
 
-// A record met at top level becomes the user of what follows (none after
-// a #define's body whose user before it was none).
+// A record met at top level becomes the user of what follows (none for
+// the name of a #define that has no record, with --real).
 static void TakeUser(SymRec *&current, SymRec *rec)
 {
     current = rec;
@@ -986,11 +986,6 @@ static void TakeUser(SymRec *&current, SymRec *rec)
     if (current && current->callees)
         current->reentered = true;
 }
-
-// The scan of the reference pass over curFile.  It reads the records and
-// the name tables only: found(rec, top) hands on, in file order, each
-// record met at top level and each record used below a known user.
-template <class Found> static void ReferenceScanReal(Found found);
 
 // With --real a static of a source file is seen by that file alone (one
 // of the files, where several define statics of the name).
@@ -1004,6 +999,11 @@ static bool SeenHere(const SymRec *rec)
     return false;
 }
 
+template <class Found> static void ReferenceScanReal(Found found);
+
+// The scan of the reference pass over curFile.  It reads the records and
+// the name tables only: found(rec, top) hands on, in file order, each
+// record met at top level and each record used below a known user.
 template <class Found> static void ReferenceScan(Found found)
 {
     scan.events = &directEvents;
@@ -1049,12 +1049,14 @@ template <class Found> static void ReferenceScanReal(Found found)
         switch (role) {
         case SymRole::MACRO:
             outside = user;
-            [[fallthrough]];
-        case SymRole::TOP:
-            if (role == SymRole::TOP && !scan.tokBuf[0])
-                break;
             user = rec;
             found(rec, true, scan.symLine, false);
+            break;
+        case SymRole::TOP:
+            if (scan.tokBuf[0]) {
+                user = rec;
+                found(rec, true, scan.symLine, false);
+            }
             break;
         case SymRole::MACRO_END:
             // Inside a function its body goes on; at top level what

@@ -24,7 +24,9 @@
 
 // The tables, then the rows in one transaction, then the indexes: bulk
 // insertion into tables without indexes, and no journal, since the file
-// is new and is installed only once whole.
+// is new and is installed only once whole.  With --real a link and a use
+// also know whether they call the name or only name it (a callback, a
+// table entry): CALLED stands where that column goes.
 static const char schema[] =
     "PRAGMA journal_mode = OFF;"
     "PRAGMA synchronous = OFF;"
@@ -36,23 +38,29 @@ static const char schema[] =
     "CREATE TABLE repeats(name_id INTEGER NOT NULL REFERENCES names(id),"
     " file_id INTEGER REFERENCES files(id), line INTEGER);"
     "CREATE TABLE links(parent_id INTEGER NOT NULL REFERENCES names(id),"
-    " child_id INTEGER NOT NULL REFERENCES names(id),%s PRIMARY KEY(parent_id, child_id)) WITHOUT ROWID;"
+    " child_id INTEGER NOT NULL REFERENCES names(id),CALLED PRIMARY KEY(parent_id, child_id)) WITHOUT ROWID;"
     // The key's columns come first: SQLite 3.40's integrity_check takes the
     // NOT NULL columns after them in a table WITHOUT ROWID for NULL.
     "CREATE TABLE uses(child_id INTEGER NOT NULL REFERENCES names(id), place INTEGER NOT NULL,"
     " parent_id INTEGER NOT NULL REFERENCES names(id), file_id INTEGER REFERENCES files(id), line INTEGER,"
-    "%s PRIMARY KEY(child_id, place)) WITHOUT ROWID;"
+    "CALLED PRIMARY KEY(child_id, place)) WITHOUT ROWID;"
     "CREATE TABLE groups(number INTEGER PRIMARY KEY, title TEXT NOT NULL);"
     "CREATE TABLE roots(group_number INTEGER NOT NULL REFERENCES groups(number), position INTEGER NOT NULL,"
     " name TEXT NOT NULL, name_id INTEGER REFERENCES names(id));"
     "BEGIN;";
-// With --real a link and a use know whether they call the name or only
-// name it (a callback, a table entry).
-static const char calledColumn[] = " called INTEGER NOT NULL,";
 static const char indexes[] =
     "COMMIT;"
     "CREATE INDEX names_by_name ON names(name);"
     "CREATE INDEX links_by_child ON links(child_id);";
+
+// The schema, with the called columns or without.
+static std::string Schema(bool called)
+{
+    std::string sql = schema;
+    for (size_t at; (at = sql.find("CALLED")) != std::string::npos;)
+        sql.replace(at, 6, called ? " called INTEGER NOT NULL," : "");
+    return sql;
+}
 
 namespace {
 struct Db {
@@ -252,7 +260,8 @@ private:
         }
         return d.Prepare(sql.c_str());
     }
-    // Column c (from 0) of the row the parameter at belongs to.
+    // The parameter at (from 0) of a statement of whole rows, whose column
+    // is at % cols.
     void Bind(sqlite3_stmt *st, int at, int v) const
     {
         if (v || (values >> (at % cols) & 1))
@@ -371,8 +380,7 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
     if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK)
         d.Fail();
-    const char *called = reports.settings->realFlg ? calledColumn : "";
-    d.Exec(FATAL_Format(schema, called, called).c_str());
+    d.Exec(Schema(reports.settings->realFlg).c_str());
     WriteFiles(d);
     NumberRows(d);
     // The most of the rows need no number: they are written while the

@@ -44,7 +44,7 @@ enum class SymRole : unsigned char {
     CALL,        // used and called: name(
     REF,         // used, only named: a callback, a table entry, &name
     MACRO,       // a #define's name: the user of its body's names
-    MACRO_END,   // the #define's line ended (no name): the user before it is back
+    MACRO_END,   // the #define's line ended (no name): inside a function, the function is the user again
 };
 
 struct RealScope;
@@ -63,8 +63,6 @@ struct RealScan {
     bool fnBody;         // inside a function body (not an initializer's braces)
     bool sawStatic;      // the top-level declaration being read is static
     bool inDefine;       // reading the body of a #define
-    bool defineParam;    // the macro takes parameters
-    bool inInit;         // a top-level initializer
     bool knr;            // the declarations of a K&R definition's parameters
     bool afterDef;       // a function's parameter list was read, its body may follow
     int tagBody;         // the brace depth inside which a struct, union or enum body is stepped over (0: none)

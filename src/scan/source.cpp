@@ -11,8 +11,6 @@
 PER_THREAD ScanState scan;
 
 
-// The scanner keeps at most a few values pending; a full stack would mean
-// a fault in the scanner itself, so the run ends rather than lose input.
 void SRC_Insert(std::string text)
 {
     // An end of file pushed back stays in front: nothing follows it.
@@ -26,6 +24,8 @@ void SRC_Insert(std::string text)
     IN_Insert(scan.inFp, text);
 }
 
+// The scanner keeps at most a few values pending; a full stack would mean
+// a fault in the scanner itself, so the run ends rather than lose input.
 void SRC_PushOverflow(int) { FATAL_Throw(1, Fatal::STDOUT, "%s", TXT_PUSH_OVERFLOW); }
 
 void SRC_Error(const char *detail)

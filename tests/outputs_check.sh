@@ -20,7 +20,9 @@ fail=0
 bad() { echo "outputs: $*"; fail=1; }
 utf8() { iconv -f CP932 -t UTF-8 "$@"; }
 sums() { md5sum r.T0[1-6] 2> /dev/null; }
-strays() { ls -A | grep -c 'nrxt-tmp\|nrxt-lock'; }
+strays() { ls -A | grep -c 'nrxt-tmp\|nrxt-lock\|nrxt-old'; }
+# Whether a temporary file of final is there, its name unique to the run.
+temp_of() { compgen -G "$1.nrxt-tmp.??????" > /dev/null; }
 
 # A small program for the old set, a large one for the runs that are cut.
 printf 'int helper(void) { return 0; }\nint main(void) { return helper(); }\n' > small.c
@@ -34,7 +36,7 @@ old
 st=$?
 [ "$st" -gt 128 ] || bad "SIGXFSZ: status $st, not killed"
 sums | cmp -s - old.sums || bad "SIGXFSZ: the old set changed"
-[ -f r.T01.nrxt-tmp ] || bad "SIGXFSZ: no temporary file to show where it stopped"
+temp_of r.T01 || bad "SIGXFSZ: no temporary file to show where it stopped"
 ./nrxt -Y -Or small.c > /dev/null || bad "the run after SIGXFSZ failed"
 [ "$(strays)" = 0 ] || bad "the run after SIGXFSZ left $(ls -A | grep nrxt-)"
 
@@ -45,9 +47,9 @@ held() {
   # (a job in the background of a script would ignore SIGINT)
   env --default-signal=INT,TERM,HUP ./nrxt -Y --max-depth=100000 -Or --dot=g.fifo big.c > held.out 2>&1 &
   pid=$!
-  for _ in $(seq 500); do [ -f r.T04.nrxt-tmp ] && break; sleep 0.02; done
+  for _ in $(seq 500); do temp_of r.T04 && break; sleep 0.02; done
   sleep 0.2
-  [ -f r.T04.nrxt-tmp ] || bad "$1: the run never came to its graph"
+  temp_of r.T04 || bad "$1: the run never came to its graph"
 }
 for sig in KILL INT TERM HUP; do
   old

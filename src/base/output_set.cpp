@@ -16,6 +16,7 @@
 
 #include "base/encoding.h"
 #include "base/fatal.h"
+#include "base/path.h"
 #include "base/report_file.h"
 #include "base/texts.h"
 
@@ -24,18 +25,99 @@
 namespace {
 constexpr int STOP_PATHS = 32;
 char stopPaths[STOP_PATHS][PATH_MAX];
+bool stopFolder[STOP_PATHS];
 std::atomic<int> stopPathCnt{0};
 char stopText[512];
 size_t stopTextLen;
 std::atomic<int> stopFd{1};
 const int stopSignals[] = {SIGHUP, SIGINT, SIGTERM};
+// The mode a new file takes is the one open() would give it: the umask is
+// read once, before any thread could make a file meanwhile.
+mode_t runUmask = 022;
+constexpr int TREE_DEPTH_MAX = 64;
+}
+
+// Calls the step for every entry of the folder open as fd but "." and
+// "..", with its type (DT_UNKNOWN where the file system does not tell),
+// from where the folder is read now; the step returns false to stop.  It
+// makes no call that a signal handler may not make.
+template <class Step> static void OUT_EachEntry(int fd, Step step)
+{
+    alignas(8) char buf[2048];
+    for (;;) {
+        ssize_t n = getdents64(fd, buf, sizeof buf);
+        if (n <= 0)
+            return;
+        for (ssize_t at = 0; at < n;) {
+            const struct dirent64 *e = reinterpret_cast<const struct dirent64 *>(buf + at);
+            at += e->d_reclen;
+            const char *name = e->d_name;
+            if (strcmp(name, ".") != 0 && strcmp(name, "..") != 0 && !step(name, e->d_type))
+                return;
+        }
+    }
+}
+
+static void OUT_EmptyAt(int fd, int depth);
+
+// One entry of the folder open as fd removed, a folder with all in it; a
+// link is removed, never followed, whatever was there when the folder was
+// read.
+static bool OUT_RemoveAt(int fd, const char *name, unsigned char type, int depth)
+{
+    if (type != DT_DIR && unlinkat(fd, name, 0) == 0)
+        return true;
+    if (depth >= TREE_DEPTH_MAX)
+        return false;
+    int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (sub < 0)
+        return (errno == ENOTDIR || errno == ELOOP) && unlinkat(fd, name, 0) == 0;
+    OUT_EmptyAt(sub, depth + 1);
+    close(sub);
+    return unlinkat(fd, name, AT_REMOVEDIR) == 0;
+}
+
+// Everything in the folder open as fd.  Entries removed change what the
+// folder reads as: it is read again from the start after each buffer that
+// removed some, until a whole reading removes nothing.
+static void OUT_EmptyAt(int fd, int depth)
+{
+    for (;;) {
+        bool removed = false;
+        lseek(fd, 0, SEEK_SET);
+        OUT_EachEntry(fd, [&](const char *name, unsigned char type) {
+            removed |= OUT_RemoveAt(fd, name, type, depth);
+            return true;
+        });
+        if (!removed)
+            return;
+    }
+}
+
+// A folder and all in it, on this thread alone: a signal handler's way.
+static void OUT_RemoveTreeHere(const char *path)
+{
+    int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // The site's writers may still be adding files as it goes.
+    for (int round = 0; round < 3; round++) {
+        OUT_EmptyAt(fd, 0);
+        if (rmdir(path) == 0)
+            break;
+    }
+    close(fd);
 }
 
 static void OUT_OnStop(int sig)
 {
     int n = stopPathCnt.load();
-    for (int i = 0; i < n; i++)
-        unlink(stopPaths[i]);
+    for (int i = 0; i < n; i++) {
+        if (stopFolder[i])
+            OUT_RemoveTreeHere(stopPaths[i]);
+        else
+            unlink(stopPaths[i]);
+    }
     ssize_t ignored = write(stopFd.load(), stopText, stopTextLen);
     (void)ignored;
     _exit(128 + sig);
@@ -43,6 +125,8 @@ static void OUT_OnStop(int sig)
 
 void OUT_CatchStops(const char *text, int fd)
 {
+    runUmask = umask(0);
+    umask(runUmask);
     stopTextLen = strnlen(text, sizeof stopText - 1);
     memcpy(stopText, text, stopTextLen);
     stopFd.store(fd);
@@ -61,14 +145,16 @@ void OUT_CatchStops(const char *text, int fd)
 
 void OUT_StopMessagesTo(int fd) { stopFd.store(fd); }
 
-// Registered before the file exists, so that no signal can leave it; a
-// path too long to register is too long to be made at all.
-static void OUT_RemoveOnStop(const std::string &path)
+// Registered with the stopping signals held back, before the handler
+// could see the file missing; a path too long to register is too long to
+// be made at all.
+static void OUT_RemoveOnStop(const std::string &path, bool folder = false)
 {
     int n = stopPathCnt.load();
     if (path.size() >= PATH_MAX || n >= STOP_PATHS)
         return;
     memcpy(stopPaths[n], path.c_str(), path.size() + 1);
+    stopFolder[n] = folder;
     stopPathCnt.store(n + 1);
 }
 
@@ -88,23 +174,170 @@ struct StopsHeld {
 };
 }
 
-static std::string OUT_TempName(const std::string &final) { return final + ".nrxt-tmp"; }
+static const char TMP_MARK[] = ".nrxt-tmp.";
+static const char OLD_MARK[] = ".nrxt-old.";
+static const size_t UNIQUE_LEN = 6;   // the XXXXXX of mkstemp
 
-void OutputSet::Lock(const std::string &path, const std::vector<std::string> &finals)
+// A folder and all in it, as a site is.  Every folder is opened from the
+// one above it and links are removed, never followed, as rm -r does:
+// whatever is swapped in meanwhile, nothing outside the tree goes.  The
+// files are removed on several threads: a site of tens of thousands of
+// files takes seconds to remove one after another.
+static void OUT_RemoveTree(const std::string &path)
 {
-    OUT_RemoveOnStop(path);
+    struct Folder {
+        int fd, parent;
+        std::string name;
+    };
+    int root = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (root < 0)
+        return;
+    std::vector<Folder> folders{{root, -1, ""}};
+    std::vector<std::pair<int, std::string>> entries;   // folder, name
+    // Folders are held open for the threads up to a number, those beyond
+    // removed at once.
+    for (size_t i = 0; i < folders.size(); i++) {
+        int fd = folders[i].fd;
+        OUT_EachEntry(fd, [&](const char *name, unsigned char type) {
+            int sub = -1;
+            if (type == DT_DIR || type == DT_UNKNOWN)
+                sub = folders.size() < 256 ? openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -2;
+            if (sub >= 0)
+                folders.push_back({sub, static_cast<int>(i), name});
+            else if (sub == -2)
+                OUT_RemoveAt(fd, name, type, 1);
+            else
+                entries.push_back({fd, name});
+            return true;
+        });
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < entries.size();)
+            OUT_RemoveAt(entries[i].first, entries[i].second.c_str(), DT_UNKNOWN, 1);
+    };
+    std::vector<std::thread> threads;
+    for (size_t t = 1; t < 8 && t * 64 < entries.size(); t++) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    work();
+    for (std::thread &t : threads)
+        t.join();
+    for (size_t i = folders.size(); i-- > 1;) {
+        OUT_EmptyAt(folders[i].fd, 1);   // what came in meanwhile
+        close(folders[i].fd);
+        unlinkat(folders[folders[i].parent].fd, folders[i].name.c_str(), AT_REMOVEDIR);
+    }
+    OUT_EmptyAt(root, 0);
+    close(root);
+    rmdir(path.c_str());
+}
+
+// The new file or folder takes the old one's mode, group and owner where
+// the system lets it (the owner only for root), else the mode a new one
+// would have, with the setgid bit that a folder's parent passed on.
+static void OUT_TakeModeOf(int fd, const std::string &final, bool folder)
+{
+    struct stat st;
+    if (stat(final.c_str(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) {
+        // A group the user is not in stays the one the file was made with.
+        if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        }
+        fchmod(fd, st.st_mode & 07777);
+        return;
+    }
+    struct stat made;
+    mode_t keep = fstat(fd, &made) == 0 ? made.st_mode & S_ISGID : 0;
+    fchmod(fd, ((folder ? 0777 : 0666) & ~runUmask) | (folder ? keep : 0));
+}
+
+// Whether name, in the folder of a final named base, is a temporary file
+// or a moved-aside folder of a run into base (mark TMP_MARK or OLD_MARK).
+static bool OUT_IsLeftOf(const char *name, const std::string &base, const char *mark)
+{
+    size_t len = strlen(mark);
+    return strncmp(name, base.c_str(), base.size()) == 0 && strncmp(name + base.size(), mark, len) == 0 &&
+           strlen(name + base.size() + len) == UNIQUE_LEN;
+}
+
+// Whether path is an input, or a folder that holds one.
+static bool OUT_Spared(const std::string &path, const std::vector<std::string> &spare)
+{
+    for (const std::string &s : spare)
+        if (s == path || (s.size() > path.size() && s.compare(0, path.size(), path) == 0 && s[path.size()] == '/'))
+            return true;
+    return false;
+}
+
+// What killed runs into final left beside it, each the user's own: their
+// temporary files and folders go; a folder moved aside where no new one
+// took its place is put back.  Called under final's lock.
+static void OUT_RemoveLeftovers(const std::string &final, const std::vector<std::string> &spare)
+{
+    size_t slash = final.rfind('/');
+    if (slash == std::string::npos)
+        return;
+    std::string dir = slash ? final.substr(0, slash) : "/";
+    std::string base = final.substr(slash + 1);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::vector<std::string> temps, olds;
+    OUT_EachEntry(fd, [&](const char *name, unsigned char) {
+        struct stat st;
+        bool tmp = OUT_IsLeftOf(name, base, TMP_MARK), old = OUT_IsLeftOf(name, base, OLD_MARK);
+        if ((tmp || old) && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == geteuid() &&
+            !OUT_Spared(dir + "/" + name, spare))
+            (tmp ? temps : olds).push_back(name);
+        return true;
+    });
+    close(fd);
+    struct stat st;
+    if (!olds.empty() && lstat(final.c_str(), &st) != 0 && errno == ENOENT)
+        if (rename((dir + "/" + olds.back()).c_str(), final.c_str()) == 0)
+            olds.pop_back();
+    for (const std::vector<std::string> *list : {&temps, &olds})
+        for (const std::string &name : *list) {
+            std::string path = dir + "/" + name;
+            if (unlink(path.c_str()) != 0 && (errno == EISDIR || errno == EPERM))
+                OUT_RemoveTree(path);
+        }
+}
+
+void OutputSet::Lock(const std::string &shown, const std::vector<std::string> &finals)
+{
+    std::string path = PATH_Resolved(shown);
+    bool held = false;   // this run's own: a report set and a site of one name
+    for (const auto &l : locks)
+        held |= l.first == path;
+    if (!held)
+        Take(path, shown, finals);
+    for (const std::string &f : finals)
+        OUT_RemoveLeftovers(PATH_Resolved(f), spare);
+}
+
+void OutputSet::Take(const std::string &path, const std::string &shown, const std::vector<std::string> &finals)
+{
+    {
+        StopsHeld held;
+        OUT_RemoveOnStop(path);
+    }
     for (;;) {
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         // Where the lock cannot be made, no output of the set can: the
         // message names the first of them, as the user knows it.
         if (fd < 0)
-            CHK_OpenFailed(finals.empty() ? path : finals.front(), errno);
+            CHK_OpenFailed(finals.empty() ? shown : finals.front(), errno);
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             int err = errno;
             close(fd);
             if (err == EWOULDBLOCK)
-                FATAL_Throw(1, Fatal::MESSAGES, TXT_OUTPUT_BUSY, ENC_Out(path.c_str()));
-            CHK_OpenFailed(path, err);
+                FATAL_Throw(1, Fatal::MESSAGES, TXT_OUTPUT_BUSY, ENC_Out(shown.c_str()));
+            CHK_OpenFailed(shown, err);
         }
         // The run before may have removed the file as this one opened it:
         // the lock counts only on the file that the name stands for now.
@@ -116,25 +349,35 @@ void OutputSet::Lock(const std::string &path, const std::vector<std::string> &fi
         }
         close(fd);
     }
-    for (const std::string &f : finals)
-        unlink(OUT_TempName(f).c_str());
 }
 
-// A final name that is a device or a pipe (/dev/stdout, /dev/null) is
+// A final name that is a device or a pipe (/dev/null, /dev/stdout) is
 // written straight; one that is a symbolic link stays one: the file it
 // names is replaced.
 static bool OUT_WrittenStraight(const std::string &final, std::string &target)
 {
-    target = final;
+    target = PATH_Resolved(final);
     struct stat st;
-    if (stat(final.c_str(), &st) != 0)
-        return false;
-    if (!S_ISREG(st.st_mode))
-        return true;
-    char real[PATH_MAX];
-    if (realpath(final.c_str(), real))
-        target = real;
-    return false;
+    return stat(final.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// A name for a new file or folder beside final that no file has, the file
+// or folder made under it (mkstemp, mkdtemp): -1 where it cannot be.  It
+// is registered for the stopping signals before they can find it there.
+static int OUT_MakeTemp(const std::string &final, bool folder, std::string &temp)
+{
+    std::string name = final + TMP_MARK + std::string(UNIQUE_LEN, 'X');
+    StopsHeld held;
+    int fd;
+    if (folder)
+        fd = mkdtemp(&name[0]) ? open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    else
+        fd = mkostemp(&name[0], O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    OUT_RemoveOnStop(name, folder);
+    temp = name;
+    return fd;
 }
 
 FILE *OutputSet::Create(const std::string &final)
@@ -142,16 +385,16 @@ FILE *OutputSet::Create(const std::string &final)
     std::string target;
     if (OUT_WrittenStraight(final, target)) {
         FILE *fp = CHK_Open(final);
-        files.push_back({final, "", fp});
+        files.push_back({target, "", final, fp});
         return fp;
     }
-    std::string temp = OUT_TempName(target);
-    OUT_RemoveOnStop(temp);
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string temp;
+    int fd = OUT_MakeTemp(target, false, temp);
     if (fd < 0)
         CHK_OpenFailed(final, errno);
+    OUT_TakeModeOf(fd, target, false);
     FILE *fp = CHK_Stream(fd);
-    files.push_back({target, temp, fp});
+    files.push_back({target, temp, final, fp});
     return fp;
 }
 
@@ -179,68 +422,6 @@ std::string OutputSet::Reserve(const std::string &final)
     return path;
 }
 
-// The folder and every folder below it, each before those in it; links
-// are not followed.
-static void OUT_NoteFolders(const std::string &path, std::vector<std::string> &folders)
-{
-    folders.push_back(path);
-    DIR *d = opendir(path.c_str());
-    if (!d)
-        return;
-    std::vector<std::string> below;
-    while (struct dirent *e = readdir(d)) {
-        struct stat st;
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0 &&
-            fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-            below.push_back(path + "/" + e->d_name);
-    }
-    closedir(d);
-    for (const std::string &b : below)
-        OUT_NoteFolders(b, folders);
-}
-
-// Every file of a folder, the folders in it left.
-static void OUT_EmptyFolder(const std::string &path)
-{
-    DIR *d = opendir(path.c_str());
-    if (!d)
-        return;
-    while (struct dirent *e = readdir(d))
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-            unlinkat(dirfd(d), e->d_name, 0);   // a folder stays: EISDIR
-    closedir(d);
-}
-
-// A folder and all in it, as a site is; links are removed, not followed.
-// The folders are emptied on several threads: a site of tens of thousands
-// of files takes seconds to remove one file after another.
-static void OUT_RemoveTree(const std::string &path)
-{
-    std::vector<std::string> folders;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return;
-    OUT_NoteFolders(path, folders);
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < folders.size();)
-            OUT_EmptyFolder(folders[i]);
-    };
-    std::vector<std::thread> threads;
-    for (size_t t = 1; t < 8 && t < folders.size(); t++) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error &) {
-            break;
-        }
-    }
-    work();
-    for (std::thread &t : threads)
-        t.join();
-    for (size_t i = folders.size(); i-- > 0;)
-        rmdir(folders[i].c_str());
-}
-
 static bool OUT_IsDir(const std::string &path)
 {
     struct stat st;
@@ -252,34 +433,52 @@ bool OUT_MayTakeSite(const std::string &path, const char *marker)
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
         return errno == ENOENT;
-    if (!OUT_IsDir(path))
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
         return false;
-    if (access((path + "/" + marker).c_str(), F_OK) == 0)
-        return true;
-    DIR *d = opendir(path.c_str());
-    if (!d)
+    struct stat mark;
+    if (lstat((path + "/" + marker).c_str(), &mark) == 0)
+        return S_ISREG(mark.st_mode) && mark.st_uid == geteuid();
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return false;
     bool empty = true;
-    while (struct dirent *e = readdir(d))
-        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
-            empty = false;
-    closedir(d);
+    OUT_EachEntry(fd, [&](const char *, unsigned char) { return empty = false; });
+    close(fd);
     return empty;
+}
+
+bool OUT_IsMountPoint(const std::string &path)
+{
+#ifndef STATX_MNT_ID
+    const unsigned STATX_MNT_ID = 0;
+#endif
+    struct statx self, parent;
+    std::string resolved = PATH_Resolved(path);
+    if (statx(AT_FDCWD, resolved.c_str(), 0, STATX_MNT_ID, &self) != 0 || !S_ISDIR(self.stx_mode))
+        return false;
+    if (resolved == "/")
+        return true;
+    size_t slash = resolved.rfind('/');
+    std::string up = slash ? resolved.substr(0, slash) : "/";
+    if (statx(AT_FDCWD, up.c_str(), 0, STATX_MNT_ID, &parent) != 0)
+        return false;
+#ifdef STATX_MNT_ID
+    if ((self.stx_mask & parent.stx_mask & STATX_MNT_ID) != 0)
+        return self.stx_mnt_id != parent.stx_mnt_id;
+#endif
+    return self.stx_dev_major != parent.stx_dev_major || self.stx_dev_minor != parent.stx_dev_minor;
 }
 
 std::string OutputSet::ReserveDir(const std::string &final)
 {
     // The folder a symbolic link names is replaced; the link stays.
-    std::string target = final;
-    char real[PATH_MAX];
-    if (OUT_IsDir(final) && realpath(final.c_str(), real))
-        target = real;
-    std::string temp = OUT_TempName(target);
-    if (OUT_IsDir(temp))
-        OUT_RemoveTree(temp);   // a killed run's
-    if (mkdir(temp.c_str(), 0777) != 0)
+    std::string target = PATH_Resolved(final), temp;
+    int fd = OUT_MakeTemp(target, true, temp);
+    if (fd < 0)
         CHK_OpenFailed(final, errno);
-    Entry e{target, temp, nullptr};
+    OUT_TakeModeOf(fd, target, true);
+    close(fd);
+    Entry e{target, temp, final, nullptr};
     e.dir = true;
     files.push_back(e);
     return temp;
@@ -287,39 +486,64 @@ std::string OutputSet::ReserveDir(const std::string &final)
 
 void OutputSet::MarkWhole(const std::string &final)
 {
-    // Named as Create and ReserveDir named it: resolved where it is there.
-    std::string target = final;
-    char real[PATH_MAX];
-    if (realpath(final.c_str(), real))
-        target = real;
+    std::string target = PATH_Resolved(final);
     for (Entry &e : files)
-        if ((e.dir || e.reserved) && (e.final == target || e.final == final))
+        if ((e.dir || e.reserved) && e.final == target)
             e.whole = true;
 }
 
+namespace {
+// For the tests of what a kill during the install leaves, NRXT_TEST_INSTALL
+// holds "kill=N" (SIGKILL before the Nth rename) and "no-exchange" (as on
+// a file system that cannot swap two folders).
+struct InstallFaults {
+    int killAt = 0, renames = 0;
+    bool noExchange = false;
+    InstallFaults()
+    {
+        const char *v = getenv("NRXT_TEST_INSTALL");
+        if (!v)
+            return;
+        noExchange = strstr(v, "no-exchange") != nullptr;
+        if (const char *k = strstr(v, "kill="))
+            killAt = atoi(k + 5);
+    }
+    void BeforeRename()
+    {
+        if (++renames == killAt)
+            raise(SIGKILL);
+    }
+};
+}
+
 // The new folder takes the old one's place in one step where the system
-// can swap the two; the old one, now under the temporary name, goes.
-static int OUT_InstallDir(const std::string &temp, const std::string &final)
+// can swap the two; the old one, now under the temporary name or moved
+// aside, is noted to go once everything is installed.
+static int OUT_InstallDir(const std::string &temp, const std::string &final, InstallFaults &faults,
+                          std::vector<std::string> &old)
 {
+    faults.BeforeRename();
     if (!OUT_IsDir(final))
         return rename(temp.c_str(), final.c_str());
-    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final.c_str(), RENAME_EXCHANGE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS)
+    if (faults.noExchange || renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final.c_str(), RENAME_EXCHANGE) != 0) {
+        if (!faults.noExchange && errno != EINVAL && errno != ENOSYS)
             return -1;
-        std::string old = final + ".nrxt-old";
-        OUT_RemoveTree(old);
-        if (rename(final.c_str(), old.c_str()) != 0)
+        // Moved aside under a name of its own: a kill before the new one
+        // takes its place leaves it for the next run to put back.
+        std::string aside = final + OLD_MARK + std::string(UNIQUE_LEN, 'X');
+        if (!mkdtemp(&aside[0]) || rename(final.c_str(), aside.c_str()) != 0)
             return -1;
+        faults.BeforeRename();
         if (rename(temp.c_str(), final.c_str()) != 0) {
             int err = errno;
-            rename(old.c_str(), final.c_str());
+            rename(aside.c_str(), final.c_str());
             errno = err;
             return -1;
         }
-        OUT_RemoveTree(old);
+        old.push_back(aside);
         return 0;
     }
-    OUT_RemoveTree(temp);
+    old.push_back(temp);
     return 0;
 }
 
@@ -351,31 +575,52 @@ static void OUT_RemoveStaleJournals(const std::string &final)
         unlink((final + tail).c_str());
 }
 
+// What is not whole is dropped: the old file stays.
+static void OUT_Drop(OutputSet::Entry &e)
+{
+    if (e.dir)
+        OUT_RemoveTree(e.temp);
+    else
+        unlink(e.temp.c_str());
+    e.temp.clear();
+}
+
 void OutputSet::Install()
 {
     StopsHeld held;
+    InstallFaults faults;
+    std::vector<std::string> old;
     for (Entry &e : files) {
         if (e.temp.empty() || e.fp)
             continue;
         if ((e.dir || e.reserved) && !e.whole) {
-            if (e.dir)
-                OUT_RemoveTree(e.temp);
-            else
-                unlink(e.temp.c_str());
-            e.temp.clear();
+            OUT_Drop(e);
             continue;
         }
         if (e.reserved)
             OUT_RemoveStaleJournals(e.final);
-        if ((e.dir ? OUT_InstallDir(e.temp, e.final) : rename(e.temp.c_str(), e.final.c_str())) != 0) {
+        int done;
+        if (e.dir) {
+            done = OUT_InstallDir(e.temp, e.final, faults, old);
+        } else {
+            faults.BeforeRename();
+            done = rename(e.temp.c_str(), e.final.c_str());
+        }
+        if (done != 0) {
             int err = errno;
-            std::string final = e.final;   // Discard lets the entries go
+            std::string shown = e.shown;   // Discard lets the entries go
             Discard();
-            FATAL_Throw(err, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(final.c_str()));
+            for (const std::string &o : old)
+                OUT_RemoveTree(o);
+            FATAL_Throw(err, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(shown.c_str()));
         }
         e.temp.clear();
     }
     files.clear();
+    // Everything is in place before the old folders go: they take the
+    // most of the time.
+    for (const std::string &o : old)
+        OUT_RemoveTree(o);
     OUT_LetGo(locks);
 }
 
@@ -385,10 +630,8 @@ void OutputSet::Discard()
     for (Entry &e : files) {
         if (e.fp)
             fclose(e.fp);
-        if (e.dir && !e.temp.empty())
-            OUT_RemoveTree(e.temp);
-        else if (!e.temp.empty())
-            unlink(e.temp.c_str());
+        if (!e.temp.empty())
+            OUT_Drop(e);
     }
     files.clear();
     OUT_LetGo(locks);
@@ -401,7 +644,7 @@ void OutputSet::RemoveUnwritten(const std::vector<std::string> &finals)
         std::string target;
         bool straight = OUT_WrittenStraight(f, target);
         for (const Entry &e : files)
-            written |= e.final == target || e.final == f;
+            written |= e.final == target;
         if (!written && !straight)
             unlink(target.c_str());
     }

@@ -1,17 +1,21 @@
-// The files a run writes (the reports, the graph): each is written under a
-// temporary name beside its own, "<name>.nrxt-tmp", and when the run has
-// written them all they are installed together, each renamed over the old
-// one.  A run that ends early leaves the old files as they were; a run
-// killed outright leaves at most its temporary files, which the next run
-// into the same set removes.
+// The files a run writes (the reports, the graph, the database, the site):
+// each is written under a temporary name of its own beside its final one,
+// "<name>.nrxt-tmp.XXXXXX", made new by this run, and when the run has
+// written them all they are installed together: every one renamed over
+// the old one first, the old folders removed after.  A run that ends early
+// leaves the old files as they were; a run killed outright leaves at most
+// its temporary files, which the next run into the same outputs removes.
+// A replaced file keeps the old one's mode and group.
 //
-// One run at a time writes a set: from before its first output to the end
-// it holds the set's lock, an flock on "<set>.nrxt-lock", which is there
-// only while a run holds it.
+// Every output is named by its resolved path (links followed), so two
+// spellings of one file are one output.  One run at a time writes an
+// output: from before its first file to the end it holds the lock, an
+// flock on "<resolved name>.nrxt-lock", which is there only while a run
+// holds it.
 //
 // SIGINT, SIGTERM and SIGHUP end the run the same way at any moment: the
-// temporary and lock files go, one line says so, and the status is
-// 128 + the signal.
+// temporary files and folders and the lock files go, one line says so,
+// and the status is 128 + the signal.
 #pragma once
 #include <cstdio>
 #include <string>
@@ -24,9 +28,10 @@ struct OutputSet {
     // What a run that is made again leaves: nothing.
     ~OutputSet() { Discard(); }
 
-    // The lock of the set whose lock file is path; a set that another run
-    // is writing ends this one.  The temporary files of every final name
-    // given are removed (what a killed run left).
+    // The lock whose lock file is path (resolved here); a lock this run
+    // holds already is held once, one that another run holds ends this
+    // one.  What a killed run left beside each final name given is removed
+    // (a folder it had moved aside put back), except the files in spare.
     void Lock(const std::string &path, const std::vector<std::string> &finals);
     // A new file for final, under its temporary name.
     FILE *Create(const std::string &final);
@@ -39,11 +44,11 @@ struct OutputSet {
     // A new folder for final (the site), under its temporary name, filled
     // by another writer.  It replaces the old folder as a whole, and only
     // once marked whole: an end that installs what it wrote leaves the old
-    // folder.  What a killed run left is removed first.
+    // folder.
     std::string ReserveDir(const std::string &final);
     void MarkWhole(const std::string &final);
     // Every file closed is renamed over its final name, in the order they
-    // were created; the locks are let go.
+    // were created, then the old folders go; the locks are let go.
     void Install();
     // The files still open are closed as they stand (an end whose partial
     // output stays, the depth error's), to be installed with the others.
@@ -55,20 +60,30 @@ struct OutputSet {
     void RemoveUnwritten(const std::vector<std::string> &finals);
 
     struct Entry {
-        std::string final, temp;   // temp "" for a file written straight
+        std::string final, temp;   // final resolved; temp "" for a file written straight
+        std::string shown;         // final as the user named it
         FILE *fp;                  // null once closed
         bool dir = false;          // a folder ...
         bool reserved = false;     // ... or a file another writer fills ...
         bool whole = false;        // ... marked whole
     };
+    // The lock file at path made and locked.
+    void Take(const std::string &path, const std::string &shown, const std::vector<std::string> &finals);
+
     std::vector<Entry> files;
     std::vector<std::pair<std::string, int>> locks;   // path, descriptor
+    // The resolved paths of the run's inputs: never taken for leftovers.
+    std::vector<std::string> spare;
 };
 
 // Whether path may take a site: it is not there, or it is an empty folder,
-// or a folder that holds marker (a site written before); a folder that
-// nrxt did not write is never replaced.
+// or a folder that holds marker (a site written before), both the folder
+// and the marker the user's own; a folder that nrxt did not write for this
+// user is never replaced.
 bool OUT_MayTakeSite(const std::string &path, const char *marker);
+// Whether path is a folder that a file system is mounted on: it cannot be
+// renamed, so it cannot take a site.
+bool OUT_IsMountPoint(const std::string &path);
 
 // The stopping signals are caught from here on: the line written at a stop
 // is the text given (already in the output encoding), to the descriptor

@@ -1,5 +1,8 @@
 #include "base/path.h"
 
+#include <climits>
+#include <cstdlib>
+
 #include "base/encoding.h"
 
 size_t PATH_Base(const std::string &path)
@@ -46,4 +49,22 @@ std::string &PATH_AddExt(std::string &path, const char *ext)
         path += ext;
     }
     return path;
+}
+
+std::string PATH_Resolved(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    char real[PATH_MAX];
+    if (realpath(path.c_str(), real))
+        return real;
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty() || base == "." || base == ".." || !realpath(dir.c_str(), real))
+        return path;
+    std::string resolved = real;
+    if (resolved.back() != '/')
+        resolved += '/';
+    return resolved + base;
 }

@@ -240,6 +240,10 @@ TEXT(SITE_LOADING, "読み込み中…",
      "loading...")
 TEXT(SITE_NOT_SITE, "\n%s は nrxt の書いたサイトではありません. 新しいフォルダか空のフォルダを指定してください\n",
      "\n%s is no site written by nrxt: name a new or an empty folder\n")
+TEXT(SITE_MOUNTED, "\n%s はマウントポイントです. サイトはフォルダごと置き換えられるので, その中のフォルダを指定してください\n",
+     "\n%s is a mount point: a site replaces its folder whole, so name a folder inside it\n")
+TEXT(DB_NOT_DB, "\n%s は nrxt の書いたデータベースではありません. 新しいファイルか空のファイルを指定してください\n",
+     "\n%s is no database written by nrxt: name a new or an empty file\n")
 TEXT(SITE_HOLDS, "\nサイトのフォルダ %s の中に %s があります. サイトはフォルダごと置き換えられます\n",
      "\nthe site folder %s holds %s: a site replaces its folder whole\n")
 

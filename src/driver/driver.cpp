@@ -285,20 +285,6 @@ static bool DRV_SamePlace(const Place &a, const Place &b)
 
 // Before anything is written: no output may be a file that the run reads
 // (a source, a list file, a configuration file), nor another output.
-// The absolute path of a file or folder, its folders' links resolved,
-// whether it is there yet or not.
-static std::string DRV_Resolved(const std::string &path)
-{
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real))
-        return real;
-    size_t base = PATH_Base(path);
-    std::string dir = base ? path.substr(0, base) : ".";
-    if (!realpath(dir.c_str(), real))
-        return path;
-    return std::string(real) + "/" + path.substr(base);
-}
-
 // The site replaces its folder whole: nothing that the run reads or
 // writes may lie inside it.
 static void DRV_CheckSiteFolder(const Run &run, const std::vector<std::string> &outputs)
@@ -306,13 +292,17 @@ static void DRV_CheckSiteFolder(const Run &run, const std::vector<std::string> &
     const std::string &site = run.settings.htmlPath;
     if (site.empty())
         return;
-    std::string inside = DRV_Resolved(site) + "/";
+    std::string folder = PATH_Resolved(site);
+    std::string inside = folder + "/";
     auto against = [&](const std::string &other) {
-        if (DRV_Resolved(other).compare(0, inside.size(), inside) == 0)
+        if (PATH_Resolved(other).compare(0, inside.size(), inside) == 0)
             FATAL_Throw(1, Fatal::MESSAGES, TXT_SITE_HOLDS, ENC_Out(site.c_str()), ENC_Out(other.c_str()));
     };
-    for (const std::string &o : outputs)
+    for (const std::string &o : outputs) {
+        if (PATH_Resolved(o) == folder)
+            FATAL_Throw(1, Fatal::MESSAGES, TXT_OUTPUT_CLASH, ENC_Out(o.c_str()), ENC_Out(site.c_str()));
         against(o);
+    }
     for (const FileNode *f = run.input.fileList; f; f = f->next)
         against(f->name);
     for (const std::string &l : run.input.listFiles)
@@ -364,30 +354,48 @@ static void DRV_CheckClashes(const Run &run)
             against(c.first.c_str());
 }
 
+// The files the run reads, resolved: what a killed run left is removed
+// beside the outputs, but never one of them.
+static std::vector<std::string> DRV_Inputs(const Run &run)
+{
+    std::vector<std::string> inputs;
+    for (const FileNode *f = run.input.fileList; f; f = f->next)
+        inputs.push_back(PATH_Resolved(f->name));
+    for (const std::string &l : run.input.listFiles)
+        inputs.push_back(PATH_Resolved(l));
+    for (const auto &c : run.input.configFiles)
+        if (c.second)
+            inputs.push_back(PATH_Resolved(c.first));
+    return inputs;
+}
+
 // The outputs are this run's alone until it ends: the report set's lock,
-// and the graph's where it is a file of its own.
+// and the graph's, the database's and the site's.  Each is checked under
+// its lock: no other run changes what it replaces meanwhile.
 static void DRV_LockOutputs(Run &run)
 {
-    std::string setLock;
+    run.outputs.spare = DRV_Inputs(run);
+    const std::string &db = run.settings.dbPath;
     if (!run.settings.outPath.empty()) {
-        setLock = run.settings.outPath;
+        std::string setLock = run.settings.outPath;
         PATH_SetExt(setLock, "nrxt-lock");
         run.outputs.Lock(setLock, DRV_ReportPaths(run, true));
     }
     for (const std::string *own : {&run.settings.dotPath, &run.settings.dbPath}) {
         Place p;
-        if (!own->empty() && DRV_PlaceOf(*own, p) && *own + ".nrxt-lock" != setLock)
+        if (!own->empty() && DRV_PlaceOf(*own, p))
             run.outputs.Lock(*own + ".nrxt-lock", {*own});
     }
+    if (!db.empty() && !DB_MayReplace(db))
+        FATAL_Throw(1, Fatal::MESSAGES, TXT_DB_NOT_DB, ENC_Out(db.c_str()));
     const std::string &site = run.settings.htmlPath;
     if (!site.empty()) {
-        std::string folder = site;
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        run.outputs.Lock(folder + ".nrxt-lock", {});
-        // Checked under the lock: no other run makes it a site meanwhile.
+        run.outputs.Lock(PATH_Resolved(site) + ".nrxt-lock", {site});
         if (!OUT_MayTakeSite(site, SITE_MARKER))
             FATAL_Throw(1, Fatal::MESSAGES, TXT_SITE_NOT_SITE, ENC_Out(site.c_str()));
+        // Found now, not after all the work: a mount point cannot be renamed.
+        if (OUT_IsMountPoint(site))
+            FATAL_Throw(EBUSY, Fatal::MESSAGES, TXT_SITE_MOUNTED, ENC_Out(site.c_str()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "report/database.h"
 
 #include <cerrno>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "base/encoding.h"
 #include "base/fatal.h"
@@ -22,12 +24,18 @@
 #include "report/record_ids.h"
 #include "scan/token.h"
 
+// Every database nrxt writes carries SQLite's application id "nrxt":
+// another program's file is never taken for one.
+#define DB_APPLICATION_ID_TEXT "1852995700"
+static const uint32_t DB_APPLICATION_ID = 0x6E727874;
+
 // The tables, then the rows in one transaction, then the indexes: bulk
 // insertion into tables without indexes, and no journal, since the file
 // is new and is installed only once whole.  With --real a link and a use
 // also know whether they call the name or only name it (a callback, a
 // table entry): CALLED stands where that column goes.
 static const char schema[] =
+    "PRAGMA application_id = " DB_APPLICATION_ID_TEXT ";"
     "PRAGMA journal_mode = OFF;"
     "PRAGMA synchronous = OFF;"
     "PRAGMA locking_mode = EXCLUSIVE;"
@@ -372,6 +380,64 @@ void WriteGroups(Db &d)
 } // namespace
 
 bool DB_Available() { return true; }
+
+// The marks of a database file: SQLite's own header and the application
+// id (0 for one written before nrxt marked its files).
+static bool DB_ReadHeader(const std::string &path, bool &sqlite, uint32_t &appId)
+{
+    unsigned char head[100];
+    FILE *fp = fopen(path.c_str(), "rb");
+    if (!fp)
+        return false;
+    size_t n = fread(head, 1, sizeof head, fp);
+    fclose(fp);
+    sqlite = n == sizeof head && memcmp(head, "SQLite format 3", 16) == 0;
+    appId = sqlite ? uint32_t(head[68]) << 24 | uint32_t(head[69]) << 16 | uint32_t(head[70]) << 8 | head[71] : 0;
+    return true;
+}
+
+// An unmarked database has nrxt's tables: one an earlier nrxt wrote.  Read
+// as it stands, its journals left alone.
+static bool DB_HasOurTables(const std::string &path)
+{
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        char hex[4];
+        snprintf(hex, sizeof hex, "%%%02X", c);
+        uri += isalnum(c) || strchr("/._-", c) ? std::string(1, static_cast<char>(c)) : hex;
+    }
+    uri += "?immutable=1";
+    sqlite3 *db = nullptr;
+    int found = 0;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                               "('files', 'names', 'repeats', 'links', 'uses', 'groups', 'roots')",
+                               -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            found = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return found == 7;
+}
+
+bool DB_MayReplace(const std::string &path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(st.st_mode))
+        return false;
+    if (st.st_size == 0)
+        return true;
+    bool sqlite;
+    uint32_t appId;
+    if (!DB_ReadHeader(path, sqlite, appId) || !sqlite)
+        return false;
+    return appId == DB_APPLICATION_ID || (appId == 0 && DB_HasOurTables(path));
+}
 
 void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered)
 {

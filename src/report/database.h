@@ -11,5 +11,9 @@
 // tree: numbered() returns once the call tree has numbered the records,
 // true, or false when the run ends without, and the writing stops.
 void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered);
+// Whether path may take the database: it is not there, or it is an empty
+// file, or a database that nrxt wrote; another program's file, a pipe or a
+// device is never replaced.
+bool DB_MayReplace(const std::string &path);
 // Whether this nrxt was built with SQLite.
 bool DB_Available();

@@ -7,6 +7,9 @@
 
 bool DB_Available() { return false; }
 
+// No database is written: --db ends the run when it comes to it.
+bool DB_MayReplace(const std::string &) { return true; }
+
 void WriteDatabase(const std::string &, const std::string &shownAs, const std::function<bool()> &)
 {
     FATAL_Throw(1, Fatal::MESSAGES, TXT_DB_FAILED, ENC_Out(shownAs.c_str()), "built without SQLite");

@@ -222,11 +222,12 @@ protected:
         s << std::ifstream(final).rdbuf();
         return s.str();
     }
-    // The names in the folder, sorted.
+    // The names in the folder, sorted; a temporary name's unique part
+    // shown as "*".
     std::string Names() const
     {
         std::string out;
-        FILE *ls = popen(("ls -A " + dir).c_str(), "r");
+        FILE *ls = popen(("ls -A " + dir + " | sed 's/\\.nrxt-tmp\\.[^.]\\{6\\}$/.nrxt-tmp.*/'").c_str(), "r");
         for (int c; (c = fgetc(ls)) != EOF;)
             out += c == '\n' ? ' ' : static_cast<char>(c);
         pclose(ls);
@@ -240,7 +241,7 @@ TEST_F(OutputFiles, AreInstalledWhenAllAreWritten)
     set.Lock(lock, {final});
     FILE *fp = set.Create(final);
     fputs("new\n", fp);
-    EXPECT_EQ(Names(), "r.T01 r.T01.nrxt-tmp r.nrxt-lock ");
+    EXPECT_EQ(Names(), "r.T01 r.T01.nrxt-tmp.* r.nrxt-lock ");
     set.Close(fp, final);
     EXPECT_EQ(Contents(), std::string(64, 'o'));
     set.Install();
@@ -279,15 +280,42 @@ TEST_F(OutputFiles, AreLeftAsTheyWereWhenAStoppingSignalComes)
     }
 }
 
+// Only what has the form of a run's temporary name goes, and never an
+// input of the run.
 TEST_F(OutputFiles, WhatAKilledRunLeftIsRemovedByTheNext)
 {
-    std::ofstream(final + ".nrxt-tmp") << "stray";
+    for (const char *name : {".nrxt-tmp.k1lled", ".nrxt-tmp", ".nrxt-tmp.input1", ".nrxt-tmp.longer1", "x.nrxt-tmp.k1lled"})
+        std::ofstream(final + name) << "stray";
+    ASSERT_EQ(mkdir((final + ".nrxt-tmp.folder").c_str(), 0777), 0);
+    std::ofstream(final + ".nrxt-tmp.folder/page") << "stray";
     std::ofstream(lock) << "";
     OutputSet set;
+    set.spare = {final + ".nrxt-tmp.input1"};
     set.Lock(lock, {final});
-    EXPECT_EQ(Names(), "r.T01 r.nrxt-lock ");
+    EXPECT_EQ(Names(), "r.T01 r.T01.nrxt-tmp r.T01.nrxt-tmp.* r.T01.nrxt-tmp.longer1 r.T01x.nrxt-tmp.* r.nrxt-lock ");
     set.Discard();
-    EXPECT_EQ(Names(), "r.T01 ");
+    EXPECT_EQ(Names(), "r.T01 r.T01.nrxt-tmp r.T01.nrxt-tmp.* r.T01.nrxt-tmp.longer1 r.T01x.nrxt-tmp.* ");
+}
+
+// A replaced file keeps its mode and group; a new one has the mode that
+// the umask leaves.
+TEST_F(OutputFiles, KeepTheModeOfTheFileTheyReplace)
+{
+    ASSERT_EQ(chmod(final.c_str(), 0640), 0);
+    mode_t was = umask(077);
+    OUT_CatchStops("stopped\n", 2);
+    umask(was);
+    OutputSet set;
+    set.Lock(lock, {final});
+    std::string other = dir + "/r.T02";
+    for (const std::string &f : {final, other})
+        set.Close(set.Create(f), f);
+    set.Install();
+    struct stat st;
+    ASSERT_EQ(stat(final.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(stat(other.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(OutputFiles, AreWrittenByOneRunAtATime)

@@ -41,11 +41,12 @@ temp_of r.T01 || bad "SIGXFSZ: no temporary file to show where it stopped"
 [ "$(strays)" = 0 ] || bad "the run after SIGXFSZ left $(ls -A | grep nrxt-)"
 
 # A run held at its last output: --dot names a FIFO, which blocks the open
-# until a reader comes, when the reports are written but not installed.
+# until a reader comes, when the reports are written but not installed;
+# its site's temporary folder is there too (SITE, hs unless given).
 held() {
   mkfifo g.fifo
   # (a job in the background of a script would ignore SIGINT)
-  env --default-signal=INT,TERM,HUP ./nrxt -Y --max-depth=100000 -Or --dot=g.fifo big.c > held.out 2>&1 &
+  env --default-signal=INT,TERM,HUP ./nrxt -Y --max-depth=100000 -Or --dot=g.fifo --html="${SITE:-hs}" big.c > held.out 2>&1 &
   pid=$!
   for _ in $(seq 500); do temp_of r.T04 && break; sleep 0.02; done
   sleep 0.2
@@ -82,6 +83,120 @@ cat g.fifo > /dev/null
 wait $pid || bad "the first of two runs failed"
 for e in T01 T02 T03 T04; do cmp -s r.$e ref.$e || bad "two runs: r.$e is not the first run's"; done
 rm -f g.fifo ref.*
+
+# Two names of one output are one output: through a link to the folder,
+# or a site named with a trailing "/.", the second run finds it busy.
+ln -s . here
+ln -s hs hs-link
+old
+held "two names"
+for args in "-Ohere/r small.c" "--html=hs-link small.c" "--html=hs/. small.c"; do
+  ./nrxt -Y $args > second.out 2>&1
+  st=$?
+  [ "$st" = 1 ] && grep -q "別の nrxt がこの出力を書いています" <(utf8 second.out) || bad "two names ($args): not busy, status $st"
+done
+cat g.fifo > /dev/null
+wait $pid || bad "the first of two runs by two names failed"
+[ -f hs/.nrxt-site ] && [ "$(strays)" = 0 ] || bad "two names: the site is not whole, or $(ls -A | grep nrxt-) left"
+rm -f g.fifo here hs-link
+
+# Inputs named as temporary files are read, never removed; a leftover of
+# that form that is no input goes.
+mkdir t.nrxt-tmp.k1lled
+cp small.c t.nrxt-tmp.k1lled/a.c
+cp small.c r.T01.nrxt-tmp.input1
+cp small.c e.db.nrxt-tmp.input2
+: > r.T02.nrxt-tmp.k1lled
+./nrxt -Y -Or --db=e.db --html=t r.T01.nrxt-tmp.input1 e.db.nrxt-tmp.input2 t.nrxt-tmp.k1lled/a.c > named.out 2>&1 ||
+  bad "inputs named as temporary files: the run failed: $(utf8 named.out | tail -1)"
+for f in t.nrxt-tmp.k1lled/a.c r.T01.nrxt-tmp.input1 e.db.nrxt-tmp.input2; do
+  cmp -s small.c "$f" || bad "the input $f was removed or changed"
+done
+[ -e r.T02.nrxt-tmp.k1lled ] && bad "a leftover of a killed run stayed"
+[ "$(grep -c '^;file ' r.T04)" = 3 ] || bad "inputs named as temporary files: not all three read"
+rm -rf t t.nrxt-tmp.k1lled r.T0?.nrxt-tmp.* e.db*
+
+# One run's own paired outputs are no clash; a site that is another
+# output is; a site may fill the empty folder it is run in.
+./nrxt -Y -Oq --html=q small.c > /dev/null 2>&1 && [ -f q/index.html ] && [ -f q.T01 ] || bad "-Oq --html=q was refused"
+./nrxt -Y --db=q.db --html=q.db small.c > clash.out 2>&1
+[ $? = 1 ] && grep -q "と同じファイルです" <(utf8 clash.out) || bad "--db=q.db --html=q.db: not a clash"
+mkdir dot && (cd dot && ../nrxt -Y --html=. ../small.c > /dev/null 2>&1) && [ -f dot/index.html ] || bad "--html=. in an empty folder was refused"
+rm -rf q q.* dot
+
+# A replaced output keeps its mode, its group and a folder's setgid bit.
+./nrxt -Y -Or --db=r.db --html=rs small.c > /dev/null
+chmod 640 r.T01 r.db
+chmod 2750 rs
+group=$(id -gn)
+[ "$(id -u)" = 0 ] && group=nogroup && chgrp nogroup r.T01 r.db rs
+./nrxt -Y -Or --db=r.db --html=rs small.c > /dev/null || bad "the run over outputs with their own mode failed"
+[ "$(stat -c '%a %G' r.T01 r.db rs | tr '\n' ' ')" = "640 $group 640 $group 2750 $group " ] ||
+  bad "modes not kept: $(stat -c '%n %a %G' r.T01 r.db rs | tr '\n' ' ')"
+rm -rf rs r.db
+
+# Killed before each rename of the install: every output is whole, the
+# old one or the new one; the next run leaves nothing behind.  Without a
+# swap of two folders, a kill between the site's two renames leaves it
+# moved aside, and the next run, even one that fails, puts it back.
+printf 'int oldonly(void) { return 0; }\nint main(void) { return oldonly(); }\n' > old.c
+printf 'int newonly(void) { return 0; }\nint main(void) { return newonly(); }\n' > new.c
+side() {
+  local o n
+  if [ -d "$1" ]; then
+    o=$(grep -rl oldonly "$1/data" | wc -l); n=$(grep -rl newonly "$1/data" | wc -l)
+  elif [ "${1##*.}" = db ]; then
+    o=$(sqlite3 "$1" "SELECT count(*) FROM names WHERE name = 'oldonly'" 2> /dev/null)
+    n=$(sqlite3 "$1" "SELECT count(*) FROM names WHERE name = 'newonly'" 2> /dev/null)
+  else
+    o=$(grep -c oldonly "$1"); n=$(grep -c newonly "$1")
+  fi
+  if [ "${o:-0}" != 0 ] && [ "${n:-0}" = 0 ]; then echo old
+  elif [ "${o:-0}" = 0 ] && [ "${n:-0}" != 0 ]; then echo new
+  else echo "broken"; fi
+}
+set_args="-Or --dot=r.dot --db=r.db --html=rs"
+for faults in "" "no-exchange,"; do
+  for n in $(seq 10); do
+    rm -rf r.* rs
+    ./nrxt -Y $set_args old.c > /dev/null || bad "kill at rename $n: the old set failed"
+    NRXT_TEST_INSTALL="${faults}kill=$n" ./nrxt -Y $set_args new.c > /dev/null 2>&1
+    st=$?
+    sides=""
+    for o in r.T01 r.T02 r.T03 r.T04 r.dot r.db rs; do
+      if [ -e "$o" ]; then sides+="$(side "$o") "; else sides+="none "; fi
+    done
+    case "$sides" in *broken*) bad "${faults}kill at rename $n: an output is not whole: $sides" ;; esac
+    if [ "$st" = 0 ]; then
+      [ "$sides" = "new new new new new new new " ] || bad "${faults}kill at rename $n: a whole run left $sides"
+      break
+    fi
+    case "$sides" in *none*) [ "$faults" ] && [ -n "$(compgen -G 'rs.nrxt-old.*')" ] || bad "${faults}kill at rename $n: an output is missing: $sides" ;; esac
+    ./nrxt -Y $set_args new.c missing.c > /dev/null 2>&1
+    [ -d rs ] && [ "$(strays)" = 0 ] || bad "${faults}kill at rename $n: the next run left $(ls -A | grep nrxt-), or no site"
+  done
+  [ "$st" = 0 ] || bad "${faults}the install has more renames than the test kills at"
+done
+rm -rf r.* rs old.c new.c
+
+# Replacing a site whose folders are swapped for links to elsewhere as it
+# goes removes nothing outside it, and writes nothing there.
+mkdir precious
+for i in $(seq 50); do echo "$i" > "precious/f$i"; done
+./nrxt -Y --max-depth=100000 --html=rs big.c > /dev/null
+(
+  while :; do
+    for d in rs/data rs/src/0 rs/src; do
+      [ -d "$d" ] && [ ! -L "$d" ] && mv "$d" "$d.moved" 2> /dev/null && ln -s "$PWD/precious" "$d" 2> /dev/null
+    done
+  done
+) &
+swapper=$!
+for i in $(seq 8); do ./nrxt -Y --max-depth=100000 --html=rs big.c > /dev/null 2>&1; done
+kill $swapper
+wait $swapper 2> /dev/null
+[ "$(ls precious | wc -l)" = 50 ] || bad "replacing a site changed the folder linked into it: $(ls precious | wc -l) files, not 50"
+rm -rf rs rs.* precious
 
 # The depth error: the call tree stands with its partial line, and the
 # other reports of the old set go.

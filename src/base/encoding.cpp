@@ -243,8 +243,12 @@ std::string ENC_Utf8(const char *s)
 {
     if (!s)
         return "";
-    if (ENC_IsAscii(s) || ENC_InputIsUtf8(s))
+    if (ENC_IsAscii(s))
         return s;
+    // Mended as ENC_Out mends it: the database, the site and the graph
+    // show a text, and the site hashes a name, as the reports do.
+    if (ENC_InputIsUtf8(s))
+        return ENC_IsValidUtf8(s) ? s : ENC_Mended(s);
     return ENC_Convert(s, "UTF-8", "CP932");
 }
 

@@ -54,7 +54,9 @@ inline bool ENC_IsAsciiBytes(const char *s, size_t n)
         any |= static_cast<unsigned char>(s[i]);
     return any < 0x80;
 }
-// The text in UTF-8, whatever the output encoding (for DOT files).
+// The text in UTF-8, whatever the output encoding (for the database, the
+// site and DOT files); a byte of a UTF-8 text that is not part of valid
+// UTF-8 becomes U+FFFD, as in ENC_Out.
 std::string ENC_Utf8(const char *s);
 // n bytes of a file read in UTF-8 (isUtf8) or code page 932, appended in
 // UTF-8: an invalid byte becomes U+FFFD.

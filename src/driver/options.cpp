@@ -97,8 +97,13 @@ static bool OPT_LocaleIsUtf8()
     std::string text = OPT_UsageText();
     for (int i = 0; i < TXT_HELP_CNT; i++)
         (text += TXT_HELP[i]) += '\n';
-    for (const auto &file : input.configFiles)
-        text += FATAL_Format(file.second ? TXT_CONFIG_READ : TXT_CONFIG_NONE, file.first.c_str());
+    // The paths as the messages write them when the input and output
+    // encodings agree: ENC_Out then only mends invalid UTF-8.
+    bool mend = settings.inUtf8 == settings.outUtf8;
+    for (const auto &file : input.configFiles) {
+        const char *path = file.first.c_str();
+        text += FATAL_Format(file.second ? TXT_CONFIG_READ : TXT_CONFIG_NONE, mend ? ENC_Out(path) : path);
+    }
     TXT_Select(settings.outUtf8, settings.lang);
     throw Fatal{0, text, Fatal::STDOUT};
 }

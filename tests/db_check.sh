@@ -8,6 +8,7 @@
 #  - the README's queries run as printed;
 #  - PRAGMA integrity_check says ok (also with --real, its called columns);
 #  - stale journals beside the old database are removed as it is replaced;
+#  - only a file that nrxt wrote is replaced;
 #  - a run that fails, or ends with the depth error, leaves the old
 #    database as it was, and a database that cannot be written ends the
 #    run as a report would.
@@ -129,6 +130,25 @@ echo "int main(void) { return f0(); }" >> deep.c
 [ $? = 1 ] || bad "the depth error did not end with status 1"
 md5sum -c --quiet old.sum || bad "the depth error replaced the database"
 ls -A | grep -q nrxt- && bad "the depth error left $(ls -A | grep nrxt-)"
+# Only a database that nrxt wrote is replaced (its application id, or,
+# before nrxt marked its files, its tables), an empty file too; another
+# program's database, any other file, a pipe or a device never.
+[ "$(sqlite3 hello.db 'PRAGMA application_id')" = 1852995700 ] || bad "the database does not carry nrxt's application id"
+cp hello.db unmarked.db && sqlite3 unmarked.db 'PRAGMA application_id = 0'
+: > empty.db
+"$tmp/nrxt" -Y --db=unmarked.db @hello > /dev/null 2>&1 || bad "a database of an earlier nrxt was not replaced"
+"$tmp/nrxt" -Y --db=empty.db @hello > /dev/null 2>&1 || bad "an empty file did not take the database"
+sqlite3 theirs.db 'CREATE TABLE t(x); INSERT INTO t VALUES(42);'
+printf 'all:\n\tcc -o a a.c\n' > Makefile
+mkfifo pipe.db
+for other in theirs.db Makefile pipe.db /dev/null; do
+  [ -f "$other" ] && md5sum "$other" > other.sum
+  timeout 10 "$tmp/nrxt" -Y --db="$other" @hello > other.out 2>&1
+  st=$?
+  [ $st = 1 ] && grep -q "nrxt の書いたデータベースではありません" <(iconv -f CP932 -t UTF-8 other.out) ||
+    bad "--db=$other: not refused (status $st)"
+  [ -f "$other" ] && { md5sum -c --quiet other.sum || bad "--db=$other was changed"; }
+done
 "$tmp/nrxt" -Y --db=nowhere/x.db @hello > nowhere.out 2>&1
 [ $? = 2 ] || bad "an unwritable database: status not 2"
 grep -q "nowhere/x.db" nowhere.out || bad "an unwritable database: the message does not name it"

@@ -78,6 +78,18 @@ site "$tmp/hello" mine @hello
 [ $? = 1 ] || bad "a folder that is no site: status not 1"
 grep -q "mine is no site written by nrxt" run.out || bad "a folder that is no site: no message ($(tail -1 run.out))"
 [ "$(ls -A mine)" = notes.txt ] || bad "a folder that is no site was changed"
+# A marker is trusted only in the user's own folder, and only the user's.
+if [ "$(id -u)" = 0 ]; then
+  for how in marker folder; do
+    mkdir "planted-$how" && echo keep > "planted-$how/notes.txt" && : > "planted-$how/.nrxt-site"
+    [ $how = marker ] && chown nobody "planted-$how/.nrxt-site" || chown -R nobody "planted-$how"
+    site "$tmp/hello" "planted-$how" @hello
+    [ $? = 1 ] && grep -q "planted-$how is no site written by nrxt" run.out || bad "a $how of another user was trusted"
+    [ "$(ls -A "planted-$how" | tr '\n' ' ')" = ".nrxt-site notes.txt " ] || bad "a folder with a $how of another user was changed"
+  done
+else
+  echo "skipped: a marker of another user needs root to be made"
+fi
 mkdir empty
 site "$tmp/hello" empty @hello || bad "an empty folder did not take the site"
 [ -f empty/index.html ] || bad "an empty folder has no site"

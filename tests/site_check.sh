@@ -6,7 +6,8 @@
 #    touched, a run that fails keeps the old site, the site's folder may
 #    hold none of the run's files;
 #  - in the browser (tests/browser/site_check.js): the index opens without
-#    an error, the call tree unfolded whole is T01, a name typed in the
+#    an error, an address whose % starts no escape names what was typed,
+#    the call tree unfolded whole is T01, a name typed in the
 #    search box is listed, its view has T02's parents and children, a
 #    picture and its use sites, its source link lands on its line.
 #

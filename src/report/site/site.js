@@ -439,11 +439,23 @@ function startSearch() {
 
 // ---- pages ----------------------------------------------------------
 
+// The name in the address.  A % that starts no escape (typed by hand, or
+// cut short) stands for itself: decodeURIComponent would throw, and the
+// page stay blank.
+function addressName() {
+  const typed = location.hash.slice(1);
+  try {
+    return decodeURIComponent(typed);
+  } catch (e) {
+    return typed;
+  }
+}
+
 function route() {
   shownRoute++;
   const app = document.getElementById('app');
   app.textContent = '';
-  const name = decodeURIComponent(location.hash.slice(1));
+  const name = addressName();
   window.scrollTo(0, 0);
   if (!name) showHome(app);
   else showView(app, name);

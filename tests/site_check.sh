@@ -9,7 +9,9 @@
 #    an error, an address whose % starts no escape names what was typed,
 #    the call tree unfolded whole is T01, a name typed in the
 #    search box is listed, its view has T02's parents and children, a
-#    picture and its use sites, its source link lands on its line.
+#    picture and its use sites, its source link lands on its line;
+#  - a source of a million lines opens at a line within seconds, and a
+#    million use sites come a page at a time (tests/browser/site_long.js).
 #
 #   site_check.sh NRXT SOURCE_ROOT ARTEFACT_DIR
 # Without node or chromium the browser part is skipped, unless
@@ -123,4 +125,17 @@ mkdir -p "$tmp/real" && cp "$root/tests/real/callers_named/c.c" "$tmp/real/"
 site "$tmp/real" site --real c.c || bad "real: the run failed: $(tail -1 "$tmp/real/run.out")"
 node "$root/tests/browser/site_check.js" "$tmp/real/site" "$tmp/real/report" "$artefacts/site-real.png" \
   on_open=c.c:4,c.c:8 reg= || bad "real: the browser checks failed"
+
+# A source of a million lines, shaped as site_long.js expects: its page
+# opened at a line shows that line within seconds, and the million use
+# sites of v come a page at a time.
+mkdir -p "$tmp/long"
+awk 'BEGIN {
+  print "int v;"; print "int main(void)"; print "{"
+  for (i = 4; i < 999999; i++)
+    print i == 100000 ? "    /* v++; the lines to 123460 are a comment" : i == 123460 ? "    v++; */" : "    v++;"
+  print "    return v;"; print "}"
+}' > "$tmp/long/long.c"
+site "$tmp/long" site long.c || bad "long: the run failed: $(tail -1 "$tmp/long/run.out")"
+node "$root/tests/browser/site_long.js" "$tmp/long/site" || bad "long: the browser checks failed"
 exit $fail

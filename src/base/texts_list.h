@@ -226,8 +226,10 @@ TEXT(SITE_CHILDREN, "子(この名前が使う名前)",
      "Children (the names it uses)")
 TEXT(SITE_USES, "使用箇所",
      "Use sites")
-TEXT(SITE_SHOW_ALL, "全%d件を表示",
-     "Show all %d")
+TEXT(SITE_SHOW_MORE, "次の%d件を表示(全%d件)",
+     "Show %d more (of %d)")
+TEXT(SITE_LINES, "%d行目から%d行目までを表示",
+     "Show lines %d to %d")
 TEXT(SITE_PICTURE, "呼び出し元と呼び出し先",
      "Callers and callees")
 TEXT(SITE_NONE, "なし",

@@ -366,10 +366,11 @@ void Site::WriteTexts() const
         {"group", TXT_ID_SITE_GROUP}, {"summary", TXT_ID_SITE_SUMMARY},     {"missing", TXT_ID_SITE_MISSING},   {"notFound", TXT_ID_SITE_NOT_FOUND},
         {"defined", TXT_ID_SITE_DEFINED}, {"number", TXT_ID_SITE_NUMBER},     {"kind", TXT_ID_SITE_KIND},
         {"comment", TXT_ID_SITE_COMMENT}, {"repeats", TXT_ID_SITE_REPEATS},   {"parents", TXT_ID_SITE_PARENTS},
-        {"children", TXT_ID_SITE_CHILDREN}, {"uses", TXT_ID_SITE_USES},       {"showAll", TXT_ID_SITE_SHOW_ALL},
+        {"children", TXT_ID_SITE_CHILDREN}, {"uses", TXT_ID_SITE_USES},       {"showMore", TXT_ID_SITE_SHOW_MORE},
         {"picture", TXT_ID_SITE_PICTURE}, {"none", TXT_ID_SITE_NONE},         {"home", TXT_ID_SITE_HOME},
         {"noMatch", TXT_ID_SITE_NO_MATCH}, {"more", TXT_ID_DEPTH_MORE},       {"cross", TXT_ID_CROSS_TREE},
         {"repeated", TXT_ID_REPEAT_TREE}, {"loading", TXT_ID_SITE_LOADING}, {"otherFile", TXT_ID_DOT_CROSS},
+        {"lines", TXT_ID_SITE_LINES},
     };
     first = true;
     for (const auto &u : ui) {

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The site of --html: how it is written and replaced, and what it shows in
 # headless Chromium, on the bundled example and on a generated program:
-#  - the same site with one thread and with eight; no file over 2 MB;
+#  - the same site with one thread and with eight (but for the stamps of
+#    their runs); no file over 2 MB;
 #  - an earlier site is replaced whole, a folder that is no site is never
 #    touched, a run that fails keeps the old site, the site's folder may
 #    hold none of the run's files;
@@ -10,6 +11,8 @@
 #    the call tree unfolded whole is T01, a name typed in the
 #    search box is listed, its view has T02's parents and children, a
 #    picture and its use sites, its source link lands on its line;
+#  - every data file carries its run's stamp; a page open while the site
+#    is written again says so (tests/browser/site_rewritten.js);
 #  - a source of a million lines opens at a line within seconds, and a
 #    million use sites come a page at a time (tests/browser/site_long.js).
 #
@@ -58,9 +61,17 @@ site() {
   (cd "$dir" && "$tmp/nrxt" -Y --lang=en -Oreport --html="$out" "$@" > run.out 2>&1)
 }
 
+# A site's stamp, the run's in every data file; restamp DIR STAMP gives
+# every data file of DIR that stamp.
+stamp() { sed -n '1s/^nrxt\.put("main","\([0-9a-f]*\)",.*/\1/p' "$1/data/main.js"; }
+restamp() { find "$1" -name '*.js' -exec sed -i "1s/^\(nrxt\.put(\"[^\"]*\",\)\"$(stamp "$1")\"/\1\"$2\"/" {} +; }
+
 site "$tmp/hello" site @hello || bad "hello: the run failed: $(tail -1 "$tmp/hello/run.out")"
 site "$tmp/gen" site --jobs=1 --max-depth=100000 $gen_files || bad "gen: the run failed: $(tail -1 "$tmp/gen/run.out")"
 (cd "$tmp/gen" && "$tmp/nrxt" -Y --lang=en --jobs=8 --max-depth=100000 -Oreport8 --html=site8 $gen_files > /dev/null 2>&1)
+# Alike but for the stamps of their runs.
+stamp8=$(stamp "$tmp/gen/site8")
+restamp "$tmp/gen/site8" "$(stamp "$tmp/gen/site")"
 diff -r "$tmp/gen/site" "$tmp/gen/site8" > /dev/null || bad "gen: the site with 8 threads differs from the site with one"
 for dir in "$tmp/hello/site" "$tmp/gen/site"; do
   [ -f "$dir/index.html" ] && [ -f "$dir/data/main.js" ] || bad "$dir: no index"
@@ -103,6 +114,13 @@ rm site/main.c
 site "$tmp/hello" site -Osite/report @hello
 [ $? = 1 ] || bad "a report inside the site: status not 1"
 
+# Every data file has the stamp of main.js, and the next run's differs.
+stamp1=$(stamp "$tmp/gen/site")
+[ -n "$stamp1" ] || bad "gen: main.js has no stamp"
+unstamped=$(cd "$tmp/gen/site" && grep -L "^nrxt\.put(\"[^\"]*\",\"$stamp1\"," data/*.js src/*/*.js | head -1)
+[ -z "$unstamped" ] || bad "gen: $unstamped has not the stamp of main.js"
+[ -n "$stamp8" ] && [ "$stamp8" != "$stamp1" ] || bad "gen: two runs have the same stamp ($stamp1)"
+
 # In the browser; first the driver itself.
 browser=1
 command -v node > /dev/null && command -v "${CHROMIUM:-chromium}" > /dev/null || browser=0
@@ -125,6 +143,11 @@ mkdir -p "$tmp/real" && cp "$root/tests/real/callers_named/c.c" "$tmp/real/"
 site "$tmp/real" site --real c.c || bad "real: the run failed: $(tail -1 "$tmp/real/run.out")"
 node "$root/tests/browser/site_check.js" "$tmp/real/site" "$tmp/real/report" "$artefacts/site-real.png" \
   on_open=c.c:4,c.c:8 reg= || bad "real: the browser checks failed"
+# A page open while its site is written again, by another program: asked
+# for a name, it says so.
+mkdir -p "$tmp/other" && echo 'int other(void) { return 0; }' > "$tmp/other/other.c"
+node "$root/tests/browser/site_rewritten.js" "$tmp/hello/site" greet other "$tmp/nrxt" -Y --lang=en \
+  -O"$tmp/other/report" --html="$tmp/hello/site" "$tmp/other/other.c" || bad "rewritten: the browser checks failed"
 
 # A source of a million lines, shaped as site_long.js expects: its page
 # opened at a line shows that line within seconds, and the million use

@@ -240,6 +240,8 @@ TEXT(SITE_NO_MATCH, "その名前で始まる名前はありません",
      "No name starts so")
 TEXT(SITE_LOADING, "読み込み中…",
      "loading...")
+TEXT(SITE_REWRITTEN, "このサイトは書き直されました. ページを読み込み直してください",
+     "This site was rewritten: reload the page")
 TEXT(SITE_NOT_SITE, "\n%s は nrxt の書いたサイトではありません. 新しいフォルダか空のフォルダを指定してください\n",
      "\n%s is no site written by nrxt: name a new or an empty folder\n")
 TEXT(SITE_HOLDS, "\nサイトのフォルダ %s の中に %s があります. サイトはフォルダごと置き換えられます\n",

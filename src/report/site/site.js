@@ -1,14 +1,29 @@
 // The pages of a site written by nrxt --html.  They are opened from the
 // disk, so every piece of data is a script beside them that hands its
-// value over with nrxt.put(key, value); a page loads the pieces it needs
-// by adding script tags, never by reading files.
+// value over with nrxt.put(key, stamp, value); a page loads the pieces it
+// needs by adding script tags, never by reading files.  Every piece of a
+// site has the stamp of the run that wrote it.
 'use strict';
 
 const nrxt = (function () {
   const store = {};
   const waiting = {};
+  let stamp = null;   // the run's whose piece the page met first
 
-  function put(key, value) {
+  function fail(key, why) {
+    const callbacks = waiting[key] || [];
+    delete waiting[key];
+    for (const cb of callbacks) cb.reject(why);
+  }
+
+  // A piece of another run is not taken: the site was written again
+  // under the page, and the two do not go together.
+  function put(key, pieceStamp, value) {
+    if (stamp === null) stamp = pieceStamp;
+    if (pieceStamp !== stamp) {
+      fail(key, new Error(key + ' is of another run'));
+      return;
+    }
     store[key] = value;
     const callbacks = waiting[key] || [];
     delete waiting[key];
@@ -26,11 +41,8 @@ const nrxt = (function () {
       waiting[key] = [{ resolve: resolve, reject: reject }];
       const s = document.createElement('script');
       s.src = path;
-      s.onerror = function () {
-        const callbacks = waiting[key] || [];
-        delete waiting[key];
-        for (const cb of callbacks) cb.reject(new Error('cannot load ' + path));
-      };
+      s.onerror = function () { fail(key, new Error('cannot load ' + path)); };
+      s.onload = function () { fail(key, new Error(path + ' does not hold ' + key)); };
       document.head.appendChild(s);
     });
   }
@@ -66,6 +78,17 @@ function texts() { return nrxt.store.texts; }
 function ui() { return texts().ui; }
 function mark(kind) { return texts().kindMarks[kind] || ' '; }
 function trimmed(s) { return s.replace(/^\s+|\s+$/g, ''); }
+
+// A piece that cannot be had, or that another run wrote: the site was
+// written again under the open page (nrxt installs a site only whole, so
+// a site of its own lacks no piece).
+function siteRewritten() {
+  const hits = document.getElementById('hits');
+  if (hits) hits.hidden = true;
+  const app = document.getElementById('app');
+  app.textContent = '';
+  app.append(el('p', { cls: 'missing rewritten', role: 'alert', text: ui().rewritten }));
+}
 
 // The hash that chooses a name's view file, as nrxt computes it: FNV-1a
 // over the name's UTF-8 bytes.
@@ -162,7 +185,7 @@ function toggle(node, tog, at) {
   const shard = lastAtMost(site.main.treeShards, at);
   return nrxt.load('t' + shard, 'data/t' + shard + '.js').then(function (lines) {
     for (const line of lines[String(at)] || []) kids.append(treeNode(line));
-  });
+  }, siteRewritten);
 }
 
 function showHome(app) {
@@ -226,7 +249,7 @@ function cutList(title, entries, total, pieces, row) {
       if (at === part.length && next === pieces.length) more.remove();
       label();
       more.disabled = false;
-    });
+    }, siteRewritten);
   });
   label();
   box.append(more);
@@ -253,7 +276,7 @@ function useRow(e) {
   // [user, file, line, 1 when the use only names the name (--real)]
   if (e[3]) row.insertBefore(el('span', { cls: 'flag', text: trimmed(ui().named) }), text);
   if (e[1] >= 0) {
-    linesOf(e[1]).then(function (lines) { text.textContent = trimmed(lines[e[2] - 1] || ''); });
+    linesOf(e[1]).then(function (lines) { text.textContent = trimmed(lines[e[2] - 1] || ''); }, siteRewritten);
   }
   return row;
 }
@@ -360,7 +383,7 @@ function showView(app, name) {
     app.append(cutList(ui().parents, v.p, v.pn, v.pm, relationRow(function (e) { return lead[e[4]]; })));
     app.append(cutList(ui().children, v.ch, v.chn, v.chm, relationRow(function (e) { return childLead[e[6]][e[4]]; })));
     app.append(cutList(ui().uses, v.u, v.un, v.um, useRow));
-  });
+  }, siteRewritten);
 }
 
 // ---- the search box -------------------------------------------------
@@ -436,7 +459,7 @@ function startSearch() {
     if (!text) { closeHits(); return; }
     findNames(text).then(function (hits) {
       if (asked === search.asked) showHits(hits, text);
-    });
+    }, siteRewritten);
   });
   q.addEventListener('keydown', function (ev) {
     if (ev.key === 'ArrowDown') { choose(1); ev.preventDefault(); }
@@ -482,6 +505,10 @@ function route() {
 function startIndex() {
   site.main = nrxt.store.main;
   document.documentElement.lang = texts().lang;
+  if (!site.main) {   // written again between the page's first two pieces
+    siteRewritten();
+    return;
+  }
   document.getElementById('home').title = ui().home;
   startSearch();
   window.addEventListener('hashchange', route);
@@ -626,6 +653,10 @@ function startSource() {
   const f = document.body.getAttribute('data-file');
   const src = nrxt.store['s' + f];
   document.documentElement.lang = texts().lang;
+  if (!src) {
+    siteRewritten();
+    return;
+  }
   const app = document.getElementById('app');
   app.append(el('header', {},
     el('a', { id: 'home', href: '../../index.html', text: 'nrxt', title: ui().home }),

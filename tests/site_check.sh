@@ -11,6 +11,8 @@
 #    the call tree unfolded whole is T01, a name typed in the
 #    search box is listed, its view has T02's parents and children, a
 #    picture and its use sites, its source link lands on its line;
+#  - a source changed while the run reads it (between the passes, or
+#    before the site reads it again) ends the run, the old site kept;
 #  - every data file carries its run's stamp; a page open while the site
 #    is written again says so (tests/browser/site_rewritten.js);
 #  - a source of a million lines opens at a line within seconds, and a
@@ -120,6 +122,40 @@ stamp1=$(stamp "$tmp/gen/site")
 unstamped=$(cd "$tmp/gen/site" && grep -L "^nrxt\.put(\"[^\"]*\",\"$stamp1\"," data/*.js src/*/*.js | head -1)
 [ -z "$unstamped" ] || bad "gen: $unstamped has not the stamp of main.js"
 [ -n "$stamp8" ] && [ "$stamp8" != "$stamp1" ] || bad "gen: two runs have the same stamp ($stamp1)"
+
+# A source changed while the run reads it ends the run with status 1,
+# naming it, the old site kept.  The change comes, with one thread, at a
+# moment the test holds the run at:
+#  - between the passes: the run reads the FIFO after p0.c to its end
+#    only once p0.c has grown;
+#  - between the passes and the site's own reading: the call tree goes to
+#    a pipe the test drains only then, and the site reads the sources
+#    after the tree.
+mkdir "$tmp/changed" && cd "$tmp/changed"
+cp "$tmp"/gen/p*.c .
+site "$tmp/changed" site --jobs=1 p0.c || bad "changed: the first run failed"
+md5sum site/data/main.js > old.sum
+changed() {
+  [ "$(cat status)" = 1 ] || bad "changed $1: status $(cat status), not 1"
+  grep -q "the file p0.c changed while nrxt read it: run again" run.out || bad "changed $1: no message ($(tail -1 run.out))"
+  md5sum -c --quiet old.sum || bad "changed $1: the old site was not kept"
+  ls -A | grep -q 'nrxt-tmp' && bad "changed $1: the run left $(ls -A | grep 'nrxt-tmp')"
+}
+mkfifo fifo.c
+("$tmp/nrxt" -Y --lang=en --jobs=1 -Oreport --html=site p0.c fifo.c > run.out 2>&1; echo $? > status) &
+timeout 20 sh -c 'exec 3> fifo.c; echo "/* more */" >> p0.c; echo "int late(void);" >&3' || bad "changed: the run never read fifo.c"
+wait
+changed "between the passes"
+mkfifo tree.out
+("$tmp/nrxt" -Y --lang=en --jobs=1 --max-depth=100000 --html=site $gen_files > tree.out 2>&1; echo $? > status) &
+exec 3< tree.out
+while read -r line <&3; do [ "$line" = "Call tree" ] && break; done
+echo "/* more */" >> p0.c
+cat <&3 > run.out
+exec 3<&-
+wait
+changed "after the passes"
+cd "$tmp"
 
 # In the browser; first the driver itself.
 browser=1

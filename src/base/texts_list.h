@@ -64,6 +64,8 @@ TEXT(BAD_COMMENT, "%s %d : .nrx中の@comment部の指定がおかしい\n",
 // Checked resources.
 TEXT(CANNOT_OPEN, "\nファイル %s をオープンできません\n",
      "\ncannot open file %s\n")
+TEXT(INPUT_CHANGED, "\nファイル %s が読み込み中に変更されました. もう一度実行してください\n",
+     "\nthe file %s changed while nrxt read it: run again\n")
 TEXT(NO_MEMORY, "\nメモリが足りません\n",
      "\nout of memory\n")
 TEXT(CANNOT_WRITE, "\nファイル %s に書き込めません\n",

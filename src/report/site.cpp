@@ -302,6 +302,8 @@ void Site::WriteSource(int n) const
                 break;
             bytes += static_cast<char>(c);
         }
+        // The page shows what the passes read, or the run ends.
+        IN_Unchanged(in.get(), f->name, true);
     }
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 8);

@@ -1,14 +1,22 @@
 #!/bin/bash
 # The site of --html: how it is written and replaced, and what it shows in
 # headless Chromium, on the bundled example and on a generated program:
-#  - the same site with one thread and with eight; no file over 2 MB;
+#  - the same site with one thread and with eight (but for the stamps of
+#    their runs); no file over 2 MB;
 #  - an earlier site is replaced whole, a folder that is no site is never
 #    touched, a run that fails keeps the old site, the site's folder may
 #    hold none of the run's files;
 #  - in the browser (tests/browser/site_check.js): the index opens without
-#    an error, the call tree unfolded whole is T01, a name typed in the
+#    an error, an address whose % starts no escape names what was typed,
+#    the call tree unfolded whole is T01, a name typed in the
 #    search box is listed, its view has T02's parents and children, a
-#    picture and its use sites, its source link lands on its line.
+#    picture and its use sites, its source link lands on its line;
+#  - a source changed while the run reads it (between the passes, or
+#    before the site reads it again) ends the run, the old site kept;
+#  - every data file carries its run's stamp; a page open while the site
+#    is written again says so (tests/browser/site_rewritten.js);
+#  - a source of a million lines opens at a line within seconds, and a
+#    million use sites come a page at a time (tests/browser/site_long.js).
 #
 #   site_check.sh NRXT SOURCE_ROOT ARTEFACT_DIR
 # Without node or chromium the browser part is skipped, unless
@@ -55,9 +63,17 @@ site() {
   (cd "$dir" && "$tmp/nrxt" -Y --lang=en -Oreport --html="$out" "$@" > run.out 2>&1)
 }
 
+# A site's stamp, the run's in every data file; restamp DIR STAMP gives
+# every data file of DIR that stamp.
+stamp() { sed -n '1s/^nrxt\.put("main","\([0-9a-f]*\)",.*/\1/p' "$1/data/main.js"; }
+restamp() { find "$1" -name '*.js' -exec sed -i "1s/^\(nrxt\.put(\"[^\"]*\",\)\"$(stamp "$1")\"/\1\"$2\"/" {} +; }
+
 site "$tmp/hello" site @hello || bad "hello: the run failed: $(tail -1 "$tmp/hello/run.out")"
 site "$tmp/gen" site --jobs=1 --max-depth=100000 $gen_files || bad "gen: the run failed: $(tail -1 "$tmp/gen/run.out")"
 (cd "$tmp/gen" && "$tmp/nrxt" -Y --lang=en --jobs=8 --max-depth=100000 -Oreport8 --html=site8 $gen_files > /dev/null 2>&1)
+# Alike but for the stamps of their runs.
+stamp8=$(stamp "$tmp/gen/site8")
+restamp "$tmp/gen/site8" "$(stamp "$tmp/gen/site")"
 diff -r "$tmp/gen/site" "$tmp/gen/site8" > /dev/null || bad "gen: the site with 8 threads differs from the site with one"
 for dir in "$tmp/hello/site" "$tmp/gen/site"; do
   [ -f "$dir/index.html" ] && [ -f "$dir/data/main.js" ] || bad "$dir: no index"
@@ -112,6 +128,47 @@ rm site/main.c
 site "$tmp/hello" site -Osite/report @hello
 [ $? = 1 ] || bad "a report inside the site: status not 1"
 
+# Every data file has the stamp of main.js, and the next run's differs.
+stamp1=$(stamp "$tmp/gen/site")
+[ -n "$stamp1" ] || bad "gen: main.js has no stamp"
+unstamped=$(cd "$tmp/gen/site" && grep -L "^nrxt\.put(\"[^\"]*\",\"$stamp1\"," data/*.js src/*/*.js | head -1)
+[ -z "$unstamped" ] || bad "gen: $unstamped has not the stamp of main.js"
+[ -n "$stamp8" ] && [ "$stamp8" != "$stamp1" ] || bad "gen: two runs have the same stamp ($stamp1)"
+
+# A source changed while the run reads it ends the run with status 1,
+# naming it, the old site kept.  The change comes, with one thread, at a
+# moment the test holds the run at:
+#  - between the passes: the run reads the FIFO after p0.c to its end
+#    only once p0.c has grown;
+#  - between the passes and the site's own reading: the call tree goes to
+#    a pipe the test drains only then, and the site reads the sources
+#    after the tree.
+mkdir "$tmp/changed" && cd "$tmp/changed"
+cp "$tmp"/gen/p*.c .
+site "$tmp/changed" site --jobs=1 p0.c || bad "changed: the first run failed"
+md5sum site/data/main.js > old.sum
+changed() {
+  [ "$(cat status)" = 1 ] || bad "changed $1: status $(cat status), not 1"
+  grep -q "the file p0.c changed while nrxt read it: run again" run.out || bad "changed $1: no message ($(tail -1 run.out))"
+  md5sum -c --quiet old.sum || bad "changed $1: the old site was not kept"
+  ls -A | grep -q 'nrxt-tmp' && bad "changed $1: the run left $(ls -A | grep 'nrxt-tmp')"
+}
+mkfifo fifo.c
+("$tmp/nrxt" -Y --lang=en --jobs=1 -Oreport --html=site p0.c fifo.c > run.out 2>&1; echo $? > status) &
+timeout 20 sh -c 'exec 3> fifo.c; echo "/* more */" >> p0.c; echo "int late(void);" >&3' || bad "changed: the run never read fifo.c"
+wait
+changed "between the passes"
+mkfifo tree.out
+("$tmp/nrxt" -Y --lang=en --jobs=1 --max-depth=100000 --html=site $gen_files > tree.out 2>&1; echo $? > status) &
+exec 3< tree.out
+while read -r line <&3; do [ "$line" = "Call tree" ] && break; done
+echo "/* more */" >> p0.c
+cat <&3 > run.out
+exec 3<&-
+wait
+changed "after the passes"
+cd "$tmp"
+
 # In the browser; first the driver itself.
 browser=1
 command -v node > /dev/null && command -v "${CHROMIUM:-chromium}" > /dev/null || browser=0
@@ -134,4 +191,22 @@ mkdir -p "$tmp/real" && cp "$root/tests/real/callers_named/c.c" "$tmp/real/"
 site "$tmp/real" site --real c.c || bad "real: the run failed: $(tail -1 "$tmp/real/run.out")"
 node "$root/tests/browser/site_check.js" "$tmp/real/site" "$tmp/real/report" "$artefacts/site-real.png" \
   on_open=c.c:4,c.c:8 reg= || bad "real: the browser checks failed"
+# A page open while its site is written again, by another program: asked
+# for a name, it says so.
+mkdir -p "$tmp/other" && echo 'int other(void) { return 0; }' > "$tmp/other/other.c"
+node "$root/tests/browser/site_rewritten.js" "$tmp/hello/site" greet other "$tmp/nrxt" -Y --lang=en \
+  -O"$tmp/other/report" --html="$tmp/hello/site" "$tmp/other/other.c" || bad "rewritten: the browser checks failed"
+
+# A source of a million lines, shaped as site_long.js expects: its page
+# opened at a line shows that line within seconds, and the million use
+# sites of v come a page at a time.
+mkdir -p "$tmp/long"
+awk 'BEGIN {
+  print "int v;"; print "int main(void)"; print "{"
+  for (i = 4; i < 999999; i++)
+    print i == 100000 ? "    /* v++; the lines to 123460 are a comment" : i == 123460 ? "    v++; */" : "    v++;"
+  print "    return v;"; print "}"
+}' > "$tmp/long/long.c"
+site "$tmp/long" site long.c || bad "long: the run failed: $(tail -1 "$tmp/long/run.out")"
+node "$root/tests/browser/site_long.js" "$tmp/long/site" || bad "long: the browser checks failed"
 exit $fail

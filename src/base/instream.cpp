@@ -146,6 +146,13 @@ std::mutex copiesMutex;
 std::unordered_map<std::string, std::shared_ptr<const Copy>> copies;
 }
 
+static InFileState IN_StateOf(const struct stat &st)
+{
+    auto ns = [](const timespec &t) { return static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+            static_cast<long long>(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 static std::shared_ptr<const Copy> IN_ReadWhole(int fd)
 {
     auto copy = std::make_shared<Copy>();
@@ -185,16 +192,46 @@ InStream *IN_Open(const std::string &path)
         CHK_OpenFailed(path, errno);
     // The old platform refused to open a directory as a file.
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    bool known = fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         close(fd);
         CHK_OpenFailed(path, EISDIR);
     }
-    if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode))
-        return IN_New(fd);
+    if (!known || S_ISREG(st.st_mode)) {
+        InStream *s = IN_New(fd);
+        s->regular = known;
+        if (known)
+            s->state = IN_StateOf(st);
+        return s;
+    }
     std::shared_ptr<const Copy> copy = IN_ReadWhole(fd);
     std::lock_guard<std::mutex> hold(copiesMutex);
     copies.emplace(path, copy);
     return IN_FromCopy(copy);
+}
+
+// The state of each regular file as its first read opened it, by path.
+namespace {
+std::mutex firstMutex;
+std::unordered_map<std::string, InFileState> firstStates;
+}
+
+void IN_Unchanged(InStream *s, const std::string &path, bool readThrough)
+{
+    if (!s->regular)
+        return;   // read once: every read after reads that copy
+    InFileState now = s->state;
+    struct stat st;
+    if (readThrough && fstat(s->fd, &st) == 0)
+        now = IN_StateOf(st);
+    bool same;
+    {
+        std::lock_guard<std::mutex> hold(firstMutex);
+        const InFileState &first = firstStates.emplace(path, s->state).first->second;
+        same = first == s->state && first == now;
+    }
+    if (!same)
+        FATAL_Throw(1, Fatal::MESSAGES, TXT_INPUT_CHANGED, ENC_Out(path.c_str()));
 }
 
 InStream *IN_Stdin()

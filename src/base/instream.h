@@ -6,8 +6,21 @@
 #include <memory>
 #include <string>
 
+// What a regular file is at a moment: a file written to since has
+// another size or change time, and one put in its place another inode.
+struct InFileState {
+    unsigned long long dev, ino;
+    long long size, mtime, ctime;   // the times in nanoseconds
+    bool operator==(const InFileState &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime == o.mtime && ctime == o.ctime;
+    }
+};
+
 struct InStream {
     int fd;
+    bool regular;        // a regular file, which was in state as it opened
+    InFileState state;
     bool atEnd;          // no more bytes will come from fd
     bool failed;         // a read error happened
     int errNo;           // errno of that read error
@@ -36,6 +49,11 @@ bool IN_Gets(InStream *s, char *buf, size_t size);
 // The file opened for reading; a file that cannot be opened, or a
 // folder, ends the run with the system's error number.
 InStream *IN_Open(const std::string &path);
+// The passes and the site must read the same bytes of each source: the
+// first read of a regular file notes the file's state as it opened, and
+// every later read must find it so, as it opened and, with readThrough,
+// once read to its end.  A file changed in between ends the run.
+void IN_Unchanged(InStream *s, const std::string &path, bool readThrough = false);
 InStream *IN_Stdin();
 void IN_Close(InStream *s);
 

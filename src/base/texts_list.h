@@ -64,6 +64,8 @@ TEXT(BAD_COMMENT, "%s %d : .nrx中の@comment部の指定がおかしい\n",
 // Checked resources.
 TEXT(CANNOT_OPEN, "\nファイル %s をオープンできません\n",
      "\ncannot open file %s\n")
+TEXT(INPUT_CHANGED, "\nファイル %s が読み込み中に変更されました. もう一度実行してください\n",
+     "\nthe file %s changed while nrxt read it: run again\n")
 TEXT(NO_MEMORY, "\nメモリが足りません\n",
      "\nout of memory\n")
 TEXT(CANNOT_WRITE, "\nファイル %s に書き込めません\n",
@@ -226,8 +228,10 @@ TEXT(SITE_CHILDREN, "子(この名前が使う名前)",
      "Children (the names it uses)")
 TEXT(SITE_USES, "使用箇所",
      "Use sites")
-TEXT(SITE_SHOW_ALL, "全%d件を表示",
-     "Show all %d")
+TEXT(SITE_SHOW_MORE, "次の%d件を表示(全%d件)",
+     "Show %d more (of %d)")
+TEXT(SITE_LINES, "%d行目から%d行目までを表示",
+     "Show lines %d to %d")
 TEXT(SITE_PICTURE, "呼び出し元と呼び出し先",
      "Callers and callees")
 TEXT(SITE_NONE, "なし",
@@ -238,6 +242,8 @@ TEXT(SITE_NO_MATCH, "その名前で始まる名前はありません",
      "No name starts so")
 TEXT(SITE_LOADING, "読み込み中…",
      "loading...")
+TEXT(SITE_REWRITTEN, "このサイトは書き直されました. ページを読み込み直してください",
+     "This site was rewritten: reload the page")
 TEXT(SITE_NOT_SITE, "\n%s は nrxt の書いたサイトではありません. 新しいフォルダか空のフォルダを指定してください\n",
      "\n%s is no site written by nrxt: name a new or an empty folder\n")
 TEXT(SITE_MOUNTED, "\n%s はマウントポイントです. サイトはフォルダごと置き換えられるので, その中のフォルダを指定してください\n",

@@ -180,6 +180,8 @@ static void OpenSource(bool registration)
         end.unopened = true;
         throw;
     }
+    // A source changed since the pass before read it is the run's end.
+    IN_Unchanged(scan.inFp, scan.curFile);
     int chosen = scan.settings->inUtf8;
     if (!scan.inUtf8Known) {
         scan.inUtf8 = chosen == ENC_AUTO ? IN_LooksUtf8(scan.inFp) : chosen == ENC_UTF8;
@@ -827,9 +829,9 @@ static void GatherMacros(FileNode *files, const std::vector<std::string> &rules)
             [&](int i) {
                 std::string text;
                 try {
-                    InStream *in = IN_Open(list[i]->name);
-                    IN_ReadAll(in, text);
-                    IN_Close(in);
+                    InStreamOwner in(IN_Open(list[i]->name));
+                    IN_Unchanged(in.get(), list[i]->name);
+                    IN_ReadAll(in.get(), text);
                 } catch (Fatal &) {
                 }
                 MACRO_Read(text, read[i]);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -28,8 +30,10 @@
 const char SITE_MARKER[] = ".nrxt-site";
 
 // The data files are scripts that hand their value to the page:
-// nrxt.put("key", value).  A page opened from the disk may load scripts
-// beside it but may not read them as data.
+// nrxt.put("key", "stamp", value).  A page opened from the disk may load
+// scripts beside it but may not read them as data.  The stamp is the
+// run's, the same in every file: a page that meets a piece of another run
+// knows that its site was written again under it.
 namespace {
 
 // Lists longer than these are cut in the view; the rest comes in pieces
@@ -60,10 +64,12 @@ struct Js {
             s += ',';
         first = false;
     }
-    void Put(const std::string &key)
+    void Put(const std::string &key, const std::string &stamp)
     {
         s += "nrxt.put(";
         Str(key);
+        s += ',';
+        Str(stamp);
         s += ',';
     }
     void EndPut() { s += ");\n"; }
@@ -129,8 +135,26 @@ std::string LowerAscii(const std::string &s)
     return out;
 }
 
+// Chosen once a run: its clock and process, and what the system gives at
+// random where it can.
+std::string RunStamp()
+{
+    unsigned long long bits =
+        static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()) * 1000003u ^
+        static_cast<unsigned long long>(getpid());
+    try {
+        std::random_device random;
+        bits ^= static_cast<unsigned long long>(random()) << 32 | random();
+    } catch (const std::exception &) {
+    }
+    char b[20];
+    snprintf(b, sizeof b, "%016llx", bits);
+    return b;
+}
+
 struct Site {
     std::string dir, shownAs;
+    std::string stamp = RunStamp();
     const SiteTree &tree;
     std::vector<const FileNode *> files;
     std::unordered_map<const char *, int> fileIdx;
@@ -278,6 +302,8 @@ void Site::WriteSource(int n) const
                 break;
             bytes += static_cast<char>(c);
         }
+        // The page shows what the passes read, or the run ends.
+        IN_Unchanged(in.get(), f->name, true);
     }
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 8);
@@ -286,7 +312,7 @@ void Site::WriteSource(int n) const
 
     Js js;
     js.s.reserve(text.size() + text.size() / 16 + 64 * linked.size() + 256);
-    js.Put("s" + std::to_string(n));
+    js.Put("s" + std::to_string(n), stamp);
     js.Raw("{path:");
     js.Str(ENC_Utf8(f->name));
     js.Raw(",names:[");
@@ -316,7 +342,7 @@ void Site::WriteSource(int n) const
 void Site::WriteTexts() const
 {
     Js js;
-    js.Put("texts");
+    js.Put("texts", stamp);
     js.Raw("{lang:");
     js.Str(std::string(txtTbl == txtEn ? "en" : "ja"));
     js.Raw(",kindMarks:[");
@@ -366,10 +392,11 @@ void Site::WriteTexts() const
         {"group", TXT_ID_SITE_GROUP}, {"summary", TXT_ID_SITE_SUMMARY},     {"missing", TXT_ID_SITE_MISSING},   {"notFound", TXT_ID_SITE_NOT_FOUND},
         {"defined", TXT_ID_SITE_DEFINED}, {"number", TXT_ID_SITE_NUMBER},     {"kind", TXT_ID_SITE_KIND},
         {"comment", TXT_ID_SITE_COMMENT}, {"repeats", TXT_ID_SITE_REPEATS},   {"parents", TXT_ID_SITE_PARENTS},
-        {"children", TXT_ID_SITE_CHILDREN}, {"uses", TXT_ID_SITE_USES},       {"showAll", TXT_ID_SITE_SHOW_ALL},
+        {"children", TXT_ID_SITE_CHILDREN}, {"uses", TXT_ID_SITE_USES},       {"showMore", TXT_ID_SITE_SHOW_MORE},
         {"picture", TXT_ID_SITE_PICTURE}, {"none", TXT_ID_SITE_NONE},         {"home", TXT_ID_SITE_HOME},
         {"noMatch", TXT_ID_SITE_NO_MATCH}, {"more", TXT_ID_DEPTH_MORE},       {"cross", TXT_ID_CROSS_TREE},
         {"repeated", TXT_ID_REPEAT_TREE}, {"loading", TXT_ID_SITE_LOADING}, {"otherFile", TXT_ID_DOT_CROSS},
+        {"lines", TXT_ID_SITE_LINES}, {"rewritten", TXT_ID_SITE_REWRITTEN},
     };
     first = true;
     for (const auto &u : ui) {
@@ -443,7 +470,7 @@ struct ShardedData {
             Flush();
         bool begins = js.s.empty();
         if (begins) {
-            js.Put(key + std::to_string(files++));
+            js.Put(key + std::to_string(files++), site.stamp);
             js.Raw(open);
             first = true;
         }
@@ -560,7 +587,7 @@ void Site::CutList(Js &js, int id, const char *key, size_t count, size_t cap, En
         js.Raw(from > cap ? "," : "");
         js.Str(n);
         Js piece;
-        piece.Put("o" + n);
+        piece.Put("o" + n, stamp);
         piece.Raw("[");
         bool firstEntry = true;
         for (size_t i = from; i < count && i < from + PIECE; i++) {
@@ -684,7 +711,7 @@ void Site::WriteViewFile(int v, const std::vector<int> &recIds) const
     Js js;
     // [name, view] pairs rather than an object keyed by name: a C name may
     // be "__proto__", which an object literal takes for its prototype.
-    js.Put("v" + std::to_string(v));
+    js.Put("v" + std::to_string(v), stamp);
     js.Raw("[");
     bool first = true;
     for (int id : recIds) {
@@ -701,7 +728,7 @@ void Site::WriteViewFile(int v, const std::vector<int> &recIds) const
 void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::string> &nameFirst, int views) const
 {
     Js js;
-    js.Put("main");
+    js.Put("main", stamp);
     js.Raw("{files:[");
     bool first = true;
     for (const FileNode *f : files) {

@@ -74,6 +74,20 @@ async function main() {
     check('the index opens with no error', p.errors.length === 0, p.errors.join('; '));
     check('the search box has the focus', await p.eval('document.activeElement.id === "q"'));
 
+    // An address whose % starts no escape names what was typed, and the
+    // page goes on working.
+    for (const typed of ['%', '%E0%A4%A']) {
+      await p.goto(index + '#' + typed);
+      const said = `(document.querySelector("#app .missing") || {}).textContent`;
+      check('index.html#' + typed + ' is answered for ' + typed,
+        await p.waitFor(`${said} === fmt(ui().notFound, ${JSON.stringify(typed)})`).catch(() => false), await p.eval(said));
+    }
+    await p.eval(`location.hash = ${JSON.stringify('#' + encodeURIComponent(names[0]))}`);
+    check('a name\'s view opens after them', await p.waitFor('document.querySelector(".viewname")').catch(() => false));
+    check('no error on the way', p.errors.length === 0, p.errors.join('; '));
+    await p.goto(index);
+    await p.waitFor('document.querySelector(".tree, .missing")');
+
     // Every line unfolded, level by level, as a user would click.
     for (;;) {
       const closed = await p.eval('document.querySelectorAll(".tog[aria-expanded=false]").length');

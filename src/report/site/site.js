@@ -1,14 +1,29 @@
 // The pages of a site written by nrxt --html.  They are opened from the
 // disk, so every piece of data is a script beside them that hands its
-// value over with nrxt.put(key, value); a page loads the pieces it needs
-// by adding script tags, never by reading files.
+// value over with nrxt.put(key, stamp, value); a page loads the pieces it
+// needs by adding script tags, never by reading files.  Every piece of a
+// site has the stamp of the run that wrote it.
 'use strict';
 
 const nrxt = (function () {
   const store = {};
   const waiting = {};
+  let stamp = null;   // the run's whose piece the page met first
 
-  function put(key, value) {
+  function fail(key, why) {
+    const callbacks = waiting[key] || [];
+    delete waiting[key];
+    for (const cb of callbacks) cb.reject(why);
+  }
+
+  // A piece of another run is not taken: the site was written again
+  // under the page, and the two do not go together.
+  function put(key, pieceStamp, value) {
+    if (stamp === null) stamp = pieceStamp;
+    if (pieceStamp !== stamp) {
+      fail(key, new Error(key + ' is of another run'));
+      return;
+    }
     store[key] = value;
     const callbacks = waiting[key] || [];
     delete waiting[key];
@@ -26,11 +41,8 @@ const nrxt = (function () {
       waiting[key] = [{ resolve: resolve, reject: reject }];
       const s = document.createElement('script');
       s.src = path;
-      s.onerror = function () {
-        const callbacks = waiting[key] || [];
-        delete waiting[key];
-        for (const cb of callbacks) cb.reject(new Error('cannot load ' + path));
-      };
+      s.onerror = function () { fail(key, new Error('cannot load ' + path)); };
+      s.onload = function () { fail(key, new Error(path + ' does not hold ' + key)); };
       document.head.appendChild(s);
     });
   }
@@ -67,6 +79,17 @@ function ui() { return texts().ui; }
 function mark(kind) { return texts().kindMarks[kind] || ' '; }
 function trimmed(s) { return s.replace(/^\s+|\s+$/g, ''); }
 
+// A piece that cannot be had, or that another run wrote: the site was
+// written again under the open page (nrxt installs a site only whole, so
+// a site of its own lacks no piece).
+function siteRewritten() {
+  const hits = document.getElementById('hits');
+  if (hits) hits.hidden = true;
+  const app = document.getElementById('app');
+  app.textContent = '';
+  app.append(el('p', { cls: 'missing rewritten', role: 'alert', text: ui().rewritten }));
+}
+
 // The hash that chooses a name's view file, as nrxt computes it: FNV-1a
 // over the name's UTF-8 bytes.
 function nameHash(name) {
@@ -93,7 +116,7 @@ function lastAtMost(list, key) {
 
 const site = {
   main: null,
-  sourceLines: {},   // file number -> its lines, once loaded
+  sourceLines: {},   // file number -> the promise of its lines
 };
 
 function nameLink(name, cls) {
@@ -162,7 +185,7 @@ function toggle(node, tog, at) {
   const shard = lastAtMost(site.main.treeShards, at);
   return nrxt.load('t' + shard, 'data/t' + shard + '.js').then(function (lines) {
     for (const line of lines[String(at)] || []) kids.append(treeNode(line));
-  });
+  }, siteRewritten);
 }
 
 function showHome(app) {
@@ -191,28 +214,45 @@ function viewOf(name) {
   });
 }
 
-// A list of the view, with a button for the entries left out of it.
+// Rows made at a click each: a million rows made at once keep the
+// browser busy for over a minute.
+const PAGE = 1000;
+
+// A list of the view.  Its first entries come with the view, the rest in
+// pieces of their own, loaded as a button asks for the next PAGE rows.
 function cutList(title, entries, total, pieces, row) {
+  total = total || entries.length;
   const box = el('section', { cls: 'list' });
-  box.append(el('h2', { text: title + ' (' + (total || entries.length) + ')' }));
+  box.append(el('h2', { text: title + ' (' + total + ')' }));
   const list = el('ul');
   box.append(list);
   if (!entries.length) list.append(el('li', { cls: 'none', text: ui().none }));
   for (const e of entries) list.append(row(e));
-  if (pieces && pieces.length) {
-    const more = el('button', { cls: 'more', text: fmt(ui().showAll, total) });
-    more.addEventListener('click', function () {
-      more.remove();
-      pieces.reduce(function (p, n) {
-        return p.then(function () {
-          return nrxt.load('o' + n, 'data/o' + n + '.js').then(function (part) {
-            for (const e of part) list.append(row(e));
-          });
-        });
-      }, Promise.resolve());
+  if (!pieces || !pieces.length) return box;
+  // The piece at hand, its next entry, and the next piece to load.
+  let part = [], at = 0, next = 0, shown = entries.length;
+  const page = function (left) {
+    for (; left > 0 && at < part.length; left--, shown++) list.append(row(part[at++]));
+    if (!left || next === pieces.length) return Promise.resolve();
+    const n = pieces[next++];
+    return nrxt.load('o' + n, 'data/o' + n + '.js').then(function (loaded) {
+      part = loaded;
+      at = 0;
+      return page(left);
     });
-    box.append(more);
-  }
+  };
+  const more = el('button', { cls: 'more' });
+  const label = function () { more.textContent = fmt(ui().showMore, Math.min(PAGE, total - shown), total); };
+  more.addEventListener('click', function () {
+    more.disabled = true;
+    page(PAGE).then(function () {
+      if (at === part.length && next === pieces.length) more.remove();
+      label();
+      more.disabled = false;
+    }, siteRewritten);
+  });
+  label();
+  box.append(more);
   return box;
 }
 
@@ -236,17 +276,18 @@ function useRow(e) {
   // [user, file, line, 1 when the use only names the name (--real)]
   if (e[3]) row.insertBefore(el('span', { cls: 'flag', text: trimmed(ui().named) }), text);
   if (e[1] >= 0) {
-    linesOf(e[1]).then(function (lines) { text.textContent = trimmed(lines[e[2] - 1] || ''); });
+    linesOf(e[1]).then(function (lines) { text.textContent = trimmed(lines[e[2] - 1] || ''); }, siteRewritten);
   }
   return row;
 }
 
+// Split once for all the rows of the file: a source may have a million
+// lines.
 function linesOf(f) {
-  if (site.sourceLines[f]) return Promise.resolve(site.sourceLines[f]);
-  return loadSource(f).then(function (src) {
-    site.sourceLines[f] = src.text.split('\n');
-    return site.sourceLines[f];
-  });
+  if (!site.sourceLines[f]) {
+    site.sourceLines[f] = loadSource(f).then(function (src) { return src.text.split('\n'); });
+  }
+  return site.sourceLines[f];
 }
 
 // The picture: the callers on the left, the name, the callees on the
@@ -342,7 +383,7 @@ function showView(app, name) {
     app.append(cutList(ui().parents, v.p, v.pn, v.pm, relationRow(function (e) { return lead[e[4]]; })));
     app.append(cutList(ui().children, v.ch, v.chn, v.chm, relationRow(function (e) { return childLead[e[6]][e[4]]; })));
     app.append(cutList(ui().uses, v.u, v.un, v.um, useRow));
-  });
+  }, siteRewritten);
 }
 
 // ---- the search box -------------------------------------------------
@@ -418,7 +459,7 @@ function startSearch() {
     if (!text) { closeHits(); return; }
     findNames(text).then(function (hits) {
       if (asked === search.asked) showHits(hits, text);
-    });
+    }, siteRewritten);
   });
   q.addEventListener('keydown', function (ev) {
     if (ev.key === 'ArrowDown') { choose(1); ev.preventDefault(); }
@@ -439,11 +480,23 @@ function startSearch() {
 
 // ---- pages ----------------------------------------------------------
 
+// The name in the address.  A % that starts no escape (typed by hand, or
+// cut short) stands for itself: decodeURIComponent would throw, and the
+// page stay blank.
+function addressName() {
+  const typed = location.hash.slice(1);
+  try {
+    return decodeURIComponent(typed);
+  } catch (e) {
+    return typed;
+  }
+}
+
 function route() {
   shownRoute++;
   const app = document.getElementById('app');
   app.textContent = '';
-  const name = decodeURIComponent(location.hash.slice(1));
+  const name = addressName();
   window.scrollTo(0, 0);
   if (!name) showHome(app);
   else showView(app, name);
@@ -452,6 +505,10 @@ function route() {
 function startIndex() {
   site.main = nrxt.store.main;
   document.documentElement.lang = texts().lang;
+  if (!site.main) {   // written again between the page's first two pieces
+    siteRewritten();
+    return;
+  }
   document.getElementById('home').title = ui().home;
   startSearch();
   window.addEventListener('hashchange', route);
@@ -459,85 +516,161 @@ function startIndex() {
   document.getElementById('q').focus();
 }
 
+// ---- a source page -------------------------------------------------
+
 // A source: its lines numbered, each with its anchor, and the names the
-// run registered linked to their views.  A small scan of C finds the
-// names outside comments, strings and character constants.
-function sourceHtml(text, names) {
-  const known = new Set(names);
+// run registered linked to their views.  A file of more than WHOLE lines
+// is shown BLOCK lines at a time around the line asked for, with a button
+// for the lines before them and one for those after: a million lines made
+// into elements at once keep the browser busy for over a minute.
+const BLOCK = 1000, WHOLE = 10000;
+const source = {
+  lines: [], known: null,
+  from: 0, to: 0,       // the lines shown, from 0, to not shown
+  opens: [false],       // whether line k * BLOCK starts inside a comment
+  code: null, before: null, after: null,
+};
+
+// The pieces of a line of C the page tells apart: a comment's start, a
+// string or character constant, a name, a lone /, and runs of anything
+// else (a number with its letters, so that 0x1F holds no name).
+const C_PIECE = /\/\*|\/\/|"(?:\\.|[^"\\])*"?|'(?:\\.|[^'\\])*'?|[A-Za-z_$][\w$]*|(?:\d[\w$]*|[^\/"'\w$])+|\//y;
+
+// A line of C as HTML, its comments and strings marked and the known
+// names linked.  open tells whether it starts inside a comment; the
+// result's open whether the next line does.  Without known only that is
+// worked out.
+function cLine(text, open, known) {
+  // Only a / starts or ends a comment.
+  if (!known && text.indexOf('/') < 0) return { html: '', open: open };
   const out = [];
-  let line = 1, i = 0, state = '';   // '', 'block' comment, 'line' comment
   const n = text.length;
-  const open = function () {
-    out.push('<div class="ln" id="L' + line + '"><a class="no" href="#L' + line + '">' + line + '</a><span class="tx">');
-    if (state) out.push('<span class="cm">');
+  let i = 0;
+  // A comment from i, its /* before at: up to its */, or the line's end.
+  const comment = function (at) {
+    const end = text.indexOf('*/', at);
+    open = end < 0;
+    const to = open ? n : end + 2;
+    if (known) out.push('<span class="cm">' + escapeHtml(text.slice(i, to)) + '</span>');
+    i = to;
   };
-  const close = function () {
-    if (state) out.push('</span>');
-    out.push('</span></div>');
-  };
-  open();
+  if (open) comment(0);
   while (i < n) {
-    const c = text[i];
-    if (c === '\n') {
-      if (state === 'line') { out.push('</span>'); state = ''; }
-      close();
-      line++;
-      i++;
-      if (i < n) open();
-      continue;
+    C_PIECE.lastIndex = i;
+    const piece = C_PIECE.exec(text)[0];
+    if (piece === '/*') { comment(i + 2); continue; }
+    if (piece === '//') {
+      if (known) out.push('<span class="cm">' + escapeHtml(text.slice(i)) + '</span>');
+      break;
     }
-    if (state === 'block') {
-      if (c === '*' && text[i + 1] === '/') { out.push('*/</span>'); state = ''; i += 2; continue; }
-      out.push(escapeHtml(c));
-      i++;
-      continue;
+    if (known) {
+      if (piece[0] === '"' || piece[0] === "'") out.push('<span class="st">' + escapeHtml(piece) + '</span>');
+      else if (known.has(piece)) out.push('<a class="name" href="../../index.html#' + encodeURIComponent(piece) + '">' + piece + '</a>');
+      else out.push(escapeHtml(piece));
     }
-    if (state === 'line') { out.push(escapeHtml(c)); i++; continue; }
-    if (c === '/' && text[i + 1] === '*') { out.push('<span class="cm">/*'); state = 'block'; i += 2; continue; }
-    if (c === '/' && text[i + 1] === '/') { out.push('<span class="cm">//'); state = 'line'; i += 2; continue; }
-    if (c === '"' || c === "'") {
-      let j = i + 1;
-      while (j < n && text[j] !== c && text[j] !== '\n') j += text[j] === '\\' && text[j + 1] !== '\n' ? 2 : 1;
-      if (j < n && text[j] === c) j++;
-      out.push('<span class="st">' + escapeHtml(text.slice(i, j)) + '</span>');
-      i = j;
-      continue;
-    }
-    const m = /[A-Za-z_$][A-Za-z0-9_$]*/y;
-    m.lastIndex = i;
-    const word = m.exec(text);
-    if (word) {
-      const w = word[0];
-      out.push(known.has(w) ? '<a class="name" href="../../index.html#' + encodeURIComponent(w) + '">' + w + '</a>' : w);
-      i += w.length;
-      continue;
-    }
-    out.push(escapeHtml(c));
-    i++;
+    i += piece.length;
   }
-  if (n && text[n - 1] !== '\n') close();
+  return { html: out.join(''), open: open };
+}
+
+// Whether line i (from 0) starts inside a comment, worked out from the
+// last block start known before it; the block starts met on the way are
+// kept.
+function opensAt(i) {
+  const opens = source.opens;
+  const k = Math.min(Math.floor(i / BLOCK), opens.length - 1);
+  let open = opens[k];
+  for (let l = k * BLOCK; l < i; l++) {
+    open = cLine(source.lines[l], open, null).open;
+    if ((l + 1) % BLOCK === 0 && opens.length === (l + 1) / BLOCK) opens.push(open);
+  }
+  return open;
+}
+
+function linesHtml(from, to) {
+  const out = [];
+  let open = opensAt(from);
+  for (let i = from; i < to; i++) {
+    const line = cLine(source.lines[i], open, source.known);
+    const no = i + 1;
+    out.push('<div class="ln" id="L' + no + '"><a class="no" href="#L' + no + '">' + no + '</a><span class="tx">' +
+      line.html + '</span></div>');
+    open = line.open;
+  }
   return out.join('');
+}
+
+function lineButtons() {
+  const n = source.lines.length;
+  source.before.hidden = source.from === 0;
+  source.before.textContent = fmt(ui().lines, Math.max(1, source.from - BLOCK + 1), source.from);
+  source.after.hidden = source.to === n;
+  source.after.textContent = fmt(ui().lines, source.to + 1, Math.min(n, source.to + BLOCK));
+}
+
+// The lines shown: the whole file, or a block around line no (from 1).
+function showLinesAround(no) {
+  const n = source.lines.length;
+  source.from = n <= WHOLE ? 0 : Math.max(0, Math.min(n - BLOCK, no - 1 - BLOCK / 2));
+  source.to = n <= WHOLE ? n : Math.min(n, source.from + BLOCK);
+  source.code.innerHTML = linesHtml(source.from, source.to);
+  lineButtons();
+}
+
+// BLOCK lines more before those shown, the page kept where it stood, or
+// after them.
+function moreLines(before) {
+  const code = source.code;
+  if (before) {
+    const first = code.firstElementChild, top = first.getBoundingClientRect().top;
+    const from = Math.max(0, source.from - BLOCK);
+    code.insertAdjacentHTML('afterbegin', linesHtml(from, source.from));
+    source.from = from;
+    window.scrollBy(0, first.getBoundingClientRect().top - top);
+  } else {
+    const to = Math.min(source.lines.length, source.to + BLOCK);
+    code.insertAdjacentHTML('beforeend', linesHtml(source.to, to));
+    source.to = to;
+  }
+  lineButtons();
 }
 
 function markTarget() {
   for (const old of document.querySelectorAll('.ln.target')) old.classList.remove('target');
-  const line = document.getElementById(location.hash.slice(1));
-  if (!line) return;
+  const asked = /^L(\d+)$/.exec(location.hash.slice(1));
+  const no = asked ? Number(asked[1]) : 0;
+  if (no < 1 || no > source.lines.length) {
+    if (!source.to) showLinesAround(1);
+    return;
+  }
+  if (no <= source.from || no > source.to) showLinesAround(no);
+  const line = document.getElementById('L' + no);
   line.classList.add('target');
-  line.scrollIntoView({ block: 'center' });
+  line.scrollIntoView({ block: 'start' });
 }
 
 function startSource() {
   const f = document.body.getAttribute('data-file');
   const src = nrxt.store['s' + f];
   document.documentElement.lang = texts().lang;
+  if (!src) {
+    siteRewritten();
+    return;
+  }
   const app = document.getElementById('app');
   app.append(el('header', {},
     el('a', { id: 'home', href: '../../index.html', text: 'nrxt', title: ui().home }),
     el('span', { cls: 'path', text: src.path })));
-  const code = el('pre', { cls: 'code' });
-  code.innerHTML = sourceHtml(src.text, src.names);
-  app.append(code);
+  source.lines = src.text.split('\n');
+  // The end of the last line begins no line of its own.
+  if (source.lines.length > 1 && source.lines[source.lines.length - 1] === '') source.lines.pop();
+  source.known = new Set(src.names);
+  source.before = el('button', { cls: 'more lines' });
+  source.after = el('button', { cls: 'more lines' });
+  source.before.addEventListener('click', function () { moreLines(true); });
+  source.after.addEventListener('click', function () { moreLines(false); });
+  source.code = el('pre', { cls: 'code' });
+  app.append(source.before, source.code, source.after);
   window.addEventListener('hashchange', markTarget);
   markTarget();
 }

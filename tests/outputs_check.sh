@@ -89,7 +89,10 @@ rm -f g.fifo ref.*
 ln -s . here
 ln -s hs hs-link
 old
+chmod 2775 hs
 held "two names"
+# (the new site is the user's alone while it is written)
+[ "$(stat -c %a hs.nrxt-tmp.*)" = 700 ] || bad "the site's temporary folder is open to others: $(stat -c %a hs.nrxt-tmp.*)"
 for args in "-Ohere/r small.c" "--html=hs-link small.c" "--html=hs/. small.c"; do
   ./nrxt -Y $args > second.out 2>&1
   st=$?
@@ -98,6 +101,7 @@ done
 cat g.fifo > /dev/null
 wait $pid || bad "the first of two runs by two names failed"
 [ -f hs/.nrxt-site ] && [ "$(strays)" = 0 ] || bad "two names: the site is not whole, or $(ls -A | grep nrxt-) left"
+[ "$(stat -c %a hs)" = 2775 ] || bad "the site did not take its old folder's mode: $(stat -c %a hs)"
 rm -f g.fifo here hs-link
 
 # Inputs named as temporary files are read, never removed; a leftover of

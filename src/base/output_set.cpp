@@ -473,10 +473,12 @@ std::string OutputSet::ReserveDir(const std::string &final)
 {
     // The folder a symbolic link names is replaced; the link stays.
     std::string target = PATH_Resolved(final), temp;
+    // It stays the user's alone (mkdtemp's 0700) while it is written: no
+    // one else can swap a link in under the writer.  It takes the old
+    // folder's mode as it is installed.
     int fd = OUT_MakeTemp(target, true, temp);
     if (fd < 0)
         CHK_OpenFailed(final, errno);
-    OUT_TakeModeOf(fd, target, true);
     close(fd);
     Entry e{target, temp, final, nullptr};
     e.dir = true;
@@ -522,6 +524,11 @@ struct InstallFaults {
 static int OUT_InstallDir(const std::string &temp, const std::string &final, InstallFaults &faults,
                           std::vector<std::string> &old)
 {
+    int fd = open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        OUT_TakeModeOf(fd, final, true);
+        close(fd);
+    }
     faults.BeforeRename();
     if (!OUT_IsDir(final))
         return rename(temp.c_str(), final.c_str());

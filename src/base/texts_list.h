@@ -60,6 +60,9 @@ TEXT(BAD_GROUPFILE, "%s %d : .nrx中の@groupfileの指定がおかしい\n",
      "%s %d : bad @groupfile line in .nrx\n")
 TEXT(BAD_COMMENT, "%s %d : .nrx中の@comment部の指定がおかしい\n",
      "%s %d : bad @comment line in .nrx\n")
+// A folder among the input files that holds no source.
+TEXT(FOLDER_EMPTY, "フォルダ %s には .c のファイルも .h のファイルもありません\n",
+     "no .c or .h file in folder %s\n")
 
 // Checked resources.
 TEXT(CANNOT_OPEN, "\nファイル %s をオープンできません\n",

@@ -22,6 +22,7 @@
 #include "base/arena.h"
 #include "base/jobs.h"
 #include "base/path.h"
+#include "driver/folder.h"
 #include "driver/listfile.h"
 #include "driver/options.h"
 #include "base/texts.h"
@@ -105,7 +106,7 @@ static void DRV_WalkArgs(Run &run, int argc, char **argv)
         else if (arg[0] == '-')
             OPT_Set(run.settings, run.input, arg + 1);
         else
-            run.input.AddFile(arg);
+            FOLDER_AddInput(run.input, arg);
     }
 }
 

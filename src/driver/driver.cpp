@@ -639,14 +639,12 @@ static void DRV_ChooseThreads(const Run &run)
         JOB_SetThreads(1);
 }
 
+// Whether two descriptors write to one file, a terminal among them (its
+// node under /dev/pts, however it was opened).
 static bool DRV_SameFile(int a, int b)
 {
     struct stat sa, sb;
-    if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0)
-        return false;
-    if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode))
-        return sa.st_rdev == sb.st_rdev;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 // The progress line wants standard error a terminal of its own: the

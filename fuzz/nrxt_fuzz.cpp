@@ -3,9 +3,10 @@
 //
 // Input layout: the first line holds the arguments (split at blanks), then
 // the text of a list file up to a line "@@@@", then the C source.  Every
-// '/' of the arguments and of the list file becomes '_', so that nothing
-// outside the folder is read or written.  The harness always adds the
-// arguments "@l" (the list file l.nrx) and "s.c" (the source).
+// '/' of the arguments and of the list file becomes '_', and so does each
+// '.' of ".." but the last, so that nothing outside the folder is read or
+// written.  The harness always adds the arguments "@l" (the list file
+// l.nrx) and "s.c" (the source).
 //
 // Built with AFL++ (afl-clang-fast++) for fuzzing, and as a plain program
 // for replaying the kept inputs: nrxt_fuzz FILE.
@@ -58,11 +59,13 @@ static std::string ReadInput(const char *path)
     return s;
 }
 
+// ".." goes too: a folder named among the files is read whole, and the
+// parent folder holds other runs' folders.
 static std::string Confined(std::string s)
 {
-    for (char &c : s)
-        if (c == '/')
-            c = '_';
+    for (size_t i = 0; i < s.size(); i++)
+        if (s[i] == '/' || (s[i] == '.' && i + 1 < s.size() && s[i + 1] == '.'))
+            s[i] = '_';
     return s;
 }
 

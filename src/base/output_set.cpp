@@ -30,6 +30,9 @@ std::atomic<int> stopPathCnt{0};
 char stopText[512];
 size_t stopTextLen;
 std::atomic<int> stopFd{1};
+// The line that a stop erases first on standard error (the progress
+// line), or none.
+std::atomic<const char *> stopErases{nullptr};
 const int stopSignals[] = {SIGHUP, SIGINT, SIGTERM};
 // The mode a new file takes is the one open() would give it: the umask is
 // read once, before any thread could make a file meanwhile.
@@ -111,6 +114,10 @@ static void OUT_RemoveTreeHere(const char *path)
 
 static void OUT_OnStop(int sig)
 {
+    if (const char *erase = stopErases.load()) {
+        ssize_t ignored = write(STDERR_FILENO, erase, strlen(erase));
+        (void)ignored;
+    }
     int n = stopPathCnt.load();
     for (int i = 0; i < n; i++) {
         if (stopFolder[i])
@@ -144,6 +151,8 @@ void OUT_CatchStops(const char *text, int fd)
 }
 
 void OUT_StopMessagesTo(int fd) { stopFd.store(fd); }
+
+void OUT_StopErases(const char *line) { stopErases.store(line); }
 
 // Registered with the stopping signals held back, before the handler
 // could see the file missing; a path too long to register is too long to

@@ -91,3 +91,6 @@ bool OUT_IsMountPoint(const std::string &path);
 void OUT_CatchStops(const char *text, int fd);
 // The message stream moved (-e).
 void OUT_StopMessagesTo(int fd);
+// What a stop writes first to standard error, to erase a line drawn there
+// (a text that lives to the end of the run); null for nothing.
+void OUT_StopErases(const char *line);

@@ -60,6 +60,9 @@ TEXT(BAD_GROUPFILE, "%s %d : .nrx中の@groupfileの指定がおかしい\n",
      "%s %d : bad @groupfile line in .nrx\n")
 TEXT(BAD_COMMENT, "%s %d : .nrx中の@comment部の指定がおかしい\n",
      "%s %d : bad @comment line in .nrx\n")
+// A folder among the input files that holds no source.
+TEXT(FOLDER_EMPTY, "フォルダ %s には .c のファイルも .h のファイルもありません\n",
+     "no .c or .h file in folder %s\n")
 
 // Checked resources.
 TEXT(CANNOT_OPEN, "\nファイル %s をオープンできません\n",
@@ -96,6 +99,15 @@ TEXT(LEFT_OUT_COUNT, "\n%d 個のファイルを除きました\n",
      "\nfiles left out: %d\n")
 TEXT(LEFT_OUT_NAME, "  %s\n",
      "  %s\n")
+// The progress line on a terminal: the stage, the files come to and all.
+TEXT(PROGRESS_MACROS, "マクロの収集 %d/%d ファイル",
+     "gathering the macros: %d/%d files")
+TEXT(PROGRESS_REG, "登録処理 %d/%d ファイル",
+     "registration pass: %d/%d files")
+TEXT(PROGRESS_REF, "参照処理 %d/%d ファイル",
+     "reference pass: %d/%d files")
+TEXT(PROGRESS_REPORTS, "レポートを出力しています",
+     "writing the reports")
 
 // Scanner.
 TEXT(SRC_ERROR, "\n%s %d : ソースにエラーがあります. %s\n",

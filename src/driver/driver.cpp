@@ -22,6 +22,8 @@
 #include "base/arena.h"
 #include "base/jobs.h"
 #include "base/path.h"
+#include "base/progress.h"
+#include "driver/folder.h"
 #include "driver/listfile.h"
 #include "driver/options.h"
 #include "base/texts.h"
@@ -105,7 +107,7 @@ static void DRV_WalkArgs(Run &run, int argc, char **argv)
         else if (arg[0] == '-')
             OPT_Set(run.settings, run.input, arg + 1);
         else
-            run.input.AddFile(arg);
+            FOLDER_AddInput(run.input, arg);
     }
 }
 
@@ -637,6 +639,29 @@ static void DRV_ChooseThreads(const Run &run)
         JOB_SetThreads(1);
 }
 
+// Whether two descriptors write to one file, a terminal among them (its
+// node under /dev/pts, however it was opened).
+static bool DRV_SameFile(int a, int b)
+{
+    struct stat sa, sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The progress line wants standard error a terminal of its own: the
+// messages, or the reports without -o, written to that terminal too would
+// tear it, and a dumb terminal cannot erase it.
+static bool DRV_ProgressShown(const Run &run)
+{
+    if (!isatty(STDERR_FILENO))
+        return false;
+    const char *term = getenv("TERM");
+    if (term && strcmp(term, "dumb") == 0)
+        return false;
+    if (DRV_SameFile(fileno(run.msgFp), STDERR_FILENO))
+        return false;
+    return !run.settings.outPath.empty() || !DRV_SameFile(STDOUT_FILENO, STDERR_FILENO);
+}
+
 static void DRV_TraceFiles(Run &run)
 {
     int n = 0;
@@ -671,6 +696,7 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     DRV_ScanOnMainThread(run);
     if (run.settings.dbgFlg && left.tries == 0)
         DRV_TraceFiles(run);
+    PROG_Start(DRV_ProgressShown(run));
 
     nameDb.keepUses = !run.settings.dbPath.empty() || !run.settings.htmlPath.empty();
     DRV_RunPasses(run, left);
@@ -679,6 +705,7 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     // The graph is drawn from the trees as they were written.
     bool dot = !run.settings.dotPath.empty();
     ShownGraph shown;
+    PROG_Stage(TXT_PROGRESS_REPORTS, 0);
     DRV_WriteReports(run, dot ? &shown : nullptr);
     if (dot) {
         FILE *fp = run.outputs.Create(run.settings.dotPath);
@@ -695,6 +722,7 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     run.outputs.Install();
     if (run.msgFp != stdout)
         CHK_Written(run.msgFp, msgPath.c_str(), Fatal::STDERR);
+    PROG_End();
     // The reports are whole, but of fewer files than the list named.
     return left.files.empty() ? 0 : 3;
 }
@@ -736,6 +764,7 @@ static const char *DRV_Hint(const Run &run, const Fatal &end, FILE *to)
 // is written, and its status returned.
 static int DRV_End(Run &run, const Fatal &end)
 {
+    PROG_End();
     DRV_SettleOutputs(run, end);
     FILE *to = end.to == Fatal::STDOUT ? stdout : end.to == Fatal::STDERR ? stderr : run.msgFp;
     fputs(end.Message(), to);

@@ -11,6 +11,7 @@
 #include "base/instream.h"
 #include "base/arena.h"
 #include "driver/driver.h"
+#include "driver/folder.h"
 #include "base/encoding.h"
 #include "driver/options.h"
 #include "base/texts.h"
@@ -162,7 +163,7 @@ void LIST_Line(ListReader &r, char *line)
         } else {
             switch (r.state) {
             case IN_FILES:
-                r.run.input.AddFile(CHK_Strdup(tok));
+                FOLDER_AddInput(r.run.input, CHK_Strdup(tok));
                 break;
             case IN_WORDS:
                 if (known.nameCnt < NAME_WORD_MAX && !NAME_Known(tok))

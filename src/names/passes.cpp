@@ -22,6 +22,7 @@
 #include "base/encoding.h"
 #include "base/follower.h"
 #include "base/jobs.h"
+#include "base/progress.h"
 #include "base/run_input.h"
 #include "base/settings.h"
 #include "base/texts.h"
@@ -465,8 +466,20 @@ private:
 };
 }
 
+// The files of a pass, all that the progress line counts to.
+static int FileCount(const FileNode *files)
+{
+    int n = 0;
+    for (const FileNode *f = files; f; f = f->next)
+        n++;
+    return n;
+}
+
+// Each file as the pass comes to it: its line, and one more on the
+// progress line of a terminal.
 static void RegisterProgress()
 {
+    PROG_Step();
     if (scan.settings->progFlg)
         fprintf(scan.msgFp, TXT_REG_START, ENC_Out(scan.curFile));
 }
@@ -825,6 +838,7 @@ static void GatherMacros(FileNode *files, const std::vector<std::string> &rules)
     nameDb.macros = std::make_unique<MacroTable>();
     std::vector<FileNode *> list = FILE_Array(files);
     std::vector<MacroFile> read(list.size());
+    PROG_Stage(TXT_PROGRESS_MACROS, static_cast<int>(list.size()));
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
                 std::string text;
@@ -836,7 +850,10 @@ static void GatherMacros(FileNode *files, const std::vector<std::string> &rules)
                 }
                 MACRO_Read(text, read[i]);
             },
-            [&](int i, JobEnd &) { MACRO_Take(*nameDb.macros, read[i]); });
+            [&](int i, JobEnd &) {
+                MACRO_Take(*nameDb.macros, read[i]);
+                PROG_Step();
+            });
     // The user's, where the sources define none of the name.
     for (const std::string &rule : rules) {
         MacroFile given;
@@ -858,6 +875,7 @@ std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *
         GatherMacros(files, settings.macroRules);
     }
     NAME_StartLog();
+    PROG_Stage(TXT_PROGRESS_REG, FileCount(files));
     bool inTurn = settings.dbgFlg || !JOB_Spread();
     bool traced = settings.dbgFlg && !settings.keepGoingFlg;
     if (inTurn && !traced && (settings.keepGoingFlg || settings.lenientFlg))
@@ -1110,6 +1128,7 @@ struct FoundRec {
 // in turn.
 static void ReferenceProgress()
 {
+    PROG_Step();
     if (scan.settings->progFlg)
         fprintf(scan.msgFp, TXT_REF_START, ENC_Out(scan.curFile));
 }
@@ -1159,6 +1178,7 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
         ~MacrosFreed() { nameDb.macros.reset(); }
     } freed;
     ScanFile(settings, msgFp, nullptr);
+    PROG_Stage(TXT_PROGRESS_REF, FileCount(files));
     if (scan.settings->dbgFlg || !JOB_Spread()) {
         int i = 0;
         for (FileNode *f = files; f; f = f->next, i++) {

@@ -3,6 +3,9 @@
 # functions that call each other in cycles and diamonds:
 #  - the call tree cut by --depth=N holds exactly the lines of the whole
 #    tree up to level N (the mark of a cut line aside), numbers and all;
+#  - a callers tree cut by --depth=N shows every name that the whole one
+#    shows up to level N (it expands each name at its shallowest level,
+#    so it may show more: callers_check.sh checks them all);
 #  - level 1 of each callers tree lists the parents that the relationship
 #    report gives the name, in its order;
 #  - the DOT graph has a node for each name the trees showed, and Graphviz
@@ -66,9 +69,17 @@ upto() {
       if (max < 0 || level <= max) print
     }'
 }
+# The names of tree lines read from standard input, sorted.
+names() {
+  awk 'index($0, " : ") {
+    rest = substr($0, index($0, " : ") + 11)
+    sub(/^[ |]*(\|--)?/, "", rest)
+    split(rest, w, " "); print w[2] }' | sort -u
+}
 for n in 1 3; do
   cmp -s <(upto full.T01 "$n") <(upto cut$n.T01 -1) || bad "--depth=$n: T01 is not the whole tree's levels up to $n"
-  cmp -s <(upto full.T06 "$n") <(upto cut$n.T06 -1) || bad "--depth=$n: T06 is not the whole trees' levels up to $n"
+  comm -23 <(upto full.T06 "$n" | names) <(utf8 cut$n.T06 | names) | grep -q . &&
+    bad "--depth=$n: T06 leaves out names that the whole trees show up to level $n"
   grep -q '(以下略)' <(utf8 cut$n.T01) || bad "--depth=$n: no line marks its children left out"
   cmp -s full.T02 cut$n.T02 || bad "--depth=$n: T02 changed"
 done

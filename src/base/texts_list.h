@@ -257,6 +257,9 @@ TEXT(CALLERS_SEEN, " (既出)",
      " (above)")
 TEXT(CALLERS_CYCLE, " (循環)",
      " (cycle)")
+// With --depth, a line of a name expanded at a shallower level further down.
+TEXT(CALLERS_BELOW, " (後出)",
+     " (below)")
 // With --real, a caller that only names the name (a callback, a table).
 TEXT(CALLERS_NAMED, " (参照のみ)",
      " (named only)")

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <climits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -20,12 +22,17 @@
 // name and its marks.  Level 1 holds the parents of the name at level 0,
 // exactly as the relationship report lists them; each name is expanded
 // once in its tree, and a later line of it says where it stands: above,
-// or on the way down to it (a cycle, which ends there).
+// or on the way down to it (a cycle, which ends there).  With --depth a
+// name is expanded at its shallowest level, so that the cut tree shows
+// every name within its levels; a line of it deeper than that says that
+// its callers are shown below.
 
 namespace {
 struct CallersWalk {
     std::unordered_set<const SymRec *> expanded;
     std::unordered_set<const SymRec *> onPath;
+    // With --depth: the shallowest level of each name within the cut.
+    std::unordered_map<const SymRec *, int> shallowest;
 };
 }
 
@@ -39,23 +46,31 @@ template <class Visit> static void ForEachParent(const SymRec *r, Visit visit)
 
 static bool HasParent(const SymRec *r) { return r->callers != nullptr; }
 
-// Below the last level shown, the names are taken as expanded where the
-// whole tree would expand them, with no line: a line of the cut tree is
-// the line of the whole tree.  The walk keeps its own stack, as the tree
-// above may be far deeper than the lines shown.
-static void ExpandBelow(CallersWalk &walk, const SymRec *top)
+// Breadth first from the name at level 0, down to the last level shown.
+static void MeasureLevels(CallersWalk &walk, const SymRec *top)
 {
-    std::vector<const LinkNode *> pending{top->callers};
-    while (!pending.empty()) {
-        const LinkNode *l = pending.back();
-        if (!l) {
-            pending.pop_back();
-            continue;
-        }
-        pending.back() = l->next;
-        if (IsLastLink(l) && walk.expanded.insert(l->rec).second)
-            pending.push_back(l->rec->callers);
+    std::vector<const SymRec *> level{top}, next;
+    walk.shallowest[top] = 0;
+    for (int depth = 1; depth <= reports.depthCut && !level.empty(); depth++) {
+        for (const SymRec *r : level)
+            ForEachParent(r, [&](const LinkNode *l) {
+                if (walk.shallowest.emplace(l->rec, depth).second)
+                    next.push_back(l->rec);
+            });
+        level.swap(next);
+        next.clear();
     }
+}
+
+// The mark of a line of r that is not expanded, null for the line that is.
+static const char *SeenMark(const CallersWalk &walk, const SymRec *r, int level)
+{
+    if (walk.onPath.count(r))
+        return TXT_CALLERS_CYCLE;
+    if (walk.expanded.count(r))
+        return TXT_CALLERS_SEEN;
+    auto at = walk.shallowest.find(r);
+    return at != walk.shallowest.end() && at->second < level ? TXT_CALLERS_BELOW : nullptr;
 }
 
 // With --real, the users of r that only name it: none of their uses calls.
@@ -71,11 +86,10 @@ static std::unordered_set<const SymRec *> NamingOnly(const SymRec *r)
 
 static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreSiblings, const SymRec *below, bool named)
 {
-    bool repeat = walk.expanded.count(r) != 0;
+    const char *seen = SeenMark(walk, r, level);
     bool cut = level >= reports.depthCut;
     TREE_WriteLineHead(r, r->group > 0, level);
-    const char *more = repeat ? (walk.onPath.count(r) ? TXT_CALLERS_CYCLE : TXT_CALLERS_SEEN)
-                              : cut && HasParent(r) ? TXT_DEPTH_MORE : nullptr;
+    const char *more = seen ? seen : cut && HasParent(r) ? TXT_DEPTH_MORE : nullptr;
     std::string marks;
     if (named) {
         marks = std::string(TXT_CALLERS_NAMED) + (more ? more : "");
@@ -88,13 +102,11 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
         if (below)
             reports.shown->Line(r, below);
     }
-    if (repeat)
+    if (seen)
         return;
     walk.expanded.insert(r);
     TREE_SetSegment(level, moreSiblings ? "|  " : "   ");
-    if (cut) {
-        ExpandBelow(walk, r);
-    } else {
+    if (!cut) {
         walk.onPath.insert(r);
         std::unordered_set<const SymRec *> naming;
         if (reports.settings->realFlg)
@@ -125,6 +137,8 @@ static void WriteCallersAll()
             continue;
         }
         CallersWalk walk;
+        if (reports.depthCut != INT_MAX)
+            MeasureLevels(walk, r);
         WriteCallersNode(walk, r, 0, false, nullptr, false);
     }
     OUT_Char('\n');

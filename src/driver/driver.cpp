@@ -28,6 +28,7 @@
 #include "names/passes.h"
 #include "names/tree.h"
 #include "report/callers.h"
+#include "report/answers.h"
 #include "report/calltree.h"
 #include "report/database.h"
 #include "report/dot.h"
@@ -113,6 +114,7 @@ static void DRV_CheckWork(RunInput &input)
 {
     if (!input.fileList)
         FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_NO_INPUT);
+    input.rootsNamed = input.rootCnt > 0;
     if (input.rootCnt == 0)
         input.rootTbl[input.rootCnt++] = CHK_Strdup("main");
     else if (input.rootCnt >= ROOT_MAX)
@@ -182,11 +184,22 @@ static void DRV_TakeOut(Run &run, LeftOut &left, std::vector<int> &place, const 
     place.swap(kept);
 }
 
+// A run that asks a question answers it: with -o in .T06 beside the
+// reports, else alone on standard output.
+static bool DRV_Asks(const Run &run) { return !run.input.callersNames.empty(); }
+static bool DRV_AnswersAlone(const Run &run) { return DRV_Asks(run) && run.settings.outPath.empty(); }
+
+// The call tree is one of the answers where the roots are named.
+static bool DRV_TreeAnswers(const Run &run) { return !DRV_Asks(run) || run.input.rootsNamed; }
+
 static void DRV_RunPasses(Run &run, LeftOut &left)
 {
     std::vector<int> place = DRV_DropLeftOut(run, left);
     DRV_TakeOut(run, left, place, RegisterFiles(run.input.fileList, run.settings, run.msgFp));
-    fprintf(run.msgFp, "\n");
+    // The blank line that ends the first pass's progress: none in a run
+    // that writes no progress to show its answers alone.
+    if (!DRV_AnswersAlone(run))
+        fprintf(run.msgFp, "\n");
     try {
         ReferenceFiles(run.input.fileList, run.settings, run.msgFp);
     } catch (FileLeftOut &f) {
@@ -227,7 +240,7 @@ static std::vector<std::string> DRV_ReportPaths(const Run &run, bool all = false
     if (run.settings.outPath.empty())
         return paths;
     for (const char *ext : {"T01", "T02", "T03", "T04", "T05", "T06"}) {
-        if (!all && ((ext[2] == '5' && !run.settings.splitFlg) || (ext[2] == '6' && run.input.callersNames.empty())))
+        if (!all && ((ext[2] == '5' && !run.settings.splitFlg) || (ext[2] == '6' && !DRV_Asks(run))))
             continue;
         std::string p = run.settings.outPath;
         paths.push_back(PATH_SetExt(p, ext));
@@ -497,31 +510,39 @@ struct BesideWriters {
 };
 }
 
-// shown, when there is one, gathers what the trees show.
+// The reports, and the answers to the questions asked.  shown, when
+// there is one, gathers what the trees show: with a question, its trees.
 static void DRV_WriteReports(Run &run, ShownGraph *shown)
 {
     DRV_StartReports(run);
-    reports.shown = shown;
+    bool tree = DRV_TreeAnswers(run);
+    reports.shown = tree ? shown : nullptr;
     std::string outPath = run.settings.outPath;
     int nameOnly = run.settings.nameOnlyFlg;
-    bool callers = !run.input.callersNames.empty();
+    bool asks = DRV_Asks(run);
     BesideWriters beside;
     beside.Start(run);
     if (outPath.empty()) {
+        reports.treeWritten = !asks || tree;
         WriteCallTreeDeep();
         beside.Numbered();
+        reports.shown = shown;
+        if (asks) {
+            WriteAnswers();
+            beside.Finish();
+            return;
+        }
         reports.relMask = 0;
         WriteRelationReport();
         if (run.settings.splitFlg)
             WriteFuncList();
-        if (callers)
-            WriteCallersTrees();
         beside.Finish();
         return;
     }
     DRV_OpenReport(run, outPath, "T01");
     WriteCallTreeDeep();
     beside.Numbered();
+    reports.shown = shown;
     DRV_CloseReport(run, outPath);
     DRV_OpenReport(run, outPath, "T02");
     reports.relMask = 0;
@@ -539,9 +560,9 @@ static void DRV_WriteReports(Run &run, ShownGraph *shown)
         WriteFuncList();
         DRV_CloseReport(run, outPath);
     }
-    if (callers) {
+    if (asks) {
         DRV_OpenReport(run, outPath, "T06");
-        WriteCallersTrees();
+        WriteAnswers();
         DRV_CloseReport(run, outPath);
     }
     beside.Finish();
@@ -664,6 +685,15 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     DRV_LockOutputs(run);
 
     const std::string &msgPath = run.settings.msgPath;
+    // Answers alone on standard output: the messages go to standard error,
+    // and the progress lines are left out.
+    bool alone = DRV_AnswersAlone(run);
+    if (alone)
+        run.settings.progFlg = 0;
+    if (!left.msgFp && msgPath.empty() && alone) {
+        left.msgFp = stderr;
+        left.msgFd = STDERR_FILENO;
+    }
     if (!left.msgFp)
         left.msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, &left.msgFd);
     run.msgFp = left.msgFp;

@@ -107,9 +107,9 @@ static bool NumberNode(SymRec *r, int level)
 // would number them, with no line: a number means the same with and
 // without --depth.  The walk keeps its own stack, as the tree below may
 // be far deeper than the lines shown.
-static void NumberBelow(SymRec *top)
+static void NumberBelow(LinkNode *uses)
 {
-    std::vector<LinkNode *> pending{top->callees};
+    std::vector<LinkNode *> pending{uses};
     while (!pending.empty()) {
         LinkNode *c = pending.back();
         if (!c) {
@@ -293,7 +293,7 @@ void WalkTreeNode(TreeRows &t, LinkNode *link, int level, const SymRec *user)
     if (!hidden)
         SetSegmentIn(t.prefix, level, link->next ? "|  " : "   ");
     if (cut)
-        NumberBelow(r);
+        NumberBelow(r->callees);
     else
         for (LinkNode *c = r->callees; c; c = c->next)
             if (IsFollowed(c))
@@ -337,6 +337,11 @@ void FormatPiece(const TreeRows &t, const TreePiece &piece)
 // drawing stays: the walk may go on.
 void WritePieces(TreeRows &t)
 {
+    if (!reports.treeWritten) {
+        t.rows.clear();
+        t.pieces.clear();
+        return;
+    }
     OUT_Drain();
     std::vector<OutText> texts(t.pieces.size());
     JOB_Run(static_cast<int>(t.pieces.size()),
@@ -361,9 +366,22 @@ void WriteRows(TreeRows &t)
 }
 }
 
+// A tree that no one reads numbers its names all the same, as the whole
+// tree would: the answers show the numbers.  No line, so no depth limit.
+static void NumberTree(SymRec *r)
+{
+    NumberNode(r, 0);
+    NumberBelow(r->callees);
+}
+
+// Whether the lines of the tree go anywhere: the report, the site, the graph.
+static bool TreeLinesRead() { return reports.treeWritten || reports.site || reports.shown; }
+
 void WriteCallTree()
 {
-    OUT_Str(TXT_TREE_HEADING);
+    bool written = reports.treeWritten;
+    if (written)
+        OUT_Str(TXT_TREE_HEADING);
     reports.groupCnt = 0;
     TreeRows t;
     t.Clear();
@@ -373,11 +391,12 @@ void WriteCallTree()
         // A "+" entry continues the open group; with none open yet it
         // opens one, since group 0 would mean "never numbered".
         if (entry[0] == '+' && reports.groupCnt > 0) {
-            if (reports.settings->blankFlg)
+            if (reports.settings->blankFlg && written)
                 OUT_Char('\n');
         } else {
             reports.seqNo = 0;
-            OUT_Format(TXT_GROUP_HEADER, reports.groupCnt + 1, ENC_Out(reports.input->GroupTitle(reports.groupCnt)));
+            if (written)
+                OUT_Format(TXT_GROUP_HEADER, reports.groupCnt + 1, ENC_Out(reports.input->GroupTitle(reports.groupCnt)));
             reports.groupCnt++;
         }
         // A root is looked up as a name of the sources: cut as the token
@@ -388,7 +407,12 @@ void WriteCallTree()
         if (reports.site)
             reports.site->rootLine.push_back(r ? static_cast<int>(reports.site->lines.size()) : SiteTree::MISSING);
         if (!r) {
-            fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(key.c_str()));
+            if (written)
+                fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(key.c_str()));
+            continue;
+        }
+        if (!TreeLinesRead()) {
+            NumberTree(r);
             continue;
         }
         LinkNode root = {r, nullptr, true, false};
@@ -404,6 +428,7 @@ void WriteCallTree()
         if (reports.site && reports.site->rootLine.back() == static_cast<int>(reports.site->lines.size()))
             reports.site->rootLine.back() = SiteTree::HIDDEN;   // -f showed no line of it
     }
-    OUT_Char('\n');
+    if (written)
+        OUT_Char('\n');
     OUT_Drain();
 }

@@ -1,0 +1,5 @@
+// The answers to the questions a run asks (--callers): with -o in .T06,
+// else alone on standard output.
+#pragma once
+
+void WriteAnswers();

@@ -26,7 +26,7 @@ struct RunInput {
     FileNode **fileTail = &fileList;
     const char *rootTbl[ROOT_MAX] = {};
     int rootCnt = 0;
-    bool rootsNamed = false;   // -r or a list file named them (else main alone)
+    bool rootsNamed = false;   // -r named one: its tree is one of a question's answers
     const char *groupTitleTbl[GROUP_SLOTS] = {};
     const char *groupFileTbl[GROUP_SLOTS] = {};
     int groupCnt = 0;   // groups the list files opened

@@ -114,7 +114,6 @@ static void DRV_CheckWork(RunInput &input)
 {
     if (!input.fileList)
         FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_NO_INPUT);
-    input.rootsNamed = input.rootCnt > 0;
     if (input.rootCnt == 0)
         input.rootTbl[input.rootCnt++] = CHK_Strdup("main");
     else if (input.rootCnt >= ROOT_MAX)

@@ -50,6 +50,7 @@ void OPT_Usage() { throw Fatal{0, OPT_UsageText()}; }
 
 static void OPT_AddRoot(RunInput &input, const char *name)
 {
+    input.rootsNamed = true;
     if (input.rootCnt < ROOT_MAX)
         input.rootTbl[input.rootCnt++] = CHK_Strdup(name);
 }

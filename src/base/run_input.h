@@ -33,6 +33,8 @@ struct RunInput {
     // --callers: the names whose callers trees are written, in order, cut
     // as the roots are.
     std::vector<std::string> callersNames;
+    // --uses: the names whose use sites are written, in order.
+    std::vector<std::string> usesNames;
     // The configuration files looked for, in order, and whether each was
     // read (--help tells them).
     std::vector<std::pair<std::string, bool>> configFiles;

@@ -264,6 +264,10 @@ TEXT(CALLERS_BELOW, " (後出)",
 TEXT(CALLERS_NAMED, " (参照のみ)",
      " (named only)")
 
+// Use sites (--uses): a name used nowhere.
+TEXT(NO_USES, "\n%s の使用箇所はありません\n",
+     "\nno use of %s\n")
+
 // The DOT graph: its warning, and its legend by kind (as KIND_MARK).
 TEXT(DOT_BIG, "--dot: グラフのノードは %d 個です. --depth か -r で描ける大きさにできます\n",
      "--dot: the graph has %d nodes; --depth or -r keeps it drawable\n")

@@ -185,7 +185,7 @@ static void DRV_TakeOut(Run &run, LeftOut &left, std::vector<int> &place, const 
 
 // A run that asks a question answers it: with -o in .T06 beside the
 // reports, else alone on standard output.
-static bool DRV_Asks(const Run &run) { return !run.input.callersNames.empty(); }
+static bool DRV_Asks(const Run &run) { return !run.input.callersNames.empty() || !run.input.usesNames.empty(); }
 static bool DRV_AnswersAlone(const Run &run) { return DRV_Asks(run) && run.settings.outPath.empty(); }
 
 // The call tree is one of the answers where the roots are named.
@@ -701,7 +701,7 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     if (run.settings.dbgFlg && left.tries == 0)
         DRV_TraceFiles(run);
 
-    nameDb.keepUses = !run.settings.dbPath.empty() || !run.settings.htmlPath.empty();
+    nameDb.keepUses = !run.settings.dbPath.empty() || !run.settings.htmlPath.empty() || !run.input.usesNames.empty();
     DRV_RunPasses(run, left);
     // Only the files read count: a file left out widens nothing.
     DRV_WidenFileColumn(run);

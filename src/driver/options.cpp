@@ -117,7 +117,8 @@ static const char *OPT_Value(const char *text, const char *name)
 }
 
 static const char *const valueOptions[] = {"input-encoding", "output-encoding", "lang", "max-depth", "jobs",
-                                           "dot", "callers", "depth", "dot-cluster", "db", "html", "macro"};
+                                           "dot", "callers", "depth", "dot-cluster", "db", "html", "macro",
+                                           "uses"};
 
 // A number from lo to hi, all of the value.
 static int OPT_Number(const char *v, long lo, long hi, const char *typed)
@@ -270,6 +271,10 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         if (!*v)
             OPT_Error(typed);
         input.callersNames.push_back(v);
+    } else if ((v = OPT_Value(text, "uses"))) {
+        if (!*v)
+            OPT_Error(typed);
+        input.usesNames.push_back(v);
     } else {
         OPT_Error(typed);
     }

@@ -57,7 +57,10 @@ lines() {
 for n in 1 2 3 5; do
   args=()
   for x in "${asked[@]}"; do args+=(--callers="$x"); done
-  ./nrxt -Y -Ocut$n --db=cut$n.db --depth=$n "${args[@]}" $files > cut$n.out 2>&1 || bad "--depth=$n: status $?"
+  # main has no caller: the question found nothing, and the status says so.
+  ./nrxt -Y -Ocut$n --db=cut$n.db --depth=$n "${args[@]}" $files > cut$n.out 2>&1
+  st=$?
+  [ $st = 4 ] || bad "--depth=$n: status $st, not 4"
   for x in "${asked[@]}"; do
     lines cut$n.T06 "$x" > tree
     [ -s tree ] || { bad "--depth=$n: no tree of $x"; continue; }

@@ -189,6 +189,9 @@ TEXT(GROUP_HEADER, "\nGroup%4d\t%s\n",
      "\nGroup%4d\t%s\n")
 TEXT(ROOT_MISSING, "\n%s() がありません\n",
      "\n%s() not found\n")
+// After a name not found that was asked for: the names nearest in spelling.
+TEXT(NAMES_NEAR, "もしかして %s ですか?\n",
+     "did you mean %s?\n")
 TEXT(TREE_TOO_DEEP, "関数の呼出関係が深すぎます. treeを分割してください.\n",
      "the call tree is too deep. split the tree.\n")
 // The mark of a line whose children --depth left out.

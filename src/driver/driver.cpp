@@ -664,6 +664,10 @@ static void DRV_TraceFiles(Run &run)
         fprintf(run.msgFp, TXT_FILE_TRACE, ++n, ENC_Out(f->name));
 }
 
+// The status of a run whose question found nothing: a name not registered,
+// no caller, no use.
+constexpr int DRV_FOUND_NOTHING = 4;
+
 static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *programPath)
 {
     CHK_GuardStdStreams();
@@ -724,7 +728,10 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     run.outputs.Install();
     if (run.msgFp != stdout)
         CHK_Written(run.msgFp, msgPath.c_str(), Fatal::STDERR);
-    // The reports are whole, but of fewer files than the list named.
+    // A question that found nothing tells it first; else the reports are
+    // whole, but of fewer files than the list named.
+    if (reports.foundNothing)
+        return DRV_FOUND_NOTHING;
     return left.files.empty() ? 0 : 3;
 }
 

@@ -12,6 +12,7 @@
 #include "base/fatal.h"
 #include "base/texts.h"
 #include "names/tree.h"
+#include "report/asked.h"
 #include "report/calltree.h"
 #include "report/primitives.h"
 #include "report/shown_graph.h"
@@ -128,14 +129,14 @@ static void WriteCallersAll()
     int k = 0;
     for (const std::string &name : reports.input->callersNames) {
         OUT_Format(TXT_CALLERS_HEADER, ++k, ENC_Out(name.c_str()));
-        // Looked up as the roots are: cut as the token reader cuts names.
-        std::string key(name.c_str(), strnlen(name.c_str(), TOK_MAX));
-        OUT_Drain();   // the lookup and its message may go to the same stream
-        SymRec *r = TREE_Find(key);
+        AskedName asked = ASK_Lookup(name.c_str());
+        SymRec *r = asked.rec;
         if (!r) {
-            fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(key.c_str()));
+            ASK_TellMissing(asked, true);
+            reports.foundNothing = true;
             continue;
         }
+        reports.foundNothing |= !HasParent(r);
         CallersWalk walk;
         if (reports.depthCut != INT_MAX)
             MeasureLevels(walk, r);

@@ -14,6 +14,7 @@
 #include "base/jobs.h"
 #include "base/texts.h"
 #include "names/tree.h"
+#include "report/asked.h"
 #include "report/primitives.h"
 #include "report/shown_graph.h"
 #include "report/site_tree.h"
@@ -399,16 +400,14 @@ void WriteCallTree()
                 OUT_Format(TXT_GROUP_HEADER, reports.groupCnt + 1, ENC_Out(reports.input->GroupTitle(reports.groupCnt)));
             reports.groupCnt++;
         }
-        // A root is looked up as a name of the sources: cut as the token
-        // reader cuts them.
-        std::string key(name, strnlen(name, TOK_MAX));
-        OUT_Drain();   // the lookup and its message may go to the same stream
-        SymRec *r = TREE_Find(key);
+        AskedName asked = ASK_Lookup(name);
+        SymRec *r = asked.rec;
         if (reports.site)
             reports.site->rootLine.push_back(r ? static_cast<int>(reports.site->lines.size()) : SiteTree::MISSING);
         if (!r) {
+            // Names are suggested for the roots named, not for main by default.
             if (written)
-                fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(key.c_str()));
+                ASK_TellMissing(asked, reports.input->rootsNamed || reports.input->groupCnt > 0);
             continue;
         }
         if (!TreeLinesRead()) {

@@ -53,6 +53,7 @@ struct ReportRun {
     // A question's run writes the call tree only where it is one of the
     // answers; else the tree only numbers the names.
     bool treeWritten = true;
+    bool foundNothing = false;   // a question found no name, caller or use: the run's status says so
 
     // The leads of parent and child lines, formatted once per run rather
     // than once per line: [same file] for parents, [child mark][same file]

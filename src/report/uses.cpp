@@ -112,15 +112,18 @@ void WriteUseSites()
     for (const std::string &text : reports.input->usesNames) {
         AskedName asked = ASK_Lookup(text.c_str());
         if (!asked.rec) {
-            ASK_TellMissing(asked);
+            ASK_TellMissing(asked, true);
+            reports.foundNothing = true;
             continue;
         }
         std::vector<UseLine> lines = USE_Lines(asked);
         for (const UseLine &u : lines)
             WriteUseLine(u);
         OUT_Drain();
-        if (lines.empty())
+        if (lines.empty()) {
             fprintf(reports.msgFp, TXT_NO_USES, ENC_Out(asked.name.c_str()));
+            reports.foundNothing = true;
+        }
     }
     OUT_Drain();
 }

@@ -192,6 +192,14 @@ TEXT(ROOT_MISSING, "\n%s() がありません\n",
 // After a name not found that was asked for: the names nearest in spelling.
 TEXT(NAMES_NEAR, "もしかして %s ですか?\n",
      "did you mean %s?\n")
+// A name qualified by a file ("file.c:name") that does not choose one of
+// its definitions.
+TEXT(NOT_DEFINED_IN, "\n%s は %s で定義されていません (定義: %s)\n",
+     "\n%s is not defined in %s (defined in %s)\n")
+TEXT(NO_DEFINITION, "\n%s には定義がありません\n",
+     "\n%s has no definition\n")
+TEXT(SEVERAL_FILES, "\n%s: %s に合うファイルがいくつもあります (%s)\n",
+     "\n%s: several files fit %s (%s)\n")
 TEXT(TREE_TOO_DEEP, "関数の呼出関係が深すぎます. treeを分割してください.\n",
      "the call tree is too deep. split the tree.\n")
 // The mark of a line whose children --depth left out.

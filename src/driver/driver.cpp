@@ -29,6 +29,7 @@
 #include "names/tree.h"
 #include "report/callers.h"
 #include "report/answers.h"
+#include "report/asked.h"
 #include "report/calltree.h"
 #include "report/database.h"
 #include "report/dot.h"
@@ -186,6 +187,18 @@ static void DRV_TakeOut(Run &run, LeftOut &left, std::vector<int> &place, const 
 // A run that asks a question answers it: with -o in .T06 beside the
 // reports, else alone on standard output.
 static bool DRV_Asks(const Run &run) { return !run.input.callersNames.empty() || !run.input.usesNames.empty(); }
+// A name qualified by its file is answered from the use sites.
+static bool DRV_AsksOfADefinition(const Run &run)
+{
+    for (int i = 0; i < run.input.rootCnt; i++)
+        if (ASK_Qualified(run.input.rootTbl[i]))
+            return true;
+    for (const auto *names : {&run.input.callersNames, &run.input.usesNames})
+        for (const std::string &n : *names)
+            if (ASK_Qualified(n.c_str()))
+                return true;
+    return false;
+}
 static bool DRV_AnswersAlone(const Run &run) { return DRV_Asks(run) && run.settings.outPath.empty(); }
 
 // The call tree is one of the answers where the roots are named.
@@ -705,7 +718,8 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     if (run.settings.dbgFlg && left.tries == 0)
         DRV_TraceFiles(run);
 
-    nameDb.keepUses = !run.settings.dbPath.empty() || !run.settings.htmlPath.empty() || !run.input.usesNames.empty();
+    nameDb.keepUses = !run.settings.dbPath.empty() || !run.settings.htmlPath.empty() || !run.input.usesNames.empty() ||
+                      DRV_AsksOfADefinition(run);
     DRV_RunPasses(run, left);
     // Only the files read count: a file left out widens nothing.
     DRV_WidenFileColumn(run);

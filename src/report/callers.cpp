@@ -29,7 +29,14 @@
 // its callers are shown below.
 
 namespace {
+// A line below a name: its user, and whether that only names it (--real).
+struct Parent {
+    SymRec *rec;
+    bool named;
+};
+
 struct CallersWalk {
+    const AskedName *root;   // the name at level 0, and the definition asked for
     std::unordered_set<const SymRec *> expanded;
     std::unordered_set<const SymRec *> onPath;
     // With --depth: the shallowest level of each name within the cut.
@@ -46,22 +53,6 @@ template <class Visit> static void ForEachParent(const SymRec *r, Visit visit)
 }
 
 static bool HasParent(const SymRec *r) { return r->callers != nullptr; }
-
-// Breadth first from the name at level 0, down to the last level shown.
-static void MeasureLevels(CallersWalk &walk, const SymRec *top)
-{
-    std::vector<const SymRec *> level{top}, next;
-    walk.shallowest[top] = 0;
-    for (int depth = 1; depth <= reports.depthCut && !level.empty(); depth++) {
-        for (const SymRec *r : level)
-            ForEachParent(r, [&](const LinkNode *l) {
-                if (walk.shallowest.emplace(l->rec, depth).second)
-                    next.push_back(l->rec);
-            });
-        level.swap(next);
-        next.clear();
-    }
-}
 
 // The mark of a line of r that is not expanded, null for the line that is.
 static const char *SeenMark(const CallersWalk &walk, const SymRec *r, int level)
@@ -85,11 +76,58 @@ static std::unordered_set<const SymRec *> NamingOnly(const SymRec *r)
     return naming;
 }
 
+// The users of a name qualified by a file: those with a use that may be
+// of the definition asked for, in the order of T02.
+static std::vector<Parent> ChosenParents(const AskedName &root)
+{
+    std::unordered_map<const SymRec *, bool> calls;   // one of those uses calls it
+    for (const UseSite &u : nameDb.uses)
+        if (u.used == root.rec && ASK_UseOf(root, u.file))
+            calls[u.user] |= !u.ref;
+    std::vector<Parent> parents;
+    ForEachParent(root.rec, [&](const LinkNode *l) {
+        auto it = calls.find(l->rec);
+        if (it != calls.end())
+            parents.push_back({l->rec, reports.settings->realFlg && !it->second});
+    });
+    return parents;
+}
+
+// The lines below r at level.
+static std::vector<Parent> ParentsOf(const CallersWalk &walk, const SymRec *r, int level)
+{
+    if (level == 0 && walk.root->defFile)
+        return ChosenParents(*walk.root);
+    std::unordered_set<const SymRec *> naming;
+    if (reports.settings->realFlg)
+        naming = NamingOnly(r);
+    std::vector<Parent> parents;
+    ForEachParent(r, [&](const LinkNode *l) { parents.push_back({l->rec, naming.count(l->rec) != 0}); });
+    return parents;
+}
+
+// Breadth first from the name at level 0, down to the last level shown.
+static void MeasureLevels(CallersWalk &walk, const SymRec *top)
+{
+    std::vector<const SymRec *> level{top}, next;
+    walk.shallowest[top] = 0;
+    for (int depth = 1; depth <= reports.depthCut && !level.empty(); depth++) {
+        for (const SymRec *r : level)
+            for (const Parent &p : ParentsOf(walk, r, depth - 1))
+                if (walk.shallowest.emplace(p.rec, depth).second)
+                    next.push_back(p.rec);
+        level.swap(next);
+        next.clear();
+    }
+}
+
 static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreSiblings, const SymRec *below, bool named)
 {
     const char *seen = SeenMark(walk, r, level);
     bool cut = level >= reports.depthCut;
-    TREE_WriteLineHead(r, r->group > 0, level);
+    bool chosen = level == 0 && walk.root->defFile;
+    TREE_WriteLineHead(r, chosen ? walk.root->defFile : r->file, chosen ? walk.root->defLine : r->line, r->group > 0,
+                       level);
     const char *more = seen ? seen : cut && HasParent(r) ? TXT_DEPTH_MORE : nullptr;
     std::string marks;
     if (named) {
@@ -109,15 +147,9 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
     TREE_SetSegment(level, moreSiblings ? "|  " : "   ");
     if (!cut) {
         walk.onPath.insert(r);
-        std::unordered_set<const SymRec *> naming;
-        if (reports.settings->realFlg)
-            naming = NamingOnly(r);
-        ForEachParent(r, [&](const LinkNode *l) {
-            const LinkNode *next = l->next;
-            while (next && !IsLastLink(next))
-                next = next->next;
-            WriteCallersNode(walk, l->rec, level + 1, next != nullptr, r, naming.count(l->rec) != 0);
-        });
+        std::vector<Parent> parents = ParentsOf(walk, r, level);
+        for (size_t i = 0; i < parents.size(); i++)
+            WriteCallersNode(walk, parents[i].rec, level + 1, i + 1 < parents.size(), r, parents[i].named);
         walk.onPath.erase(r);
     }
     TREE_WriteGap(level);
@@ -131,13 +163,14 @@ static void WriteCallersAll()
         OUT_Format(TXT_CALLERS_HEADER, ++k, ENC_Out(name.c_str()));
         AskedName asked = ASK_Lookup(name.c_str());
         SymRec *r = asked.rec;
-        if (!r) {
+        if (asked.found != AskedName::FOUND) {
             ASK_TellMissing(asked, true);
             reports.foundNothing = true;
             continue;
         }
-        reports.foundNothing |= !HasParent(r);
         CallersWalk walk;
+        walk.root = &asked;
+        reports.foundNothing |= ParentsOf(walk, r, 0).empty();
         if (reports.depthCut != INT_MAX)
             MeasureLevels(walk, r);
         WriteCallersNode(walk, r, 0, false, nullptr, false);

@@ -64,7 +64,7 @@ int LaterRootGroup(const char *name)
             text++;
         else
             a++;
-        if (strcmp(text, name) == 0)
+        if (strcmp(ASK_NameOf(text), name) == 0)
             return plus ? -a : a;
     }
     return 0;
@@ -132,9 +132,9 @@ static bool HasLineBelow(const SymRec *r)
     return false;
 }
 
-void TREE_WriteLineHead(const SymRec *r, bool numbered, int level)
+void TREE_WriteLineHead(const SymRec *r, const char *file, int line, bool numbered, int level)
 {
-    WriteFileColumn(r->file, r->line);
+    WriteFileColumn(file, line);
     if (numbered)
         WriteSeqField(r->group, r->seq);
     else
@@ -228,6 +228,10 @@ struct TreeRows {
     std::vector<TreePiece> pieces;
     std::string prefix;     // the drawing, kept as the walk goes
     size_t pieceBytes = 0;  // about the bytes of the piece being filled
+    // A root qualified by a file: the definition chosen, and the uses
+    // that its body makes, which stand for the root's own.
+    const AskedName *root = nullptr;
+    LinkNode *rootUses = nullptr;
 
     void Clear()
     {
@@ -293,10 +297,11 @@ void WalkTreeNode(TreeRows &t, LinkNode *link, int level, const SymRec *user)
         return;
     if (!hidden)
         SetSegmentIn(t.prefix, level, link->next ? "|  " : "   ");
+    LinkNode *uses = level == 0 && t.root ? t.rootUses : r->callees;
     if (cut)
-        NumberBelow(r->callees);
+        NumberBelow(uses);
     else
-        for (LinkNode *c = r->callees; c; c = c->next)
+        for (LinkNode *c = uses; c; c = c->next)
             if (IsFollowed(c))
                 WalkTreeNode(t, c, level + 1, r);
     // The blank drawing line after an expanded name that has siblings.
@@ -317,7 +322,10 @@ void FormatPiece(const TreeRows &t, const TreePiece &piece)
             continue;
         }
         const SymRec *r = row.rec;
-        WriteFileColumn(r->file, r->line);
+        if (row.level == 0 && t.root)
+            WriteFileColumn(t.root->defFile, t.root->defLine);
+        else
+            WriteFileColumn(r->file, r->line);
         if (row.numbered)
             WriteSeqField(row.group, row.seq);
         else
@@ -369,10 +377,32 @@ void WriteRows(TreeRows &t)
 
 // A tree that no one reads numbers its names all the same, as the whole
 // tree would: the answers show the numbers.  No line, so no depth limit.
-static void NumberTree(SymRec *r)
+static void NumberTree(SymRec *r, LinkNode *uses)
 {
     NumberNode(r, 0);
-    NumberBelow(r->callees);
+    NumberBelow(uses);
+}
+
+// The uses that the body of the definition asked for makes: those of the
+// root's callee list (in the order of the use sites, one each) made in the
+// file of that definition, copied into nodes, last marks and all.
+static LinkNode *ChosenUses(const AskedName &root, std::vector<LinkNode> &nodes)
+{
+    nodes.clear();
+    const LinkNode *l = root.rec->callees;
+    for (const UseSite &u : nameDb.uses) {
+        if (u.user != root.rec)
+            continue;
+        if (!l)
+            break;
+        if (strcmp(u.file, root.defFile) == 0)
+            nodes.push_back({l->rec, nullptr, false, l->ref});
+        l = l->next;
+    }
+    for (size_t i = 0; i + 1 < nodes.size(); i++)
+        nodes[i].next = &nodes[i + 1];
+    MarkLastLinks(nodes.empty() ? nullptr : &nodes[0]);
+    return nodes.empty() ? nullptr : &nodes[0];
 }
 
 // Whether the lines of the tree go anywhere: the report, the site, the graph.
@@ -404,14 +434,18 @@ void WriteCallTree()
         SymRec *r = asked.rec;
         if (reports.site)
             reports.site->rootLine.push_back(r ? static_cast<int>(reports.site->lines.size()) : SiteTree::MISSING);
-        if (!r) {
+        if (asked.found != AskedName::FOUND) {
             // Names are suggested for the roots named, not for main by default.
             if (written)
                 ASK_TellMissing(asked, reports.input->rootsNamed || reports.input->groupCnt > 0);
             continue;
         }
+        std::vector<LinkNode> chosen;   // lives while the root's rows do
+        t.root = asked.defFile ? &asked : nullptr;
+        t.rootUses = t.root ? ChosenUses(asked, chosen) : nullptr;
         if (!TreeLinesRead()) {
-            NumberTree(r);
+            NumberTree(r, t.root ? t.rootUses : r->callees);
+            t.root = nullptr;
             continue;
         }
         LinkNode root = {r, nullptr, true, false};
@@ -422,6 +456,7 @@ void WriteCallTree()
             tooDeep = true;
         }
         WriteRows(t);
+        t.root = nullptr;
         if (tooDeep)
             TREE_TooDeep();
         if (reports.site && reports.site->rootLine.back() == static_cast<int>(reports.site->lines.size()))

@@ -31,7 +31,7 @@ std::vector<UseLine> USE_Lines(const AskedName &asked)
     const auto &places = FilePlaces();
     std::vector<const UseSite *> sites;
     for (const UseSite &u : nameDb.uses)
-        if (u.used == asked.rec && places.count(u.file))
+        if (u.used == asked.rec && places.count(u.file) && ASK_UseOf(asked, u.file))
             sites.push_back(&u);
     auto place = [&](const UseSite *u) { return places.at(u->file).first; };
     std::stable_sort(sites.begin(), sites.end(), [&](const UseSite *a, const UseSite *b) {
@@ -111,7 +111,7 @@ void WriteUseSites()
 {
     for (const std::string &text : reports.input->usesNames) {
         AskedName asked = ASK_Lookup(text.c_str());
-        if (!asked.rec) {
+        if (asked.found != AskedName::FOUND) {
             ASK_TellMissing(asked, true);
             reports.foundNothing = true;
             continue;

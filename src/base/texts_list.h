@@ -275,6 +275,10 @@ TEXT(CALLERS_BELOW, " (後出)",
 TEXT(CALLERS_NAMED, " (参照のみ)",
      " (named only)")
 
+// --format=json in an nrxt built without its JSON library.
+TEXT(JSON_NONE, "\n--format=json: この nrxt は JSON のライブラリ (nlohmann-json3-dev) なしで作られました\n",
+     "\n--format=json: this nrxt was built without its JSON library (nlohmann-json3-dev)\n")
+
 // Use sites (--uses): a name used nowhere.
 TEXT(NO_USES, "\n%s の使用箇所はありません\n",
      "\nno use of %s\n")

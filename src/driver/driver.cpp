@@ -34,6 +34,7 @@
 #include "report/database.h"
 #include "report/dot.h"
 #include "report/filelists.h"
+#include "report/json.h"
 #include "report/funclist.h"
 #include "report/namelists.h"
 #include "report/primitives.h"
@@ -186,7 +187,10 @@ static void DRV_TakeOut(Run &run, LeftOut &left, std::vector<int> &place, const 
 
 // A run that asks a question answers it: with -o in .T06 beside the
 // reports, else alone on standard output.
-static bool DRV_Asks(const Run &run) { return !run.input.callersNames.empty() || !run.input.usesNames.empty(); }
+static bool DRV_Asks(const Run &run)
+{
+    return !run.input.callersNames.empty() || !run.input.usesNames.empty() || run.settings.jsonFlg;
+}
 // A name qualified by its file is answered from the use sites.
 static bool DRV_AsksOfADefinition(const Run &run)
 {
@@ -201,8 +205,12 @@ static bool DRV_AsksOfADefinition(const Run &run)
 }
 static bool DRV_AnswersAlone(const Run &run) { return DRV_Asks(run) && run.settings.outPath.empty(); }
 
-// The call tree is one of the answers where the roots are named.
-static bool DRV_TreeAnswers(const Run &run) { return !DRV_Asks(run) || run.input.rootsNamed; }
+// The call tree is one of the answers where the roots are named, or
+// where it is all that --format=json asks for.
+static bool DRV_TreeAnswers(const Run &run)
+{
+    return !DRV_Asks(run) || run.input.rootsNamed || (run.input.callersNames.empty() && run.input.usesNames.empty());
+}
 
 static void DRV_RunPasses(Run &run, LeftOut &left)
 {
@@ -529,13 +537,18 @@ static void DRV_WriteReports(Run &run, ShownGraph *shown)
     DRV_StartReports(run);
     bool tree = DRV_TreeAnswers(run);
     reports.shown = tree ? shown : nullptr;
+    JsonAnswers json;
+    if (run.settings.jsonFlg) {
+        json.treeAsked = tree;
+        reports.json = &json;
+    }
     std::string outPath = run.settings.outPath;
     int nameOnly = run.settings.nameOnlyFlg;
     bool asks = DRV_Asks(run);
     BesideWriters beside;
     beside.Start(run);
     if (outPath.empty()) {
-        reports.treeWritten = !asks || tree;
+        reports.treeWritten = !asks || (tree && !run.settings.jsonFlg);
         WriteCallTreeDeep();
         beside.Numbered();
         reports.shown = shown;

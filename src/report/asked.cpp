@@ -8,6 +8,7 @@
 #include "base/encoding.h"
 #include "base/texts.h"
 #include "names/tree.h"
+#include "report/json.h"
 #include "report/primitives.h"
 #include "scan/token.h"
 
@@ -213,4 +214,18 @@ void ASK_TellMissing(const AskedName &asked, bool suggest)
     if (!near.empty())
         fprintf(reports.msgFp, TXT_NAMES_NEAR,
                 ListOut<const SymRec *>(near, [](const SymRec *r) { return r->name; }).c_str());
+}
+
+JsonMissing ASK_WhyMissing(const AskedName &asked, bool suggest)
+{
+    JsonMissing why;
+    if (asked.found == AskedName::FOUND)
+        return why;
+    why.why = asked.found == AskedName::MISSING ? "suggestions" : asked.found == AskedName::NOT_IN_FILE ? "definedIn" : "fits";
+    for (const char *f : asked.files)
+        why.names.push_back(f);
+    if (asked.found == AskedName::MISSING && suggest)
+        for (const SymRec *r : ASK_Nearest(asked.name))
+            why.names.push_back(r->name);
+    return why;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct JsonMissing;
 struct SymRec;
 
 struct AskedName {
@@ -35,5 +36,8 @@ bool ASK_UseOf(const AskedName &asked, const char *file);
 // The message of a name not found, to the message stream; with suggest,
 // a name not registered is followed by those nearest in spelling.
 void ASK_TellMissing(const AskedName &asked, bool suggest);
+// What a name not found was not, for the JSON answers (with suggest, the
+// names nearest to one not registered); empty for a name found.
+JsonMissing ASK_WhyMissing(const AskedName &asked, bool suggest);
 // Up to three registered names nearest to name in spelling, nearest first.
 std::vector<const SymRec *> ASK_Nearest(const std::string &name);

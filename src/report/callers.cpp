@@ -14,6 +14,7 @@
 #include "names/tree.h"
 #include "report/asked.h"
 #include "report/calltree.h"
+#include "report/json.h"
 #include "report/primitives.h"
 #include "report/shown_graph.h"
 #include "scan/token.h"
@@ -41,7 +42,11 @@ struct CallersWalk {
     std::unordered_set<const SymRec *> onPath;
     // With --depth: the shallowest level of each name within the cut.
     std::unordered_map<const SymRec *, int> shallowest;
+    JsonTree *json = nullptr;   // --format=json: the lines gathered, not written
 };
+
+// Where a line of a name stands to the line that expands it.
+enum Seen { HERE, ABOVE, BELOW, CYCLE };
 }
 
 // The distinct users of r, each at its last node, as T02 lists them.
@@ -54,15 +59,15 @@ template <class Visit> static void ForEachParent(const SymRec *r, Visit visit)
 
 static bool HasParent(const SymRec *r) { return r->callers != nullptr; }
 
-// The mark of a line of r that is not expanded, null for the line that is.
-static const char *SeenMark(const CallersWalk &walk, const SymRec *r, int level)
+// Where a line of r at level stands to the line that expands it.
+static Seen SeenAt(const CallersWalk &walk, const SymRec *r, int level)
 {
     if (walk.onPath.count(r))
-        return TXT_CALLERS_CYCLE;
+        return CYCLE;
     if (walk.expanded.count(r))
-        return TXT_CALLERS_SEEN;
+        return ABOVE;
     auto at = walk.shallowest.find(r);
-    return at != walk.shallowest.end() && at->second < level ? TXT_CALLERS_BELOW : nullptr;
+    return at != walk.shallowest.end() && at->second < level ? BELOW : HERE;
 }
 
 // With --real, the users of r that only name it: none of their uses calls.
@@ -121,27 +126,38 @@ static void MeasureLevels(CallersWalk &walk, const SymRec *top)
     }
 }
 
+// A line of the tree: as text, or among the JSON answer's lines.
+static void WriteCallersLine(const CallersWalk &walk, SymRec *r, int level, Seen seen, bool more, bool named)
+{
+    bool chosen = level == 0 && walk.root->defFile;
+    const char *file = chosen ? walk.root->defFile : r->file;
+    int line = chosen ? walk.root->defLine : r->line;
+    if (walk.json) {
+        static const char *const seenNames[] = {nullptr, "above", "below", "cycle"};   // by Seen
+        if (level >= reports.settings->treeDepthMax)
+            TREE_TooDeep();
+        walk.json->lines.push_back({r, file, line, level, r->group, r->seq, seen == HERE, seenNames[seen], more, named});
+        return;
+    }
+    TREE_WriteLineHead(r, file, line, r->group > 0, level);
+    std::string marks = named ? TXT_CALLERS_NAMED : "";
+    marks += seen == ABOVE ? TXT_CALLERS_SEEN : seen == BELOW ? TXT_CALLERS_BELOW : seen == CYCLE ? TXT_CALLERS_CYCLE
+             : more ? TXT_DEPTH_MORE : "";
+    WriteTreeLine(r, 0, 0, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr, marks.empty() ? nullptr : marks.c_str());
+}
+
 static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreSiblings, const SymRec *below, bool named)
 {
-    const char *seen = SeenMark(walk, r, level);
+    Seen seen = SeenAt(walk, r, level);
     bool cut = level >= reports.depthCut;
-    bool chosen = level == 0 && walk.root->defFile;
-    TREE_WriteLineHead(r, chosen ? walk.root->defFile : r->file, chosen ? walk.root->defLine : r->line, r->group > 0,
-                       level);
-    const char *more = seen ? seen : cut && HasParent(r) ? TXT_DEPTH_MORE : nullptr;
-    std::string marks;
-    if (named) {
-        marks = std::string(TXT_CALLERS_NAMED) + (more ? more : "");
-        more = marks.c_str();
-    }
-    WriteTreeLine(r, 0, 0, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr, more);
+    WriteCallersLine(walk, r, level, seen, seen == HERE && cut && HasParent(r), named);
     // The caller uses the name its line stands below.
     if (reports.shown) {
         reports.shown->Line(nullptr, r);
         if (below)
             reports.shown->Line(r, below);
     }
-    if (seen)
+    if (seen != HERE)
         return;
     walk.expanded.insert(r);
     TREE_SetSegment(level, moreSiblings ? "|  " : "   ");
@@ -152,30 +168,39 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
             WriteCallersNode(walk, parents[i].rec, level + 1, i + 1 < parents.size(), r, parents[i].named);
         walk.onPath.erase(r);
     }
-    TREE_WriteGap(level);
+    if (!walk.json)
+        TREE_WriteGap(level);
 }
 
 static void WriteCallersAll()
 {
-    OUT_Str(TXT_CALLERS_HEADING);
+    JsonAnswers *json = reports.json;
+    if (!json)
+        OUT_Str(TXT_CALLERS_HEADING);
     int k = 0;
     for (const std::string &name : reports.input->callersNames) {
-        OUT_Format(TXT_CALLERS_HEADER, ++k, ENC_Out(name.c_str()));
+        if (!json)
+            OUT_Format(TXT_CALLERS_HEADER, ++k, ENC_Out(name.c_str()));
         AskedName asked = ASK_Lookup(name.c_str());
+        CallersWalk walk;
+        if (json) {
+            json->callers.push_back({name, ASK_WhyMissing(asked, true), {}});
+            walk.json = &json->callers.back();
+        }
         SymRec *r = asked.rec;
         if (asked.found != AskedName::FOUND) {
             ASK_TellMissing(asked, true);
             reports.foundNothing = true;
             continue;
         }
-        CallersWalk walk;
         walk.root = &asked;
         reports.foundNothing |= ParentsOf(walk, r, 0).empty();
         if (reports.depthCut != INT_MAX)
             MeasureLevels(walk, r);
         WriteCallersNode(walk, r, 0, false, nullptr, false);
     }
-    OUT_Char('\n');
+    if (!json)
+        OUT_Char('\n');
     OUT_Drain();
 }
 

@@ -15,6 +15,7 @@
 #include "base/texts.h"
 #include "names/tree.h"
 #include "report/asked.h"
+#include "report/json.h"
 #include "report/primitives.h"
 #include "report/shown_graph.h"
 #include "report/site_tree.h"
@@ -69,6 +70,9 @@ int LaterRootGroup(const char *name)
     }
     return 0;
 }
+
+// The JSON answers' call tree, when it is one of them.
+static JsonAnswers *JsonTreeAsked() { return reports.json && reports.json->treeAsked ? reports.json : nullptr; }
 
 // With -f a variable or macro that uses nothing has no line.
 static bool IsHidden(const SymRec *r)
@@ -341,11 +345,25 @@ void FormatPiece(const TreeRows &t, const TreePiece &piece)
     }
 }
 
+// The rows as lines of the root's JSON tree.
+void AddJsonRows(const TreeRows &t, JsonTree &tree)
+{
+    for (const TreeRow &row : t.rows) {
+        if (row.kind != TreeRow::LINE)
+            continue;
+        bool chosen = row.level == 0 && t.root;
+        tree.lines.push_back({row.rec, chosen ? t.root->defFile : row.rec->file, chosen ? t.root->defLine : row.rec->line,
+                              row.level, row.group, row.seq, row.numbered, nullptr, row.more, false});
+    }
+}
+
 // The pieces made, every one of them ended, formatted and written in
 // order, and their rows let go; with one thread, in turn here.  The
 // drawing stays: the walk may go on.
 void WritePieces(TreeRows &t)
 {
+    if (JsonAnswers *json = JsonTreeAsked())
+        AddJsonRows(t, json->groups.back().roots.back());
     if (!reports.treeWritten) {
         t.rows.clear();
         t.pieces.clear();
@@ -405,8 +423,9 @@ static LinkNode *ChosenUses(const AskedName &root, std::vector<LinkNode> &nodes)
     return nodes.empty() ? nullptr : &nodes[0];
 }
 
-// Whether the lines of the tree go anywhere: the report, the site, the graph.
-static bool TreeLinesRead() { return reports.treeWritten || reports.site || reports.shown; }
+// Whether the lines of the tree go anywhere: the report, the site, the
+// graph, the JSON answers.
+static bool TreeLinesRead() { return reports.treeWritten || reports.site || reports.shown || JsonTreeAsked(); }
 
 void WriteCallTree()
 {
@@ -428,16 +447,21 @@ void WriteCallTree()
             reports.seqNo = 0;
             if (written)
                 OUT_Format(TXT_GROUP_HEADER, reports.groupCnt + 1, ENC_Out(reports.input->GroupTitle(reports.groupCnt)));
+            if (JsonAnswers *json = JsonTreeAsked())
+                json->groups.push_back({reports.groupCnt + 1, reports.input->GroupTitle(reports.groupCnt), {}});
             reports.groupCnt++;
         }
         AskedName asked = ASK_Lookup(name);
         SymRec *r = asked.rec;
         if (reports.site)
             reports.site->rootLine.push_back(r ? static_cast<int>(reports.site->lines.size()) : SiteTree::MISSING);
+        // Names are suggested for the roots named, not for main by default.
+        bool suggest = reports.input->rootsNamed || reports.input->groupCnt > 0;
+        if (JsonAnswers *json = JsonTreeAsked())
+            json->groups.back().roots.push_back({name, ASK_WhyMissing(asked, suggest), {}});
         if (asked.found != AskedName::FOUND) {
-            // Names are suggested for the roots named, not for main by default.
             if (written)
-                ASK_TellMissing(asked, reports.input->rootsNamed || reports.input->groupCnt > 0);
+                ASK_TellMissing(asked, suggest);
             continue;
         }
         std::vector<LinkNode> chosen;   // lives while the root's rows do

@@ -54,6 +54,7 @@ struct ReportRun {
     // answers; else the tree only numbers the names.
     bool treeWritten = true;
     bool foundNothing = false;   // a question found no name, caller or use: the run's status says so
+    struct JsonAnswers *json = nullptr;   // --format=json: the answers gathered, written at the end
 
     // The leads of parent and child lines, formatted once per run rather
     // than once per line: [same file] for parents, [child mark][same file]

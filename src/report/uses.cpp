@@ -9,6 +9,7 @@
 #include "base/texts.h"
 #include "names/tree.h"
 #include "report/asked.h"
+#include "report/json.h"
 #include "report/primitives.h"
 
 // Each input file by its name, as the use sites keep it, with its place.
@@ -107,18 +108,43 @@ static void WriteUseLine(const UseLine &u)
     OUT_Char('\n');
 }
 
+// The answer for one name among the JSON answers.
+static JsonUses &JsonAnswer(const std::string &text, const AskedName &asked)
+{
+    reports.json->uses.push_back({text, ASK_WhyMissing(asked, true), asked.rec, nullptr, 0, {}});
+    JsonUses &j = reports.json->uses.back();
+    if (asked.rec) {
+        j.file = asked.defFile ? asked.defFile : asked.rec->file;
+        j.line = asked.defFile ? asked.defLine : asked.rec->line;
+    }
+    return j;
+}
+
+static JsonUse JsonSite(const UseLine &u)
+{
+    const std::string &text = USE_Text(u.file, u.line);
+    JsonUse j = {u.file, u.line, u.user, std::string(), u.calls};
+    ENC_AppendUtf8(j.text, text.data(), text.size(), u.file->inUtf8);
+    return j;
+}
+
 void WriteUseSites()
 {
     for (const std::string &text : reports.input->usesNames) {
         AskedName asked = ASK_Lookup(text.c_str());
+        JsonUses *json = reports.json ? &JsonAnswer(text, asked) : nullptr;
         if (asked.found != AskedName::FOUND) {
             ASK_TellMissing(asked, true);
             reports.foundNothing = true;
             continue;
         }
         std::vector<UseLine> lines = USE_Lines(asked);
-        for (const UseLine &u : lines)
-            WriteUseLine(u);
+        for (const UseLine &u : lines) {
+            if (json)
+                json->sites.push_back(JsonSite(u));
+            else
+                WriteUseLine(u);
+        }
         OUT_Drain();
         if (lines.empty()) {
             fprintf(reports.msgFp, TXT_NO_USES, ENC_Out(asked.name.c_str()));

@@ -366,7 +366,8 @@ TEXT(FUNC_LIST_FILE, "\n#file %s\n",
      "\n#file %s\n")
 
 // --help: the options that the usage text leaves out, then the
-// extensions; the configuration files read follow.
+// extensions; the configuration files read follow.  The lines are those
+// from HELP_0 to HELP_30 in the order of this table.
 TEXT(HELP_0, " -a, -a1   {}の中で使われる名前も登録する(-a1:定義行のない名前だけ表示)",
      " -a, -a1   register names used inside braces too (-a1: report only those)")
 TEXT(HELP_1, " -b        変数を登録しない",
@@ -407,6 +408,14 @@ TEXT(HELP_18, " --depth=N                          木をN段目で切って表�
      " --depth=N                          cut every tree shown at level N (numbers stay)")
 TEXT(HELP_19, " --callers=<name>                   <name>の呼び出し元の木を出力(.t06、くり返し可)",
      " --callers=<name>                   write the callers tree of <name> (.t06; repeatable)")
+TEXT(HELP_USES, " --uses=<name>                      <name>の使用箇所を「ファイル:行: 使う名前: その行」で出力(くり返し可)",
+     " --uses=<name>                      write the use sites of <name> as file:line: user: text (repeatable)")
+TEXT(HELP_FORMAT, " --format=text|json                 問いの答えの形(省略時:text)",
+     " --format=text|json                 the form of the answers (default:text)")
+TEXT(HELP_ASK, " --callers --uses --format=json は問い: -oなしでは標準出力に答えだけ(何もなければ終了コード4)",
+     " --callers, --uses, --format=json ask: without -o, the answers alone on standard output (none: status 4)")
+TEXT(HELP_QUALIFIED, " 名前は <file>:<name> とも書ける: そのファイルの定義",
+     " a name may be written <file>:<name>: its definition in that file")
 TEXT(HELP_20, " --dot=<path>                       表示した木をGraphvizのDOT形式で<path>に出力",
      " --dot=<path>                       write the trees shown as a Graphviz DOT graph to <path>")
 TEXT(HELP_21, " --dot-cluster=group|file|none      DOTのまとめ方(省略時:group)",

@@ -1,15 +1,12 @@
 #include "report/callers.h"
 
-#include <cstdio>
-#include <cstring>
-#include <string>
 #include <climits>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "base/encoding.h"
-#include "base/fatal.h"
 #include "base/texts.h"
 #include "names/tree.h"
 #include "report/asked.h"
@@ -17,7 +14,6 @@
 #include "report/json.h"
 #include "report/primitives.h"
 #include "report/shown_graph.h"
-#include "scan/token.h"
 
 // A callers tree is laid out as the call tree is: the file column, the
 // name's number from the call tree where it has one, the drawing, the

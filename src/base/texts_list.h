@@ -279,7 +279,10 @@ TEXT(CALLERS_NAMED, " (参照のみ)",
 TEXT(JSON_NONE, "\n--format=json: この nrxt は JSON のライブラリ (nlohmann-json3-dev) なしで作られました\n",
      "\n--format=json: this nrxt was built without its JSON library (nlohmann-json3-dev)\n")
 
-// Use sites (--uses): a name used nowhere.
+// Use sites (--uses): a line's head, as error lists have it (file, line,
+// the user and its mark), and a name used nowhere.
+TEXT(USE_LINE, "%s:%d: %s%s: ",
+     "%s:%d: %s%s: ")
 TEXT(NO_USES, "\n%s の使用箇所はありません\n",
      "\nno use of %s\n")
 

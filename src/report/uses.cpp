@@ -102,7 +102,7 @@ static std::string TextOut(const FileNode *file, const std::string &text)
 static void WriteUseLine(const UseLine &u)
 {
     bool named = reports.settings->realFlg && !u.calls;
-    OUT_Format("%s:%d: %s%s: ", ENC_Out(u.file->name), u.line, ENC_Out(u.user->name), named ? TXT_CALLERS_NAMED : "");
+    OUT_Format(TXT_USE_LINE, ENC_Out(u.file->name), u.line, ENC_Out(u.user->name), named ? TXT_CALLERS_NAMED : "");
     std::string text = TextOut(u.file, USE_Text(u.file, u.line));
     OUT_Put(text.data(), text.size());
     OUT_Char('\n');

@@ -3,10 +3,14 @@
 # functions that call each other in cycles and diamonds:
 #  - the call tree cut by --depth=N holds exactly the lines of the whole
 #    tree up to level N (the mark of a cut line aside), numbers and all;
+#  - a callers tree cut by --depth=N shows every name that the whole one
+#    shows up to level N (it expands each name at its shallowest level,
+#    so it may show more: callers_check.sh checks them all);
 #  - level 1 of each callers tree lists the parents that the relationship
 #    report gives the name, in its order;
-#  - the DOT graph has a node for each name the trees showed, and Graphviz
-#    lays out a cut graph (where dot is installed);
+#  - the DOT graph has a node for each name the question's trees showed
+#    (the callers trees, and the call tree where -r names its roots), and
+#    Graphviz lays out a cut graph (where dot is installed);
 #  - every output is the same on one thread and on eight.
 #
 #   trees_check.sh NRXT
@@ -42,6 +46,8 @@ for n in 1 3; do
   ./nrxt -Y -Ocut$n --depth=$n --dot=cut$n.dot "${callers[@]}" $files > cut$n.out 2>&1 ||
     bad "--depth=$n: status $?"
 done
+./nrxt -Y -Ocutr1 --depth=1 -rmain --dot=cutr1.dot "${callers[@]}" $files > cutr1.out 2>&1 || bad "-rmain --depth=1: status $?"
+./nrxt -Y -Ocut8 --depth=8 --dot=cut8.dot "${callers[@]}" $files > cut8.out 2>&1 || bad "--depth=8: status $?"
 
 utf8() { iconv -f CP932 -t UTF-8 "$1"; }
 
@@ -66,9 +72,17 @@ upto() {
       if (max < 0 || level <= max) print
     }'
 }
+# The names of tree lines read from standard input, sorted.
+names() {
+  awk 'index($0, " : ") {
+    rest = substr($0, index($0, " : ") + 11)
+    sub(/^[ |]*(\|--)?/, "", rest)
+    split(rest, w, " "); print w[2] }' | sort -u
+}
 for n in 1 3; do
   cmp -s <(upto full.T01 "$n") <(upto cut$n.T01 -1) || bad "--depth=$n: T01 is not the whole tree's levels up to $n"
-  cmp -s <(upto full.T06 "$n") <(upto cut$n.T06 -1) || bad "--depth=$n: T06 is not the whole trees' levels up to $n"
+  comm -23 <(upto full.T06 "$n" | names) <(utf8 cut$n.T06 | names) | grep -q . &&
+    bad "--depth=$n: T06 leaves out names that the whole trees show up to level $n"
   grep -q '(以下略)' <(utf8 cut$n.T01) || bad "--depth=$n: no line marks its children left out"
   cmp -s full.T02 cut$n.T02 || bad "--depth=$n: T02 changed"
 done
@@ -95,20 +109,24 @@ for name in f0 f17 f299 v15; do
   [ "$p" = "$(level1 "$name")" ] || bad "callers: level 1 of $name is not its parents in T02"
 done
 
-# The DOT nodes are the names the trees showed.
-shown() {
-  { utf8 "$1.T01"; utf8 "$1.T06"; } | awk 'index($0, " : ") {
-    rest = substr($0, index($0, " : ") + 11)
-    sub(/^[ |]*(\|--)?/, "", rest)
-    split(rest, w, " "); print w[2] }' | sort -u
-}
-for n in 1 3; do
+# The DOT nodes are the names the question's trees showed: the callers
+# trees, and the call tree where -r asks for it.
+for n in 1 3 r1; do
   sed -n 's/^ *n[0-9]* \[label="\([^"\\]*\).*/\1/p' cut$n.dot | sort -u > nodes$n
-  shown cut$n | cmp -s - nodes$n || bad "--depth=$n: DOT nodes are not the names shown"
+  reports=cut$n.T06
+  [ $n = r1 ] && reports="cut$n.T01 cut$n.T06"
+  for r in $reports; do utf8 "$r"; done | names | cmp -s - nodes$n || bad "cut$n: DOT nodes are not the names shown"
 done
-# The whole graph is too big to draw, and the run says so.
-nodes=$(grep -c '^ *n[0-9]* \[' full.dot)
-grep -q "^--dot: グラフのノードは $nodes 個です" <(utf8 full.out) || bad "no warning of a graph of $nodes nodes"
+# A graph too big to draw is told, whatever the options; the whole one is.
+for run in full cut1 cut3 cutr1 cut8; do
+  nodes=$(grep -c '^ *n[0-9]* \[' $run.dot)
+  told=0
+  grep -q "^--dot: グラフのノードは $nodes 個です" <(utf8 $run.out) && told=1
+  [ $told = $((nodes > 200)) ] || bad "$run: a graph of $nodes nodes, and the warning told is $told"
+done
+for run in full cut8; do
+  grep -q "^--dot: グラフのノードは" <(utf8 $run.out) || bad "$run: the graph is not told too big"
+done
 if command -v dot > /dev/null 2>&1; then
   timeout 60 dot -Tsvg cut3.dot > cut3.svg || bad "dot does not lay out the --depth=3 graph"
 fi

@@ -26,12 +26,15 @@ struct RunInput {
     FileNode **fileTail = &fileList;
     const char *rootTbl[ROOT_MAX] = {};
     int rootCnt = 0;
+    bool rootsNamed = false;   // -r named one: its tree is one of a question's answers
     const char *groupTitleTbl[GROUP_SLOTS] = {};
     const char *groupFileTbl[GROUP_SLOTS] = {};
     int groupCnt = 0;   // groups the list files opened
     // --callers: the names whose callers trees are written, in order, cut
     // as the roots are.
     std::vector<std::string> callersNames;
+    // --uses: the names whose use sites are written, in order.
+    std::vector<std::string> usesNames;
     // The configuration files looked for, in order, and whether each was
     // read (--help tells them).
     std::vector<std::pair<std::string, bool>> configFiles;

@@ -203,6 +203,17 @@ TEXT(GROUP_HEADER, "\nGroup%4d\t%s\n",
      "\nGroup%4d\t%s\n")
 TEXT(ROOT_MISSING, "\n%s() がありません\n",
      "\n%s() not found\n")
+// After a name not found that was asked for: the names nearest in spelling.
+TEXT(NAMES_NEAR, "もしかして %s ですか?\n",
+     "did you mean %s?\n")
+// A name qualified by a file ("file.c:name") that does not choose one of
+// its definitions.
+TEXT(NOT_DEFINED_IN, "\n%s は %s で定義されていません (定義: %s)\n",
+     "\n%s is not defined in %s (defined in %s)\n")
+TEXT(NO_DEFINITION, "\n%s には定義がありません\n",
+     "\n%s has no definition\n")
+TEXT(SEVERAL_FILES, "\n%s: %s に合うファイルがいくつもあります (%s)\n",
+     "\n%s: several files fit %s (%s)\n")
 TEXT(TREE_TOO_DEEP, "関数の呼出関係が深すぎます. treeを分割してください.\n",
      "the call tree is too deep. split the tree.\n")
 // The mark of a line whose children --depth left out.
@@ -275,9 +286,23 @@ TEXT(CALLERS_SEEN, " (既出)",
      " (above)")
 TEXT(CALLERS_CYCLE, " (循環)",
      " (cycle)")
+// With --depth, a line of a name expanded at a shallower level further down.
+TEXT(CALLERS_BELOW, " (後出)",
+     " (below)")
 // With --real, a caller that only names the name (a callback, a table).
 TEXT(CALLERS_NAMED, " (参照のみ)",
      " (named only)")
+
+// --format=json in an nrxt built without its JSON library.
+TEXT(JSON_NONE, "\n--format=json: この nrxt は JSON のライブラリ (nlohmann-json3-dev) なしで作られました\n",
+     "\n--format=json: this nrxt was built without its JSON library (nlohmann-json3-dev)\n")
+
+// Use sites (--uses): a line's head, as error lists have it (file, line,
+// the user and its mark), and a name used nowhere.
+TEXT(USE_LINE, "%s:%d: %s%s: ",
+     "%s:%d: %s%s: ")
+TEXT(NO_USES, "\n%s の使用箇所はありません\n",
+     "\nno use of %s\n")
 
 // The DOT graph: its warning, and its legend by kind (as KIND_MARK).
 TEXT(DOT_BIG, "--dot: グラフのノードは %d 個です. --depth か -r で描ける大きさにできます\n",
@@ -362,7 +387,8 @@ TEXT(FUNC_LIST_FILE, "\n#file %s\n",
      "\n#file %s\n")
 
 // --help: the options that the usage text leaves out, then the
-// extensions; the configuration files read follow.
+// extensions; the configuration files read follow.  The lines are those
+// from HELP_0 to HELP_30 in the order of this table.
 TEXT(HELP_0, " -a, -a1   {}の中で使われる名前も登録する(-a1:定義行のない名前だけ表示)",
      " -a, -a1   register names used inside braces too (-a1: report only those)")
 TEXT(HELP_1, " -b        変数を登録しない",
@@ -403,6 +429,14 @@ TEXT(HELP_18, " --depth=N                          木をN段目で切って表�
      " --depth=N                          cut every tree shown at level N (numbers stay)")
 TEXT(HELP_19, " --callers=<name>                   <name>の呼び出し元の木を出力(.t06、くり返し可)",
      " --callers=<name>                   write the callers tree of <name> (.t06; repeatable)")
+TEXT(HELP_USES, " --uses=<name>                      <name>の使用箇所を「ファイル:行: 使う名前: その行」で出力(くり返し可)",
+     " --uses=<name>                      write the use sites of <name> as file:line: user: text (repeatable)")
+TEXT(HELP_FORMAT, " --format=text|json                 問いの答えの形(省略時:text)",
+     " --format=text|json                 the form of the answers (default:text)")
+TEXT(HELP_ASK, " --callers --uses --format=json は問い: -oなしでは標準出力に答えだけ(何もなければ終了コード4)",
+     " --callers, --uses, --format=json ask: without -o, the answers alone on standard output (none: status 4)")
+TEXT(HELP_QUALIFIED, " 名前は <file>:<name> とも書ける: そのファイルの定義",
+     " a name may be written <file>:<name>: its definition in that file")
 TEXT(HELP_20, " --dot=<path>                       表示した木をGraphvizのDOT形式で<path>に出力",
      " --dot=<path>                       write the trees shown as a Graphviz DOT graph to <path>")
 TEXT(HELP_21, " --dot-cluster=group|file|none      DOTのまとめ方(省略時:group)",

@@ -30,10 +30,13 @@
 #include "names/passes.h"
 #include "names/tree.h"
 #include "report/callers.h"
+#include "report/answers.h"
+#include "report/asked.h"
 #include "report/calltree.h"
 #include "report/database.h"
 #include "report/dot.h"
 #include "report/filelists.h"
+#include "report/json.h"
 #include "report/funclist.h"
 #include "report/namelists.h"
 #include "report/primitives.h"
@@ -184,11 +187,41 @@ static void DRV_TakeOut(Run &run, LeftOut &left, std::vector<int> &place, const 
     place.swap(kept);
 }
 
+// A run that asks a question answers it: with -o in .T06 beside the
+// reports, else alone on standard output.
+static bool DRV_Asks(const Run &run)
+{
+    return !run.input.callersNames.empty() || !run.input.usesNames.empty() || run.settings.jsonFlg;
+}
+// A name qualified by its file is answered from the use sites.
+static bool DRV_AsksOfADefinition(const Run &run)
+{
+    for (int i = 0; i < run.input.rootCnt; i++)
+        if (ASK_Qualified(run.input.rootTbl[i]))
+            return true;
+    for (const auto *names : {&run.input.callersNames, &run.input.usesNames})
+        for (const std::string &n : *names)
+            if (ASK_Qualified(n.c_str()))
+                return true;
+    return false;
+}
+static bool DRV_AnswersAlone(const Run &run) { return DRV_Asks(run) && run.settings.outPath.empty(); }
+
+// The call tree is one of the answers where the roots are named, or
+// where it is all that --format=json asks for.
+static bool DRV_TreeAnswers(const Run &run)
+{
+    return !DRV_Asks(run) || run.input.rootsNamed || (run.input.callersNames.empty() && run.input.usesNames.empty());
+}
+
 static void DRV_RunPasses(Run &run, LeftOut &left)
 {
     std::vector<int> place = DRV_DropLeftOut(run, left);
     DRV_TakeOut(run, left, place, RegisterFiles(run.input.fileList, run.settings, run.msgFp));
-    fprintf(run.msgFp, "\n");
+    // The blank line that ends the first pass's progress: none in a run
+    // that writes no progress to show its answers alone.
+    if (!DRV_AnswersAlone(run))
+        fprintf(run.msgFp, "\n");
     try {
         ReferenceFiles(run.input.fileList, run.settings, run.msgFp);
     } catch (FileLeftOut &f) {
@@ -229,7 +262,7 @@ static std::vector<std::string> DRV_ReportPaths(const Run &run, bool all = false
     if (run.settings.outPath.empty())
         return paths;
     for (const char *ext : {"T01", "T02", "T03", "T04", "T05", "T06"}) {
-        if (!all && ((ext[2] == '5' && !run.settings.splitFlg) || (ext[2] == '6' && run.input.callersNames.empty())))
+        if (!all && ((ext[2] == '5' && !run.settings.splitFlg) || (ext[2] == '6' && !DRV_Asks(run))))
             continue;
         std::string p = run.settings.outPath;
         paths.push_back(PATH_SetExt(p, ext));
@@ -499,31 +532,44 @@ struct BesideWriters {
 };
 }
 
-// shown, when there is one, gathers what the trees show.
+// The reports, and the answers to the questions asked.  shown, when
+// there is one, gathers what the trees show: with a question, its trees.
 static void DRV_WriteReports(Run &run, ShownGraph *shown)
 {
     DRV_StartReports(run);
-    reports.shown = shown;
+    bool tree = DRV_TreeAnswers(run);
+    reports.shown = tree ? shown : nullptr;
+    JsonAnswers json;
+    if (run.settings.jsonFlg) {
+        json.treeAsked = tree;
+        reports.json = &json;
+    }
     std::string outPath = run.settings.outPath;
     int nameOnly = run.settings.nameOnlyFlg;
-    bool callers = !run.input.callersNames.empty();
+    bool asks = DRV_Asks(run);
     BesideWriters beside;
     beside.Start(run);
     if (outPath.empty()) {
+        reports.treeWritten = !asks || (tree && !run.settings.jsonFlg);
         WriteCallTreeDeep();
         beside.Numbered();
+        reports.shown = shown;
+        if (asks) {
+            WriteAnswers();
+            beside.Finish();
+            return;
+        }
         reports.relMask = 0;
         WriteRelationReport();
         if (run.settings.splitFlg)
             WriteFuncList();
-        if (callers)
-            WriteCallersTrees();
         beside.Finish();
         return;
     }
     DRV_OpenReport(run, outPath, "T01");
     WriteCallTreeDeep();
     beside.Numbered();
+    reports.shown = shown;
     DRV_CloseReport(run, outPath);
     DRV_OpenReport(run, outPath, "T02");
     reports.relMask = 0;
@@ -541,9 +587,9 @@ static void DRV_WriteReports(Run &run, ShownGraph *shown)
         WriteFuncList();
         DRV_CloseReport(run, outPath);
     }
-    if (callers) {
+    if (asks) {
         DRV_OpenReport(run, outPath, "T06");
-        WriteCallersTrees();
+        WriteAnswers();
         DRV_CloseReport(run, outPath);
     }
     beside.Finish();
@@ -669,6 +715,10 @@ static void DRV_TraceFiles(Run &run)
         fprintf(run.msgFp, TXT_FILE_TRACE, ++n, ENC_Out(f->name));
 }
 
+// The status of a run whose question found nothing: a name not registered,
+// no caller, no use.
+constexpr int DRV_FOUND_NOTHING = 4;
+
 static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *programPath)
 {
     CHK_GuardStdStreams();
@@ -689,6 +739,15 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     DRV_LockOutputs(run);
 
     const std::string &msgPath = run.settings.msgPath;
+    // Answers alone on standard output: the messages go to standard error,
+    // and the progress lines are left out.
+    bool alone = DRV_AnswersAlone(run);
+    if (alone)
+        run.settings.progFlg = 0;
+    if (!left.msgFp && msgPath.empty() && alone) {
+        left.msgFp = stderr;
+        left.msgFd = STDERR_FILENO;
+    }
     if (!left.msgFp)
         left.msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, &left.msgFd);
     run.msgFp = left.msgFp;
@@ -698,7 +757,8 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
         DRV_TraceFiles(run);
     PROG_Start(DRV_ProgressShown(run));
 
-    nameDb.keepUses = !run.settings.dbPath.empty() || !run.settings.htmlPath.empty();
+    nameDb.keepUses = !run.settings.dbPath.empty() || !run.settings.htmlPath.empty() || !run.input.usesNames.empty() ||
+                      DRV_AsksOfADefinition(run);
     DRV_RunPasses(run, left);
     // Only the files read count: a file left out widens nothing.
     DRV_WidenFileColumn(run);
@@ -723,7 +783,10 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     if (run.msgFp != stdout)
         CHK_Written(run.msgFp, msgPath.c_str(), Fatal::STDERR);
     PROG_End();
-    // The reports are whole, but of fewer files than the list named.
+    // A question that found nothing tells it first; else the reports are
+    // whole, but of fewer files than the list named.
+    if (reports.foundNothing)
+        return DRV_FOUND_NOTHING;
     return left.files.empty() ? 0 : 3;
 }
 

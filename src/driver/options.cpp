@@ -14,6 +14,7 @@
 #include "base/jobs.h"
 #include "base/texts.h"
 #include "report/database.h"
+#include "report/json.h"
 #include "scan/source.h"
 
 // The encodings the settings name, put to use at once: the messages that
@@ -50,6 +51,7 @@ void OPT_Usage() { throw Fatal{0, OPT_UsageText()}; }
 
 static void OPT_AddRoot(RunInput &input, const char *name)
 {
+    input.rootsNamed = true;
     if (input.rootCnt < ROOT_MAX)
         input.rootTbl[input.rootCnt++] = CHK_Strdup(name);
 }
@@ -116,7 +118,8 @@ static const char *OPT_Value(const char *text, const char *name)
 }
 
 static const char *const valueOptions[] = {"input-encoding", "output-encoding", "lang", "max-depth", "jobs",
-                                           "dot", "callers", "depth", "dot-cluster", "db", "html", "macro"};
+                                           "dot", "callers", "depth", "dot-cluster", "db", "html", "macro",
+                                           "uses", "format"};
 
 // A number from lo to hi, all of the value.
 static int OPT_Number(const char *v, long lo, long hi, const char *typed)
@@ -269,6 +272,16 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         if (!*v)
             OPT_Error(typed);
         input.callersNames.push_back(v);
+    } else if ((v = OPT_Value(text, "format"))) {
+        if (strcmp(v, "json") != 0 && strcmp(v, "text") != 0)
+            OPT_Error(typed);
+        settings.jsonFlg = strcmp(v, "json") == 0;
+        if (settings.jsonFlg && !JSON_Available())   // said before the run, not after it
+            FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_JSON_NONE);
+    } else if ((v = OPT_Value(text, "uses"))) {
+        if (!*v)
+            OPT_Error(typed);
+        input.usesNames.push_back(v);
     } else {
         OPT_Error(typed);
     }

@@ -1,32 +1,48 @@
 #include "report/callers.h"
 
-#include <cstdio>
-#include <cstring>
+#include <climits>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "base/encoding.h"
-#include "base/fatal.h"
 #include "base/texts.h"
 #include "names/tree.h"
+#include "report/asked.h"
 #include "report/calltree.h"
+#include "report/json.h"
 #include "report/primitives.h"
 #include "report/shown_graph.h"
-#include "scan/token.h"
 
 // A callers tree is laid out as the call tree is: the file column, the
 // name's number from the call tree where it has one, the drawing, the
 // name and its marks.  Level 1 holds the parents of the name at level 0,
 // exactly as the relationship report lists them; each name is expanded
 // once in its tree, and a later line of it says where it stands: above,
-// or on the way down to it (a cycle, which ends there).
+// or on the way down to it (a cycle, which ends there).  With --depth a
+// name is expanded at its shallowest level, so that the cut tree shows
+// every name within its levels; a line of it deeper than that says that
+// its callers are shown below.
 
 namespace {
+// A line below a name: its user, and whether that only names it (--real).
+struct Parent {
+    SymRec *rec;
+    bool named;
+};
+
 struct CallersWalk {
+    const AskedName *root;   // the name at level 0, and the definition asked for
     std::unordered_set<const SymRec *> expanded;
     std::unordered_set<const SymRec *> onPath;
+    // With --depth: the shallowest level of each name within the cut.
+    std::unordered_map<const SymRec *, int> shallowest;
+    JsonTree *json = nullptr;   // --format=json: the lines gathered, not written
 };
+
+// Where a line of a name stands to the line that expands it.
+enum Seen { HERE, ABOVE, BELOW, CYCLE };
 }
 
 // The distinct users of r, each at its last node, as T02 lists them.
@@ -39,23 +55,15 @@ template <class Visit> static void ForEachParent(const SymRec *r, Visit visit)
 
 static bool HasParent(const SymRec *r) { return r->callers != nullptr; }
 
-// Below the last level shown, the names are taken as expanded where the
-// whole tree would expand them, with no line: a line of the cut tree is
-// the line of the whole tree.  The walk keeps its own stack, as the tree
-// above may be far deeper than the lines shown.
-static void ExpandBelow(CallersWalk &walk, const SymRec *top)
+// Where a line of r at level stands to the line that expands it.
+static Seen SeenAt(const CallersWalk &walk, const SymRec *r, int level)
 {
-    std::vector<const LinkNode *> pending{top->callers};
-    while (!pending.empty()) {
-        const LinkNode *l = pending.back();
-        if (!l) {
-            pending.pop_back();
-            continue;
-        }
-        pending.back() = l->next;
-        if (IsLastLink(l) && walk.expanded.insert(l->rec).second)
-            pending.push_back(l->rec->callers);
-    }
+    if (walk.onPath.count(r))
+        return CYCLE;
+    if (walk.expanded.count(r))
+        return ABOVE;
+    auto at = walk.shallowest.find(r);
+    return at != walk.shallowest.end() && at->second < level ? BELOW : HERE;
 }
 
 // With --real, the users of r that only name it: none of their uses calls.
@@ -69,65 +77,126 @@ static std::unordered_set<const SymRec *> NamingOnly(const SymRec *r)
     return naming;
 }
 
+// The users of a name qualified by a file: those with a use that may be
+// of the definition asked for, in the order of T02.
+static std::vector<Parent> ChosenParents(const AskedName &root)
+{
+    std::unordered_map<const SymRec *, bool> calls;   // one of those uses calls it
+    for (const UseSite &u : nameDb.uses)
+        if (u.used == root.rec && ASK_UseOf(root, u.file))
+            calls[u.user] |= !u.ref;
+    std::vector<Parent> parents;
+    ForEachParent(root.rec, [&](const LinkNode *l) {
+        auto it = calls.find(l->rec);
+        if (it != calls.end())
+            parents.push_back({l->rec, reports.settings->realFlg && !it->second});
+    });
+    return parents;
+}
+
+// The lines below r at level.
+static std::vector<Parent> ParentsOf(const CallersWalk &walk, const SymRec *r, int level)
+{
+    if (level == 0 && walk.root->defFile)
+        return ChosenParents(*walk.root);
+    std::unordered_set<const SymRec *> naming;
+    if (reports.settings->realFlg)
+        naming = NamingOnly(r);
+    std::vector<Parent> parents;
+    ForEachParent(r, [&](const LinkNode *l) { parents.push_back({l->rec, naming.count(l->rec) != 0}); });
+    return parents;
+}
+
+// Breadth first from the name at level 0, down to the last level shown.
+static void MeasureLevels(CallersWalk &walk, const SymRec *top)
+{
+    std::vector<const SymRec *> level{top}, next;
+    walk.shallowest[top] = 0;
+    for (int depth = 1; depth <= reports.depthCut && !level.empty(); depth++) {
+        for (const SymRec *r : level)
+            for (const Parent &p : ParentsOf(walk, r, depth - 1))
+                if (walk.shallowest.emplace(p.rec, depth).second)
+                    next.push_back(p.rec);
+        level.swap(next);
+        next.clear();
+    }
+}
+
+// A line of the tree: as text, or among the JSON answer's lines.
+static void WriteCallersLine(const CallersWalk &walk, SymRec *r, int level, Seen seen, bool more, bool named)
+{
+    bool chosen = level == 0 && walk.root->defFile;
+    const char *file = chosen ? walk.root->defFile : r->file;
+    int line = chosen ? walk.root->defLine : r->line;
+    if (walk.json) {
+        static const char *const seenNames[] = {nullptr, "above", "below", "cycle"};   // by Seen
+        if (level >= reports.settings->treeDepthMax)
+            TREE_TooDeep();
+        walk.json->lines.push_back({r, file, line, level, r->group, r->seq, seen == HERE, seenNames[seen], more, named});
+        return;
+    }
+    TREE_WriteLineHead(r, file, line, r->group > 0, level);
+    std::string marks = named ? TXT_CALLERS_NAMED : "";
+    marks += seen == ABOVE ? TXT_CALLERS_SEEN : seen == BELOW ? TXT_CALLERS_BELOW : seen == CYCLE ? TXT_CALLERS_CYCLE
+             : more ? TXT_DEPTH_MORE : "";
+    WriteTreeLine(r, 0, 0, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr, marks.empty() ? nullptr : marks.c_str());
+}
+
 static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreSiblings, const SymRec *below, bool named)
 {
-    bool repeat = walk.expanded.count(r) != 0;
+    Seen seen = SeenAt(walk, r, level);
     bool cut = level >= reports.depthCut;
-    TREE_WriteLineHead(r, r->group > 0, level);
-    const char *more = repeat ? (walk.onPath.count(r) ? TXT_CALLERS_CYCLE : TXT_CALLERS_SEEN)
-                              : cut && HasParent(r) ? TXT_DEPTH_MORE : nullptr;
-    std::string marks;
-    if (named) {
-        marks = std::string(TXT_CALLERS_NAMED) + (more ? more : "");
-        more = marks.c_str();
-    }
-    WriteTreeLine(r, 0, 0, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr, more);
+    WriteCallersLine(walk, r, level, seen, seen == HERE && cut && HasParent(r), named);
     // The caller uses the name its line stands below.
     if (reports.shown) {
         reports.shown->Line(nullptr, r);
         if (below)
             reports.shown->Line(r, below);
     }
-    if (repeat)
+    if (seen != HERE)
         return;
     walk.expanded.insert(r);
     TREE_SetSegment(level, moreSiblings ? "|  " : "   ");
-    if (cut) {
-        ExpandBelow(walk, r);
-    } else {
+    if (!cut) {
         walk.onPath.insert(r);
-        std::unordered_set<const SymRec *> naming;
-        if (reports.settings->realFlg)
-            naming = NamingOnly(r);
-        ForEachParent(r, [&](const LinkNode *l) {
-            const LinkNode *next = l->next;
-            while (next && !IsLastLink(next))
-                next = next->next;
-            WriteCallersNode(walk, l->rec, level + 1, next != nullptr, r, naming.count(l->rec) != 0);
-        });
+        std::vector<Parent> parents = ParentsOf(walk, r, level);
+        for (size_t i = 0; i < parents.size(); i++)
+            WriteCallersNode(walk, parents[i].rec, level + 1, i + 1 < parents.size(), r, parents[i].named);
         walk.onPath.erase(r);
     }
-    TREE_WriteGap(level);
+    if (!walk.json)
+        TREE_WriteGap(level);
 }
 
 static void WriteCallersAll()
 {
-    OUT_Str(TXT_CALLERS_HEADING);
+    JsonAnswers *json = reports.json;
+    if (!json)
+        OUT_Str(TXT_CALLERS_HEADING);
     int k = 0;
     for (const std::string &name : reports.input->callersNames) {
-        OUT_Format(TXT_CALLERS_HEADER, ++k, ENC_Out(name.c_str()));
-        // Looked up as the roots are: cut as the token reader cuts names.
-        std::string key(name.c_str(), strnlen(name.c_str(), TOK_MAX));
-        OUT_Drain();   // the lookup and its message may go to the same stream
-        SymRec *r = TREE_Find(key);
-        if (!r) {
-            fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(key.c_str()));
+        if (!json)
+            OUT_Format(TXT_CALLERS_HEADER, ++k, ENC_Out(name.c_str()));
+        AskedName asked = ASK_Lookup(name.c_str());
+        CallersWalk walk;
+        if (json) {
+            json->callers.push_back({name, ASK_WhyMissing(asked, true), {}});
+            walk.json = &json->callers.back();
+        }
+        SymRec *r = asked.rec;
+        if (asked.found != AskedName::FOUND) {
+            ASK_TellMissing(asked, true);
+            reports.foundNothing = true;
             continue;
         }
-        CallersWalk walk;
+        walk.root = &asked;
+        reports.foundNothing |= ParentsOf(walk, r, 0).empty();
+        if (reports.depthCut != INT_MAX)
+            MeasureLevels(walk, r);
         WriteCallersNode(walk, r, 0, false, nullptr, false);
     }
-    OUT_Char('\n');
+    if (!json)
+        OUT_Char('\n');
     OUT_Drain();
 }
 

@@ -14,6 +14,8 @@
 #include "base/jobs.h"
 #include "base/texts.h"
 #include "names/tree.h"
+#include "report/asked.h"
+#include "report/json.h"
 #include "report/primitives.h"
 #include "report/shown_graph.h"
 #include "report/site_tree.h"
@@ -63,11 +65,14 @@ int LaterRootGroup(const char *name)
             text++;
         else
             a++;
-        if (strcmp(text, name) == 0)
+        if (strcmp(ASK_NameOf(text), name) == 0)
             return plus ? -a : a;
     }
     return 0;
 }
+
+// The JSON answers' call tree, when it is one of them.
+static JsonAnswers *JsonTreeAsked() { return reports.json && reports.json->treeAsked ? reports.json : nullptr; }
 
 // With -f a variable or macro that uses nothing has no line.
 static bool IsHidden(const SymRec *r)
@@ -107,9 +112,9 @@ static bool NumberNode(SymRec *r, int level)
 // would number them, with no line: a number means the same with and
 // without --depth.  The walk keeps its own stack, as the tree below may
 // be far deeper than the lines shown.
-static void NumberBelow(SymRec *top)
+static void NumberBelow(LinkNode *uses)
 {
-    std::vector<LinkNode *> pending{top->callees};
+    std::vector<LinkNode *> pending{uses};
     while (!pending.empty()) {
         LinkNode *c = pending.back();
         if (!c) {
@@ -131,9 +136,9 @@ static bool HasLineBelow(const SymRec *r)
     return false;
 }
 
-void TREE_WriteLineHead(const SymRec *r, bool numbered, int level)
+void TREE_WriteLineHead(const SymRec *r, const char *file, int line, bool numbered, int level)
 {
-    WriteFileColumn(r->file, r->line);
+    WriteFileColumn(file, line);
     if (numbered)
         WriteSeqField(r->group, r->seq);
     else
@@ -227,6 +232,10 @@ struct TreeRows {
     std::vector<TreePiece> pieces;
     std::string prefix;     // the drawing, kept as the walk goes
     size_t pieceBytes = 0;  // about the bytes of the piece being filled
+    // A root qualified by a file: the definition chosen, and the uses
+    // that its body makes, which stand for the root's own.
+    const AskedName *root = nullptr;
+    LinkNode *rootUses = nullptr;
 
     void Clear()
     {
@@ -292,10 +301,11 @@ void WalkTreeNode(TreeRows &t, LinkNode *link, int level, const SymRec *user)
         return;
     if (!hidden)
         SetSegmentIn(t.prefix, level, link->next ? "|  " : "   ");
+    LinkNode *uses = level == 0 && t.root ? t.rootUses : r->callees;
     if (cut)
-        NumberBelow(r);
+        NumberBelow(uses);
     else
-        for (LinkNode *c = r->callees; c; c = c->next)
+        for (LinkNode *c = uses; c; c = c->next)
             if (IsFollowed(c))
                 WalkTreeNode(t, c, level + 1, r);
     // The blank drawing line after an expanded name that has siblings.
@@ -316,7 +326,10 @@ void FormatPiece(const TreeRows &t, const TreePiece &piece)
             continue;
         }
         const SymRec *r = row.rec;
-        WriteFileColumn(r->file, r->line);
+        if (row.level == 0 && t.root)
+            WriteFileColumn(t.root->defFile, t.root->defLine);
+        else
+            WriteFileColumn(r->file, r->line);
         if (row.numbered)
             WriteSeqField(row.group, row.seq);
         else
@@ -332,11 +345,30 @@ void FormatPiece(const TreeRows &t, const TreePiece &piece)
     }
 }
 
+// The rows as lines of the root's JSON tree.
+void AddJsonRows(const TreeRows &t, JsonTree &tree)
+{
+    for (const TreeRow &row : t.rows) {
+        if (row.kind != TreeRow::LINE)
+            continue;
+        bool chosen = row.level == 0 && t.root;
+        tree.lines.push_back({row.rec, chosen ? t.root->defFile : row.rec->file, chosen ? t.root->defLine : row.rec->line,
+                              row.level, row.group, row.seq, row.numbered, nullptr, row.more, false});
+    }
+}
+
 // The pieces made, every one of them ended, formatted and written in
 // order, and their rows let go; with one thread, in turn here.  The
 // drawing stays: the walk may go on.
 void WritePieces(TreeRows &t)
 {
+    if (JsonAnswers *json = JsonTreeAsked())
+        AddJsonRows(t, json->groups.back().roots.back());
+    if (!reports.treeWritten) {
+        t.rows.clear();
+        t.pieces.clear();
+        return;
+    }
     OUT_Drain();
     std::vector<OutText> texts(t.pieces.size());
     JOB_Run(static_cast<int>(t.pieces.size()),
@@ -361,9 +393,45 @@ void WriteRows(TreeRows &t)
 }
 }
 
+// A tree that no one reads numbers its names all the same, as the whole
+// tree would: the answers show the numbers.  No line, so no depth limit.
+static void NumberTree(SymRec *r, LinkNode *uses)
+{
+    NumberNode(r, 0);
+    NumberBelow(uses);
+}
+
+// The uses that the body of the definition asked for makes: those of the
+// root's callee list (in the order of the use sites, one each) made in the
+// file of that definition, copied into nodes, last marks and all.
+static LinkNode *ChosenUses(const AskedName &root, std::vector<LinkNode> &nodes)
+{
+    nodes.clear();
+    const LinkNode *l = root.rec->callees;
+    for (const UseSite &u : nameDb.uses) {
+        if (u.user != root.rec)
+            continue;
+        if (!l)
+            break;
+        if (strcmp(u.file, root.defFile) == 0)
+            nodes.push_back({l->rec, nullptr, false, l->ref});
+        l = l->next;
+    }
+    for (size_t i = 0; i + 1 < nodes.size(); i++)
+        nodes[i].next = &nodes[i + 1];
+    MarkLastLinks(nodes.empty() ? nullptr : &nodes[0]);
+    return nodes.empty() ? nullptr : &nodes[0];
+}
+
+// Whether the lines of the tree go anywhere: the report, the site, the
+// graph, the JSON answers.
+static bool TreeLinesRead() { return reports.treeWritten || reports.site || reports.shown || JsonTreeAsked(); }
+
 void WriteCallTree()
 {
-    OUT_Str(TXT_TREE_HEADING);
+    bool written = reports.treeWritten;
+    if (written)
+        OUT_Str(TXT_TREE_HEADING);
     reports.groupCnt = 0;
     TreeRows t;
     t.Clear();
@@ -373,22 +441,35 @@ void WriteCallTree()
         // A "+" entry continues the open group; with none open yet it
         // opens one, since group 0 would mean "never numbered".
         if (entry[0] == '+' && reports.groupCnt > 0) {
-            if (reports.settings->blankFlg)
+            if (reports.settings->blankFlg && written)
                 OUT_Char('\n');
         } else {
             reports.seqNo = 0;
-            OUT_Format(TXT_GROUP_HEADER, reports.groupCnt + 1, ENC_Out(reports.input->GroupTitle(reports.groupCnt)));
+            if (written)
+                OUT_Format(TXT_GROUP_HEADER, reports.groupCnt + 1, ENC_Out(reports.input->GroupTitle(reports.groupCnt)));
+            if (JsonAnswers *json = JsonTreeAsked())
+                json->groups.push_back({reports.groupCnt + 1, reports.input->GroupTitle(reports.groupCnt), {}});
             reports.groupCnt++;
         }
-        // A root is looked up as a name of the sources: cut as the token
-        // reader cuts them.
-        std::string key(name, strnlen(name, TOK_MAX));
-        OUT_Drain();   // the lookup and its message may go to the same stream
-        SymRec *r = TREE_Find(key);
+        AskedName asked = ASK_Lookup(name);
+        SymRec *r = asked.rec;
         if (reports.site)
             reports.site->rootLine.push_back(r ? static_cast<int>(reports.site->lines.size()) : SiteTree::MISSING);
-        if (!r) {
-            fprintf(reports.msgFp, TXT_ROOT_MISSING, ENC_Out(key.c_str()));
+        // Names are suggested for the roots named, not for main by default.
+        bool suggest = reports.input->rootsNamed || reports.input->groupCnt > 0;
+        if (JsonAnswers *json = JsonTreeAsked())
+            json->groups.back().roots.push_back({name, ASK_WhyMissing(asked, suggest), {}});
+        if (asked.found != AskedName::FOUND) {
+            if (written)
+                ASK_TellMissing(asked, suggest);
+            continue;
+        }
+        std::vector<LinkNode> chosen;   // lives while the root's rows do
+        t.root = asked.defFile ? &asked : nullptr;
+        t.rootUses = t.root ? ChosenUses(asked, chosen) : nullptr;
+        if (!TreeLinesRead()) {
+            NumberTree(r, t.root ? t.rootUses : r->callees);
+            t.root = nullptr;
             continue;
         }
         LinkNode root = {r, nullptr, true, false};
@@ -399,11 +480,13 @@ void WriteCallTree()
             tooDeep = true;
         }
         WriteRows(t);
+        t.root = nullptr;
         if (tooDeep)
             TREE_TooDeep();
         if (reports.site && reports.site->rootLine.back() == static_cast<int>(reports.site->lines.size()))
             reports.site->rootLine.back() = SiteTree::HIDDEN;   // -f showed no line of it
     }
-    OUT_Char('\n');
+    if (written)
+        OUT_Char('\n');
     OUT_Drain();
 }

@@ -12,10 +12,10 @@ int LaterRootGroup(const char *name);
 void TREE_SetSegment(int level, const char *seg);
 bool TREE_SegmentIs(int level, const char *seg);
 void TREE_WritePrefix(int level);
-// A tree line up to its name: the file column, the number where the line
-// shows it (else blanks), the drawing.  A line deeper than --max-depth
-// ends the run.
-void TREE_WriteLineHead(const SymRec *r, bool numbered, int level);
+// A tree line of r up to its name: the file column (file and line, r's
+// definition or one asked for), the number where the line shows it (else
+// blanks), the drawing.  A line deeper than --max-depth ends the run.
+void TREE_WriteLineHead(const SymRec *r, const char *file, int line, bool numbered, int level);
 // The blank drawing line after an expanded name that has siblings below
 // (none with -k).
 void TREE_WriteGap(int level);

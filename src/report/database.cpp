@@ -20,6 +20,7 @@
 #include "base/texts.h"
 #include "base/open_hash.h"
 #include "names/tree.h"
+#include "report/asked.h"
 #include "report/primitives.h"
 #include "report/record_ids.h"
 #include "scan/token.h"
@@ -368,7 +369,8 @@ void WriteGroups(Db &d)
         BindText(r.st, 3, name);
         // Looked up as the call tree did, cut as names are; its trace told
         // of a missing root already.
-        const SymRec *rec = TREE_Lookup(std::string_view(name, strnlen(name, TOK_MAX)));
+        const char *bare = ASK_NameOf(name);   // a root qualified by its file
+        const SymRec *rec = TREE_Lookup(std::string_view(bare, strnlen(bare, TOK_MAX)));
         if (rec)
             sqlite3_bind_int(r.st, 4, d.nameId[rec]);
         else

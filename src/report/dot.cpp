@@ -198,7 +198,7 @@ void WriteDot(FILE *fp, const ShownGraph &shown)
 {
     DotGraph g;
     Collect(g, shown);
-    if (reports.settings->depthCut == 0 && g.nodes.size() > DOT_DRAWABLE)
+    if (g.nodes.size() > DOT_DRAWABLE)
         fprintf(reports.msgFp, TXT_DOT_BIG, static_cast<int>(g.nodes.size()));
     g.fp = fp;
     fprintf(g.fp, "digraph nrxt {\n  rankdir=LR;\n  node [fontname=\"sans-serif\"];\n");

@@ -50,6 +50,11 @@ struct ReportRun {
     int depthCut = INT_MAX;        // the last level shown (--depth)
     struct ShownGraph *shown = nullptr;   // gathers the lines shown, with --dot
     struct SiteTree *site = nullptr;      // ... and the call tree's lines, with --html
+    // A question's run writes the call tree only where it is one of the
+    // answers; else the tree only numbers the names.
+    bool treeWritten = true;
+    bool foundNothing = false;   // a question found no name, caller or use: the run's status says so
+    struct JsonAnswers *json = nullptr;   // --format=json: the answers gathered, written at the end
 
     // The leads of parent and child lines, formatted once per run rather
     // than once per line: [same file] for parents, [child mark][same file]

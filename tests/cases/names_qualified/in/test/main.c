@@ -1,0 +1,2 @@
+static int helper(void) { return 2; }
+int main(void) { return helper(); }

@@ -1,0 +1,5 @@
+int main(void)
+{
+    bump(); count = 0;
+    return bump();
+}

@@ -1,0 +1,6 @@
+int count;
+int bump(void)
+{
+	count++;
+    return count + count;   
+}

@@ -139,7 +139,7 @@ for (t,) in db.execute("SELECT name FROM sqlite_master WHERE type = '"'table'"'"
     grep -qF "[\"$name\",{" "site/data/v$(( $(fnv "$name") % views )).js" ||
       bad "site: the view of $name is not where its name hashes to"
   done
-  grep -qF "files:[\"m.c\",\"$shown\"," site/data/main.js || bad "site: the file name"
+  grep -qF "[[\"m.c\",[" site/data/f0.js && grep -qF "]],[\"$shown\",[" site/data/f0.js || bad "site: the file name"
   grep -qF "title:\"t${r}tle\"" site/data/main.js || bad "site: the group title"
   grep -qF "\\n$shown:1\\n" r.dot || bad "dot: the file name"
   grep -qF "label=\"Group 1 t${r}tle\"" r.dot || bad "dot: the group title"

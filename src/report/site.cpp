@@ -43,6 +43,8 @@ constexpr size_t USE_CAP = 200;
 constexpr size_t PIECE = 10000;
 // About the size of one data file: small enough to load at once.
 constexpr size_t SHARD_BYTES = 128 * 1024;
+// Files of the file list: of about 150 KB for paths of 60 bytes.
+constexpr int FILES_PER_SHARD = 2000;
 
 // Script text, its strings as JSON writes them.
 struct Js {
@@ -196,6 +198,7 @@ struct Site {
     int ViewFiles() const;
     void WriteViewFile(int v, const std::vector<int> &recIds) const;
     void WriteAssets() const;
+    void WriteFileList() const;
 
     void TreeLine(Js &js, size_t i) const;
     void View(Js &js, const SymRec *r) const;
@@ -396,7 +399,16 @@ void Site::WriteTexts() const
         {"picture", TXT_ID_SITE_PICTURE}, {"none", TXT_ID_SITE_NONE},         {"home", TXT_ID_SITE_HOME},
         {"noMatch", TXT_ID_SITE_NO_MATCH}, {"more", TXT_ID_DEPTH_MORE},       {"cross", TXT_ID_CROSS_TREE},
         {"repeated", TXT_ID_REPEAT_TREE}, {"loading", TXT_ID_SITE_LOADING}, {"otherFile", TXT_ID_DOT_CROSS},
-        {"lines", TXT_ID_SITE_LINES}, {"rewritten", TXT_ID_SITE_REWRITTEN},
+        {"lines", TXT_ID_SITE_LINES}, {"rewritten", TXT_ID_SITE_REWRITTEN}, {"files", TXT_ID_SITE_FILES},
+        {"legend", TXT_ID_DOT_LEGEND}, {"legendKinds", TXT_ID_SITE_LEGEND_KINDS},
+        {"legendMarks", TXT_ID_SITE_LEGEND_MARKS}, {"wordCross", TXT_ID_SITE_WORD_CROSS},
+        {"wordRepeat", TXT_ID_SITE_WORD_REPEAT}, {"wordMore", TXT_ID_SITE_WORD_MORE},
+        {"wordRef", TXT_ID_SITE_WORD_REF}, {"wordSame", TXT_ID_SITE_WORD_SAME}, {"wordOther", TXT_ID_SITE_WORD_OTHER},
+        {"wordOwn", TXT_ID_SITE_WORD_OWN}, {"wordBack", TXT_ID_SITE_WORD_BACK}, {"wordCalls", TXT_ID_SITE_WORD_CALLS},
+        {"wordNamed", TXT_ID_SITE_WORD_NAMED}, {"path", TXT_ID_SITE_PATH}, {"pathAsk", TXT_ID_SITE_PATH_ASK},
+        {"pathFound", TXT_ID_SITE_PATH_FOUND}, {"pathNone", TXT_ID_SITE_PATH_NONE},
+        {"pathLimit", TXT_ID_SITE_PATH_LIMIT}, {"childMark1", TXT_ID_CHILD_MARK_1},
+        {"childMark2", TXT_ID_CHILD_MARK_2}, {"crossRel", TXT_ID_CROSS_REL},
     };
     first = true;
     for (const auto &u : ui) {
@@ -415,10 +427,11 @@ void Site::WriteTexts() const
     Write("data/texts.js", js.s);
 }
 
-// A line of a tree: [name, kind, flags, number, expansion, comment].  The
-// number is the line's own where it is numbered, else the one it refers
-// to ("" for none); the expansion is the line's index when lines are
-// shown below it.
+// A line of a tree: [name, kind, flags, number, expansion, file, line,
+// comment].  The number is the line's own where it is numbered, else the
+// one it refers to ("" for none); the expansion is the line's index when
+// lines are shown below it; file and line are the name's definition (file
+// -1 for none).
 enum LineFlag { L_NUMBERED = 1, L_MORE = 2, L_CROSS = 4, L_REPEATED = 8, L_OPENS = 16 };
 
 void Site::TreeLine(Js &js, size_t i) const
@@ -440,6 +453,10 @@ void Site::TreeLine(Js &js, size_t i) const
     js.Str(std::string(num));
     js.Raw(",");
     js.Int(opens ? static_cast<long>(i) : -1);
+    js.Raw(",");
+    js.Int(FileOf(l.rec->file));
+    js.Raw(",");
+    js.Int(l.rec->line);
     if (l.rec->comment) {
         js.Raw(",");
         js.Str(ENC_Utf8(l.rec->comment));
@@ -723,19 +740,50 @@ void Site::WriteViewFile(int v, const std::vector<int> &recIds) const
     Write("data/v" + std::to_string(v) + ".js", js.s);
 }
 
-// What the index starts from: the files, the groups with their roots'
-// lines, and where the other data files begin.
+// The files, FILES_PER_SHARD to a data file: [path, [names defined, by
+// kind]], the N-th file in file N / FILES_PER_SHARD.  The index lists them
+// and every view names its files through them: a program of a hundred
+// thousand files has a list of several megabytes.
+void Site::WriteFileList() const
+{
+    for (size_t from = 0; from < files.size(); from += FILES_PER_SHARD) {
+        Js js;
+        int shard = static_cast<int>(from / FILES_PER_SHARD);
+        js.Put("f" + std::to_string(shard), stamp);
+        js.Raw("[");
+        bool first = true;
+        for (size_t n = from; n < files.size() && n < from + FILES_PER_SHARD; n++) {
+            int counts[6] = {};
+            for (const LinkNode *l = files[n]->records; l; l = l->next)
+                if (static_cast<unsigned>(l->rec->kind) < 6)
+                    counts[static_cast<int>(l->rec->kind)]++;
+            js.Next(first);
+            js.Raw("[");
+            js.Str(ENC_Utf8(files[n]->name));
+            js.Raw(",[");
+            for (int k = 0; k < 6; k++) {
+                js.Raw(k ? "," : "");
+                js.Int(counts[k]);
+            }
+            js.Raw("]]");
+        }
+        js.Raw("]");
+        js.EndPut();
+        Write("data/f" + std::to_string(shard) + ".js", js.s);
+    }
+}
+
+// What the index starts from: the count of files, the groups with their
+// roots' lines, and where the other data files begin.
 void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::string> &nameFirst, int views) const
 {
     Js js;
     js.Put("main", stamp);
-    js.Raw("{files:[");
-    bool first = true;
-    for (const FileNode *f : files) {
-        js.Next(first);
-        js.Str(ENC_Utf8(f->name));
-    }
-    js.Raw("],perFolder:");
+    js.Raw("{files:");
+    js.Int(static_cast<long>(files.size()));
+    js.Raw(",filesPerShard:");
+    js.Int(FILES_PER_SHARD);
+    js.Raw(",perFolder:");
     js.Int(SOURCES_PER_FOLDER);
     js.Raw(",names:");
     js.Int(static_cast<long>(names.size()));
@@ -770,7 +818,7 @@ void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::s
     }
     js.Raw(group > 0 ? "]}]" : "]");
     js.Raw(",treeShards:[");
-    first = true;
+    bool first = true;
     for (int t : treeFirst) {
         js.Next(first);
         js.Int(t);
@@ -880,6 +928,7 @@ void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTre
     std::vector<int> treeFirst = site.WriteTrees();
     std::vector<std::string> nameFirst = site.WriteNameLists();
     site.WriteMain(treeFirst, nameFirst, views);
+    site.WriteFileList();
     site.WriteAssets();
     viewWriters.Finish();
     sources.Finish();

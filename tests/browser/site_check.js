@@ -21,12 +21,14 @@ function check(what, ok, detail) {
   if (!ok) failures.push(what);
 }
 
-// T01's lines: [level, number, mark, name, reference, marks, comment].
+// T01's lines: [level, number, mark, name, reference, marks, comment,
+// file:line].
 function treeLines(text) {
   const lines = [];
   for (const l of text.split('\n')) {
     const at = l.indexOf(' : ');
     if (at < 0) continue;
+    const [file, line] = l.slice(0, at).trim().split(/\s+/);
     const rest = l.slice(at + 3);
     const num = rest.slice(0, 8).trim();
     const drawing = /^[| -]*/.exec(rest.slice(8))[0];
@@ -34,7 +36,7 @@ function treeLines(text) {
     const [shown, comment] = rest.slice(8 + drawing.length).split('\t // ');
     const [mark, name, ...tail] = shown.split(/\s+/).filter(Boolean);
     const ref = tail.length && /^\d+\.(\d+|\?+)$/.test(tail[0]) ? tail.shift() : '';
-    lines.push([level, num, mark, name, ref, tail.join(' '), comment || ''].join('|'));
+    lines.push([level, num, mark, name, ref, tail.join(' '), comment || '', file && line !== '0' ? file + ':' + line : ''].join('|'));
   }
   return lines;
 }
@@ -73,6 +75,18 @@ async function main() {
     await p.waitFor('true');
     check('the index opens with no error', p.errors.length === 0, p.errors.join('; '));
     check('the search box has the focus', await p.eval('document.activeElement.id === "q"'));
+    // The legend tells every mark the trees and views use; the file list
+    // has every file (up to a page of them), each a link to its page.
+    await p.waitFor('document.querySelector(".files li.file")');
+    const legend = await p.eval(`[...document.querySelectorAll('.legend dt')].map(d => d.textContent)`);
+    const marks = await p.eval(`[texts().kindMarks.slice(1).map(trimmed), trimmed(ui().cross), trimmed(ui().repeated),
+      trimmed(ui().more), texts().parentLead, texts().childLead[0]].flat(2)`);
+    check('the legend tells every mark', marks.every(function (m) { return legend.includes(m); }),
+      JSON.stringify(marks.filter(function (m) { return !legend.includes(m); })));
+    const files = await p.eval(`[...document.querySelectorAll('.files li.file a')].map(a => [a.textContent, a.getAttribute('href')])`);
+    const fileCount = await p.eval('nrxt.store.main.files');
+    check('the file list has the ' + fileCount + ' files', files.length === Math.min(fileCount, 1000) &&
+      files.every(function (f, i) { return f[1] === 'src/' + Math.floor(i / 256) + '/' + i + '.html'; }), JSON.stringify(files.slice(0, 3)));
 
     // An address whose % starts no escape names what was typed, and the
     // page goes on working.
@@ -102,10 +116,14 @@ async function main() {
         if (n.classList.contains('kids')) level++;
       const t = s => (l.querySelector(s) || {}).textContent || '';
       const flags = [...l.querySelectorAll('.flag')].map(f => f.textContent).join(' ');
-      return [level, t('.num'), t('.mark'), t('.name'), t('.ref'), flags, t('.comment').slice(3)].join('|');
+      return [level, t('.num'), t('.mark'), t('.name'), t('.ref'), flags, t('.comment').slice(3), t('.where')].join('|');
     })`);
     const expected = treeLines(t01);
     const firstDiff = expected.findIndex(function (e, i) { return e !== shown[i]; });
+    // Every file:line of a tree leads to the name's line.
+    const whereOk = await p.eval(`[...document.querySelectorAll('.tree a.where')].every(a =>
+      a.getAttribute('href').endsWith('#L' + a.textContent.split(':').pop()))`);
+    check('the tree lines\' file:line link to their lines', whereOk);
     check('the call tree unfolded shows T01\'s ' + expected.length + ' lines', shown.length === expected.length &&
       firstDiff < 0, 'shown ' + shown.length + ', first difference at ' + firstDiff + ': ' +
       shown[firstDiff] + ' against ' + expected[firstDiff]);
@@ -121,10 +139,12 @@ async function main() {
       await p.waitFor(`location.hash === '#${encodeURIComponent(name)}' && document.querySelector('.viewname')`);
       const rows = function (section) {
         return p.eval(`[...document.querySelectorAll('.list')[${section}].querySelectorAll('li.rel')].map(li =>
-          [li.querySelector('.lead').textContent.trim().split(/\\s+/).join(' '), li.querySelector('.name').textContent,
+          [li.querySelector('.lead').title.trim().split(/\\s+/).join(' '), li.querySelector('.name').textContent,
            li.querySelector('.flag') ? 'x' : ''].join('|'))`);
       };
       const entry = t02[name] || { parents: [], children: [] };
+      const plain = await p.eval(`[...document.querySelectorAll('li.rel .lead')].every(l => !/parent|child/.test(l.textContent))`);
+      check(name + ': the leads are plain words', plain);
       const parents = await rows(0), children = await rows(1);
       check(name + ': parents as in T02', JSON.stringify(parents) === JSON.stringify(entry.parents),
         JSON.stringify(parents) + ' against ' + JSON.stringify(entry.parents));

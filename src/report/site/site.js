@@ -10,7 +10,9 @@ const nrxt = (function () {
   const waiting = {};
   let stamp = null;   // the run's whose piece the page met first
 
+  // why is marked as a piece's: a page's own fault is no rewritten site.
   function fail(key, why) {
+    why.piece = true;
     const callbacks = waiting[key] || [];
     delete waiting[key];
     for (const cb of callbacks) cb.reject(why);
@@ -82,7 +84,8 @@ function trimmed(s) { return s.replace(/^\s+|\s+$/g, ''); }
 // A piece that cannot be had, or that another run wrote: the site was
 // written again under the open page (nrxt installs a site only whole, so
 // a site of its own lacks no piece).
-function siteRewritten() {
+function siteRewritten(why) {
+  if (why && !why.piece) throw why;
   const hits = document.getElementById('hits');
   if (hits) hits.hidden = true;
   const app = document.getElementById('app');
@@ -123,8 +126,29 @@ function nameLink(name, cls) {
   return el('a', { href: '#' + encodeURIComponent(name), cls: cls || 'name', text: name });
 }
 
+// The file list comes in shards of filesPerShard files: [path, [names
+// defined, by kind]].  A page loads the shards of the files it names
+// before it shows them (needFiles), and names them from the store after.
+function fileShard(f) { return Math.floor(f / site.main.filesPerShard); }
+
+function fileEntry(f) {
+  const list = nrxt.store['f' + fileShard(f)];
+  return list && list[f % site.main.filesPerShard];
+}
+
 function fileName(f) {
-  return f >= 0 ? site.main.files[f] : '----';
+  const e = f >= 0 && fileEntry(f);
+  return e ? e[0] : '----';
+}
+
+function loadFileShard(k) {
+  return nrxt.load('f' + k, 'data/f' + k + '.js');
+}
+
+function needFiles(files) {
+  const shards = new Set();
+  for (const f of files) if (f >= 0) shards.add(fileShard(f));
+  return Promise.all([...shards].map(loadFileShard));
 }
 
 // The N-th source's page and data, in its folder of perFolder sources.
@@ -142,11 +166,17 @@ function loadSource(f) {
   return nrxt.load('s' + f, sourcePath(f, '.js'));
 }
 
-// A line of a call tree: [name, kind, flags, number, expansion, comment].
+// A line of a call tree: [name, kind, flags, number, expansion, file,
+// line, comment].
 const F_NUMBERED = 1, F_MORE = 2, F_CROSS = 4, F_REPEATED = 8, F_OPENS = 16;
 
+// A report's mark, with what it means as its tooltip.
+function flag(text, meaning) {
+  return el('span', { cls: 'flag', text: text, title: meaning });
+}
+
 function treeNode(line) {
-  const [name, kind, flags, num, at, comment] = line;
+  const [name, kind, flags, num, at, file, defLine, comment] = line;
   const row = el('div', { cls: 'line' });
   const node = el('div', { cls: 'node' }, row);
   if (flags & F_OPENS) {
@@ -157,12 +187,13 @@ function treeNode(line) {
     row.append(el('span', { cls: 'tog leaf' }));
   }
   row.append(el('span', { cls: 'num', text: flags & F_NUMBERED ? num : '' }));
-  row.append(el('span', { cls: 'mark', text: mark(kind) }));
+  row.append(el('span', { cls: 'mark', text: mark(kind), title: texts().kindNames[kind] || '' }));
   row.append(nameLink(name));
-  if (!(flags & F_NUMBERED) && num) row.append(el('span', { cls: 'ref', text: num }));
-  if (flags & F_CROSS) row.append(el('span', { cls: 'flag', text: trimmed(ui().cross) }));
-  if (flags & F_REPEATED) row.append(el('span', { cls: 'flag', text: trimmed(ui().repeated) }));
-  if (flags & F_MORE) row.append(el('span', { cls: 'flag', text: trimmed(ui().more) }));
+  if (!(flags & F_NUMBERED) && num) row.append(el('span', { cls: 'ref', text: num, title: ui().wordRef }));
+  if (flags & F_CROSS) row.append(flag(trimmed(ui().cross), ui().wordCross));
+  if (flags & F_REPEATED) row.append(flag(trimmed(ui().repeated), ui().wordRepeat));
+  if (flags & F_MORE) row.append(flag(trimmed(ui().more), ui().wordMore));
+  if (file >= 0) row.append(sourceLink(file, defLine));
   if (comment) row.append(el('span', { cls: 'comment', text: '// ' + comment }));
   return node;
 }
@@ -184,24 +215,107 @@ function toggle(node, tog, at) {
   tog.textContent = '\u25be';
   const shard = lastAtMost(site.main.treeShards, at);
   return nrxt.load('t' + shard, 'data/t' + shard + '.js').then(function (lines) {
-    for (const line of lines[String(at)] || []) kids.append(treeNode(line));
-  }, siteRewritten);
+    const shown = lines[String(at)] || [];
+    return needFiles(shown.map(function (l) { return l[5]; })).then(function () {
+      for (const line of shown) kids.append(treeNode(line));
+    });
+  }).catch(siteRewritten);
 }
 
 function showHome(app) {
   const main = site.main;
   document.title = 'nrxt: ' + ui().title;
-  app.append(el('h1', { text: ui().trees }));
-  app.append(el('p', { cls: 'summary', text: fmt(ui().summary, main.files.length, main.names) }));
-  for (const g of main.groups) {
-    const box = el('section', { cls: 'group' });
-    box.append(el('h2', { text: ui().group + ' ' + g.n + (g.title ? '  ' + g.title : '') }));
-    for (const r of g.roots) {
-      if (r.line) box.append(el('div', { cls: 'tree' }, treeNode(r.line)));
-      else if (r.missing) box.append(el('p', { cls: 'missing', text: fmt(ui().missing, r.name) }));
+  const asked = shownRoute;
+  const roots = [];
+  for (const g of main.groups) for (const r of g.roots) if (r.line) roots.push(r.line[5]);
+  return needFiles(roots).then(function () {
+    if (asked !== shownRoute) return;
+    app.append(el('h1', { text: ui().trees }));
+    app.append(el('p', { cls: 'summary', text: fmt(ui().summary, main.files, main.names) }));
+    for (const g of main.groups) {
+      const box = el('section', { cls: 'group' });
+      box.append(el('h2', { text: ui().group + ' ' + g.n + (g.title ? '  ' + g.title : '') }));
+      for (const r of g.roots) {
+        if (r.line) box.append(el('div', { cls: 'tree' }, treeNode(r.line)));
+        else if (r.missing) box.append(el('p', { cls: 'missing', text: fmt(ui().missing, r.name) }));
+      }
+      app.append(box);
     }
-    app.append(box);
+    app.append(legend());
+    app.append(fileList());
+  }, siteRewritten);
+}
+
+// Every mark the pages use, with its words in the run's language.
+function legend() {
+  const box = el('section', { cls: 'legend' });
+  box.append(el('h2', { text: ui().legend }));
+  const table = function (title, rows) {
+    const dl = el('dl', { cls: 'facts' });
+    for (const [term, meaning] of rows) dl.append(el('dt', { cls: 'term', text: term }), el('dd', { text: meaning }));
+    return el('div', { cls: 'legendpart' }, el('h3', { text: title }), dl);
+  };
+  const kinds = [];
+  for (let k = 1; k < texts().kindMarks.length; k++) kinds.push([trimmed(mark(k)), texts().kindNames[k]]);
+  box.append(table(ui().legendKinds, kinds));
+  const lead = texts().parentLead, child = texts().childLead;
+  box.append(table(ui().legendMarks, [
+    [trimmed(ui().cross), ui().wordCross],
+    [trimmed(ui().repeated), ui().wordRepeat],
+    [trimmed(ui().more), ui().wordMore],
+    ['\u2192 1.0002', ui().wordRef],
+    [trimmed(ui().crossRel), ui().wordCross],
+    [lead[1], ui().parents + ', ' + ui().wordSame],
+    [lead[0], ui().parents + ', ' + ui().wordOther],
+    [child[0][1], ui().children + ', ' + ui().wordSame],
+    [child[0][0], ui().children + ', ' + ui().wordOther],
+    [trimmed(ui().childMark1), ui().wordOwn],
+    [trimmed(ui().childMark2), ui().wordBack],
+  ].concat(ui().named ? [[trimmed(ui().named), ui().wordNamed]] : [])));
+  return box;
+}
+
+// The program's files, each a link to its page with its names by kind;
+// PAGE at a time, as the shards come.
+function fileList() {
+  const total = site.main.files;
+  const box = el('section', { cls: 'list files' });
+  box.append(el('h2', { text: ui().files + ' (' + total + ')' }));
+  const list = el('ul');
+  box.append(list);
+  const more = el('button', { cls: 'more' });
+  let shown = 0;
+  const page = function () {
+    const upTo = Math.min(total, shown + PAGE);
+    const wanted = [];
+    for (let f = shown; f < upTo; f++) wanted.push(f);
+    return needFiles(wanted).then(function () {
+      for (; shown < upTo; shown++) list.append(fileRow(shown));
+      if (shown === total) more.remove();
+      else more.textContent = fmt(ui().showMore, Math.min(PAGE, total - shown), total);
+    });
+  };
+  more.addEventListener('click', function () {
+    more.disabled = true;
+    page().then(function () { more.disabled = false; }, siteRewritten);
+  });
+  box.append(more);
+  page().catch(siteRewritten);
+  return box;
+}
+
+function fileRow(f) {
+  const counts = fileEntry(f)[1];
+  const row = el('li', { cls: 'file' }, el('a', { cls: 'where', href: sourcePath(f, '.html'), text: fileName(f) }));
+  const tally = el('span', { cls: 'counts' });
+  // A column a kind, blank where the file defines none of it.
+  for (let k = 1; k < counts.length; k++) {
+    const n = counts[k];
+    tally.append(n ? el('span', { cls: 'count', title: texts().kindNames[k] }, el('span', { cls: 'mark', text: trimmed(mark(k)) }), ' ' + n)
+      : el('span', { cls: 'count' }));
   }
+  row.append(tally);
+  return row;
 }
 
 // ---- a name's view --------------------------------------------------
@@ -214,13 +328,23 @@ function viewOf(name) {
   });
 }
 
+// The files a view names, its own lists' (not the pieces').
+function viewFiles(v) {
+  const files = [v.f];
+  for (const d of v.d || []) files.push(d[0]);
+  for (const e of v.p) files.push(e[2]);
+  for (const e of v.ch) files.push(e[2]);
+  for (const e of v.u) files.push(e[1]);
+  return files;
+}
+
 // Rows made at a click each: a million rows made at once keep the
 // browser busy for over a minute.
 const PAGE = 1000;
 
 // A list of the view.  Its first entries come with the view, the rest in
 // pieces of their own, loaded as a button asks for the next PAGE rows.
-function cutList(title, entries, total, pieces, row) {
+function cutList(title, entries, total, pieces, row, fileOf) {
   total = total || entries.length;
   const box = el('section', { cls: 'list' });
   box.append(el('h2', { text: title + ' (' + total + ')' }));
@@ -236,9 +360,11 @@ function cutList(title, entries, total, pieces, row) {
     if (!left || next === pieces.length) return Promise.resolve();
     const n = pieces[next++];
     return nrxt.load('o' + n, 'data/o' + n + '.js').then(function (loaded) {
-      part = loaded;
-      at = 0;
-      return page(left);
+      return needFiles(loaded.map(fileOf)).then(function () {
+        part = loaded;
+        at = 0;
+        return page(left);
+      });
     });
   };
   const more = el('button', { cls: 'more' });
@@ -256,14 +382,20 @@ function cutList(title, entries, total, pieces, row) {
   return box;
 }
 
-// [name, kind, file, line, same file, used from another file, child mark]
+// [name, kind, file, line, same file, used from another file, child mark].
+// The lead in plain words (the file it is in, whether the child is used
+// from here only or uses this name in turn); the report's lead is its
+// tooltip.
 function relationRow(lead) {
   return function (e) {
+    const words = [e[4] ? ui().wordSame : ui().wordOther];
+    if (e[6] & 1) words.push(ui().wordOwn);
+    if (e[6] & 2) words.push(ui().wordBack);
     return el('li', { cls: 'rel' },
-      el('span', { cls: 'lead', text: lead(e) }),
-      el('span', { cls: 'mark', text: mark(e[1]) }),
+      el('span', { cls: 'lead', text: words.join(', '), title: lead(e) }),
+      el('span', { cls: 'mark', text: mark(e[1]), title: texts().kindNames[e[1]] || '' }),
       nameLink(e[0]),
-      e[5] ? el('span', { cls: 'flag', text: trimmed(ui().cross) }) : null,
+      e[5] ? flag(ui().wordCross, trimmed(ui().crossRel)) : null,
       sourceLink(e[2], e[3]));
   };
 }
@@ -360,30 +492,38 @@ function showView(app, name) {
   const asked = shownRoute;
   return viewOf(name).then(function (v) {
     if (asked !== shownRoute) return;
-    app.textContent = '';
     if (!v) {
+      app.textContent = '';
       app.append(el('p', { cls: 'missing', text: fmt(ui().notFound, name) }));
       return;
     }
-    app.append(el('h1', { cls: 'viewname' }, el('span', { cls: 'mark', text: mark(v.k) }), ' ' + name));
-    const facts = el('dl', { cls: 'facts' });
-    const fact = function (term, ...value) { facts.append(el('dt', { text: term }), el('dd', {}, ...value)); };
-    fact(ui().kind, texts().kindNames[v.k] || '');
-    fact(ui().number, v.n || '-');
-    fact(ui().defined, sourceLink(v.f, v.l), v.x ? el('span', { cls: 'flag', text: ui().otherFile }) : null);
-    if (v.c) fact(ui().comment, v.c);
-    if (v.d) {
-      const list = el('span', { cls: 'repeats' });
-      for (const [f, l] of v.d) list.append(sourceLink(f, l), ' ');
-      fact(ui().repeats, list);
-    }
-    app.append(facts);
-    app.append(el('section', { cls: 'pic' }, el('h2', { text: ui().picture }), picture(name, v)));
-    const lead = texts().parentLead, childLead = texts().childLead;
-    app.append(cutList(ui().parents, v.p, v.pn, v.pm, relationRow(function (e) { return lead[e[4]]; })));
-    app.append(cutList(ui().children, v.ch, v.chn, v.chm, relationRow(function (e) { return childLead[e[6]][e[4]]; })));
-    app.append(cutList(ui().uses, v.u, v.un, v.um, useRow));
-  }, siteRewritten);
+    return needFiles(viewFiles(v)).then(function () {
+      if (asked === shownRoute) showViewOf(app, name, v);
+    });
+  }).catch(siteRewritten);
+}
+
+function showViewOf(app, name, v) {
+  app.textContent = '';
+  app.append(el('h1', { cls: 'viewname' }, el('span', { cls: 'mark', text: mark(v.k) }), ' ' + name));
+  const facts = el('dl', { cls: 'facts' });
+  const fact = function (term, ...value) { facts.append(el('dt', { text: term }), el('dd', {}, ...value)); };
+  fact(ui().kind, texts().kindNames[v.k] || '');
+  fact(ui().number, v.n || '-');
+  fact(ui().defined, sourceLink(v.f, v.l), v.x ? flag(ui().wordCross, ui().otherFile) : null);
+  if (v.c) fact(ui().comment, v.c);
+  if (v.d) {
+    const list = el('span', { cls: 'repeats' });
+    for (const [f, l] of v.d) list.append(sourceLink(f, l), ' ');
+    fact(ui().repeats, list);
+  }
+  app.append(facts);
+  app.append(el('section', { cls: 'pic' }, el('h2', { text: ui().picture }), picture(name, v)));
+  const lead = texts().parentLead, childLead = texts().childLead;
+  const relFile = function (e) { return e[2]; };
+  app.append(cutList(ui().parents, v.p, v.pn, v.pm, relationRow(function (e) { return lead[e[4]]; }), relFile));
+  app.append(cutList(ui().children, v.ch, v.chn, v.chm, relationRow(function (e) { return childLead[e[6]][e[4]]; }), relFile));
+  app.append(cutList(ui().uses, v.u, v.un, v.um, useRow, function (e) { return e[1]; }));
 }
 
 // ---- the search box -------------------------------------------------

@@ -63,6 +63,15 @@ function relations(text) {
   return entries;
 }
 
+// Whether the target line's box lies whole in the window below the
+// header, or the boxes where it does not.
+const targetSeen = `(() => {
+  const l = document.querySelector('.ln.target').getBoundingClientRect();
+  const head = document.querySelector('header').getBoundingClientRect();
+  return l.top >= head.bottom - 0.5 && l.bottom <= innerHeight + 0.5 ||
+    { line: [l.top, l.bottom], header: head.bottom, window: innerHeight };
+})()`;
+
 async function main() {
   const t01 = fs.readFileSync(reportPath + '.T01', 'latin1');
   const t02 = relations(fs.readFileSync(reportPath + '.T02', 'latin1'));
@@ -178,6 +187,26 @@ async function main() {
       const text = await p.eval('document.querySelector(".ln.target .tx").textContent');
       check(name + ': the source link lands on line ' + line, target === 'L' + line && text.includes(name),
         target + ': ' + text);
+      await p.eval('new Promise(r => setTimeout(r, 100))');
+      const seen = await p.eval(targetSeen);
+      check(name + ': line ' + line + ' is in sight below the header', seen === true, JSON.stringify(seen));
+      if (name === names[0]) {
+        // Opened at the line in windows of several sizes, narrow and low.
+        const at = await p.eval('location.href');
+        for (const [width, height] of [[800, 600], [400, 300], [320, 160], [1280, 90]]) {
+          await p.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+          await p.goto('about:blank');
+          await p.goto(at);
+          await p.waitFor('document.querySelector(".ln.target")');
+          await p.eval('new Promise(r => setTimeout(r, 100))');
+          const inSight = await p.eval(targetSeen);
+          check(name + ': line ' + line + ' is in sight in a window of ' + width + 'x' + height, inSight === true,
+            JSON.stringify(inSight));
+        }
+        await p.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 860, deviceScaleFactor: 1, mobile: false });
+        await p.goto(at);
+        await p.waitFor('document.querySelector(".ln.target")');
+      }
       const linked = await p.eval(`[...document.querySelectorAll('.ln.target a.name')].some(a => a.textContent === ${JSON.stringify(name)})`);
       check(name + ': the name is a link in its source', linked);
       await p.click(`.ln.target a.name[href$="#${encodeURIComponent(name)}"]`);

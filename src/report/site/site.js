@@ -798,9 +798,15 @@ function startSource() {
     return;
   }
   const app = document.getElementById('app');
-  app.append(el('header', {},
+  const header = el('header', {},
     el('a', { id: 'home', href: '../../index.html', text: 'nrxt', title: ui().home }),
-    el('span', { cls: 'path', text: src.path })));
+    el('span', { cls: 'path', text: src.path }));
+  app.append(header);
+  const keepHead = function () {
+    document.documentElement.style.setProperty('--head', Math.ceil(header.getBoundingClientRect().height) + 'px');
+  };
+  keepHead();
+  window.addEventListener('resize', keepHead);
   source.lines = src.text.split('\n');
   // The end of the last line begins no line of its own.
   if (source.lines.length > 1 && source.lines[source.lines.length - 1] === '') source.lines.pop();

@@ -32,6 +32,8 @@ struct RunInput {
     // --callers: the names whose callers trees are written, in order, cut
     // as the roots are.
     std::vector<std::string> callersNames;
+    // --path=A,B: the two names whose chains of uses are asked for.
+    std::string pathFrom, pathTo;
     // The configuration files looked for, in order, and whether each was
     // read (--help tells them).
     std::vector<std::pair<std::string, bool>> configFiles;

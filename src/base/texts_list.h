@@ -305,6 +305,9 @@ TEXT(CALLERS_CYCLE, " (循環)",
 // With --real, a caller that only names the name (a callback, a table).
 TEXT(CALLERS_NAMED, " (参照のみ)",
      " (named only)")
+// --path: the answer when no chain of uses leads from one name to the other.
+TEXT(PATH_NONE, "%s から %s への経路はありません\n",
+     "no path leads from %s to %s\n")
 
 // The DOT graph: its warning, and its legend by kind (as KIND_MARK).
 TEXT(DOT_BIG, "--dot: グラフのノードは %d 個です. --depth か -r で描ける大きさにできます\n",
@@ -430,6 +433,8 @@ TEXT(HELP_18, " --depth=N                          木をN段目で切って表�
      " --depth=N                          cut every tree shown at level N (numbers stay)")
 TEXT(HELP_19, " --callers=<name>                   <name>の呼び出し元の木を出力(.t06、くり返し可)",
      " --callers=<name>                   write the callers tree of <name> (.t06; repeatable)")
+TEXT(HELP_PATH, " --path=<A>,<B>                     AからBへの最短の呼び出しの経路を file:line で出力(-oなしではレポートを出さない)",
+     " --path=<A>,<B>                     the shortest chains of calls from A to B, as file:line (without -o no reports)")
 TEXT(HELP_20, " --dot=<path>                       表示した木をGraphvizのDOT形式で<path>に出力",
      " --dot=<path>                       write the trees shown as a Graphviz DOT graph to <path>")
 TEXT(HELP_21, " --dot-cluster=group|file|none      DOTのまとめ方(省略時:group)",

@@ -34,6 +34,7 @@
 #include "report/filelists.h"
 #include "report/funclist.h"
 #include "report/namelists.h"
+#include "report/paths.h"
 #include "report/primitives.h"
 #include "report/relations.h"
 #include "report/shown_graph.h"
@@ -508,6 +509,7 @@ static void DRV_WriteReports(Run &run, ShownGraph *shown)
     BesideWriters beside;
     beside.Start(run);
     if (outPath.empty()) {
+        ReportsAside asked(!run.input.pathFrom.empty());
         WriteCallTreeDeep();
         beside.Numbered();
         reports.relMask = 0;
@@ -680,6 +682,8 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     bool dot = !run.settings.dotPath.empty();
     ShownGraph shown;
     DRV_WriteReports(run, dot ? &shown : nullptr);
+    if (!run.input.pathFrom.empty())
+        WritePaths(stdout, run.input.pathFrom, run.input.pathTo);
     if (dot) {
         FILE *fp = run.outputs.Create(run.settings.dotPath);
         WriteDot(fp, shown);

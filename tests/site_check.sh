@@ -183,9 +183,15 @@ fi
 node "$root/tests/browser/cdp_selftest.js" > "$tmp/driver.out" 2>&1 || bad "the browser driver fails its own checks: $(grep -v '^ok' "$tmp/driver.out" | head -3)"
 site "$tmp/hello" site @hello || bad "hello: the run failed"
 node "$root/tests/browser/site_check.js" "$tmp/hello/site" "$tmp/hello/report" "$artefacts/site-hello.png" \
-  greet verbose IS_GAP || bad "hello: the browser checks failed"
+  greet verbose IS_GAP 'main->greeted' 'IS_GAP->main' || bad "hello: the browser checks failed"
 node "$root/tests/browser/site_check.js" "$tmp/gen/site" "$tmp/gen/report" "$artefacts/site-gen.png" \
-  f0 v15 M14 f2999 __proto__ || bad "gen: the browser checks failed"
+  f0 v15 M14 f2999 __proto__ 'main->f2999' 'f1->v15' 'f2999->f0' 'f7->f3' || bad "gen: the browser checks failed"
+# The chains of the path finder where there are more than five, of three
+# lengths (the fixture of the case path_chains).
+mkdir -p "$tmp/paths" && cp "$root/tests/cases/path_chains/in/a.c" "$tmp/paths/"
+site "$tmp/paths" site a.c || bad "paths: the run failed: $(tail -1 "$tmp/paths/run.out")"
+node "$root/tests/browser/site_check.js" "$tmp/paths/site" "$tmp/paths/report" "$artefacts/site-paths.png" \
+  'main->v' 'loop->leaf' 'mid2->v' || bad "paths: the browser checks failed"
 # With --real a use site that only names its name (a callback) is marked.
 mkdir -p "$tmp/real" && cp "$root/tests/real/callers_named/c.c" "$tmp/real/"
 site "$tmp/real" site --real c.c || bad "real: the run failed: $(tail -1 "$tmp/real/run.out")"

@@ -5,12 +5,16 @@
 // The names given are looked up through the search box and their views
 // compared with T02; the call tree, unfolded whole, with T01.  A name
 // given as name=file:line,... (a site of --real) has exactly those use
-// sites marked as only naming it.
+// sites marked as only naming it.  A pair given as A->B is asked of the
+// path finder in A's view, and its answer compared with the chains found
+// from T02 here.
 const fs = require('fs');
 const path = require('path');
 const { launch } = require('./cdp');
 
-const [siteDir, reportPath, shotPath, ...given] = process.argv.slice(2);
+const [siteDir, reportPath, shotPath, ...asked] = process.argv.slice(2);
+const given = asked.filter(function (g) { return !g.includes('->'); });
+const pairs = asked.filter(function (g) { return g.includes('->'); }).map(function (g) { return g.split('->'); });
 const names = given.map(function (g) { return g.split('=')[0]; });
 const namedOnly = new Map();
 for (const g of given)
@@ -72,6 +76,37 @@ const targetSeen = `(() => {
     { line: [l.top, l.bottom], header: head.bottom, window: innerHeight };
 })()`;
 
+// The chains from one name to another as T02 gives them: every simple
+// chain along the children of no more than two steps over the least,
+// the names' distances to the end found by their parents, sorted by
+// length (in the order of the children within a length); the first 5.
+function chainsOf(t02, from, to) {
+  const nameOf = function (line) { return line.split('|')[1]; };
+  const dist = new Map([[to, 0]]);
+  for (let level = [to], d = 0; level.length && !(dist.has(from) && d >= dist.get(from) + 2); d++) {
+    const next = [];
+    for (const n of level) {
+      for (const p of (t02[n] || { parents: [] }).parents.map(nameOf)) {
+        if (!dist.has(p)) { dist.set(p, d + 1); next.push(p); }
+      }
+    }
+    level = next;
+  }
+  if (!dist.has(from)) return [];
+  const most = dist.get(from) + 2, all = [];
+  const walk = function (chain) {
+    const at = chain[chain.length - 1];
+    if (at === to) { all.push(chain.join(' ')); return; }
+    for (const c of (t02[at] || { children: [] }).children.map(nameOf)) {
+      if (!chain.includes(c) && dist.has(c) && chain.length + dist.get(c) <= most) walk(chain.concat([c]));
+    }
+  };
+  walk([from]);
+  return all.map(function (c, i) { return [c, i]; })
+    .sort(function (a, b) { return a[0].split(' ').length - b[0].split(' ').length || a[1] - b[1]; })
+    .slice(0, 5).map(function (c) { return c[0]; });
+}
+
 async function main() {
   const t01 = fs.readFileSync(reportPath + '.T01', 'latin1');
   const t02 = relations(fs.readFileSync(reportPath + '.T02', 'latin1'));
@@ -105,7 +140,7 @@ async function main() {
       check('index.html#' + typed + ' is answered for ' + typed,
         await p.waitFor(`${said} === fmt(ui().notFound, ${JSON.stringify(typed)})`).catch(() => false), await p.eval(said));
     }
-    await p.eval(`location.hash = ${JSON.stringify('#' + encodeURIComponent(names[0]))}`);
+    await p.eval(`location.hash = ${JSON.stringify('#' + encodeURIComponent(names[0] || 'main'))}`);
     check('a name\'s view opens after them', await p.waitFor('document.querySelector(".viewname")').catch(() => false));
     check('no error on the way', p.errors.length === 0, p.errors.join('; '));
     await p.goto(index);
@@ -216,6 +251,25 @@ async function main() {
       await p.eval('history.back()');
       await p.waitFor('document.querySelector(".ln.target")');
       check(name + ': back returns to the source line', true);
+    }
+    for (const [from, to] of pairs) {
+      await p.goto('about:blank');
+      await p.goto(index + '#' + encodeURIComponent(from));
+      await p.waitFor('document.querySelector("#pathto")');
+      await p.eval('document.getElementById("pathto").focus()');
+      await p.type(to);
+      await p.key('Enter');
+      await p.waitFor('document.querySelector(".paths .chain, .paths .missing")', 10000);
+      const shown = await p.eval(`[...document.querySelectorAll('.paths .chain')].map(li =>
+        [...li.querySelectorAll('.step .name')].map(a => a.textContent).join(' '))`);
+      const want = chainsOf(t02, from, to);
+      check('the path finder from ' + from + ' to ' + to + ' gives the ' + want.length + ' chains of T02',
+        JSON.stringify(shown) === JSON.stringify(want), JSON.stringify(shown) + ' against ' + JSON.stringify(want));
+      if (!want.length) {
+        check('no path from ' + from + ' to ' + to + ' is said', await p.eval(
+          `document.querySelector('.paths .missing').textContent === fmt(ui().pathNone, ${JSON.stringify(from)}, ${JSON.stringify(to)})`));
+      }
+      if (shotPath && from === pairs[0][0] && to === pairs[0][1]) await p.screenshot(shotPath.replace(/\.png$/, '-path.png'));
     }
     await p.waitFor('true');
     check('no page met an error', p.errors.length === 0, p.errors.join('; '));

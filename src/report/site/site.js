@@ -518,12 +518,142 @@ function showViewOf(app, name, v) {
     fact(ui().repeats, list);
   }
   app.append(facts);
+  app.append(pathFinder(name));
   app.append(el('section', { cls: 'pic' }, el('h2', { text: ui().picture }), picture(name, v)));
   const lead = texts().parentLead, childLead = texts().childLead;
   const relFile = function (e) { return e[2]; };
   app.append(cutList(ui().parents, v.p, v.pn, v.pm, relationRow(function (e) { return lead[e[4]]; }), relFile));
   app.append(cutList(ui().children, v.ch, v.chn, v.chm, relationRow(function (e) { return childLead[e[6]][e[4]]; }), relFile));
   app.append(cutList(ui().uses, v.u, v.un, v.um, useRow, function (e) { return e[1]; }));
+}
+
+// ---- the path finder ------------------------------------------------
+
+// How a name reaches another, found as --path finds it, from the views:
+// the distance of every name to the second, by the names that use it,
+// level by level from it; then the chains from the first, a child at a
+// time in T02's order, each step kept only while the second is within
+// reach of the length sought.  Chains of the least length come first,
+// then of one more, up to PATH_SLACK more, until PATH_CHAINS are found.
+const PATH_CHAINS = 5, PATH_SLACK = 2;
+// What one question may look at: view files loaded (of about 128 KB
+// each) and steps of the chains' search, so that a question on a program
+// of a million names is answered in seconds, if only with "not found
+// among the names looked at".
+const PATH_VIEW_FILES = 200, PATH_STEPS = 200000;
+
+function viewFilesLoaded() {
+  return Object.keys(nrxt.store).filter(function (k) { return /^v\d+$/.test(k); }).length;
+}
+
+// A list of a view (p or ch) whole, its pieces loaded.
+async function wholeList(v, key) {
+  let list = v[key];
+  for (const n of v[key + 'm'] || []) list = list.concat(await nrxt.load('o' + n, 'data/o' + n + '.js'));
+  return list;
+}
+
+async function findPaths(from, to) {
+  const views = new Map();
+  const view = async function (name) {
+    if (!views.has(name)) views.set(name, await viewOf(name));
+    return views.get(name);
+  };
+  for (const end of [from, to]) if (!(await view(end))) return { missing: end };
+  const dist = new Map([[to, 0]]);
+  const before = viewFilesLoaded();
+  let level = [to], known = 0, cut = false;
+  for (;;) {
+    const shortest = dist.has(from) ? dist.get(from) : -1;
+    if (!level.length || (shortest >= 0 && known >= shortest + PATH_SLACK)) break;
+    if (viewFilesLoaded() - before > PATH_VIEW_FILES) { cut = true; break; }
+    const next = [];
+    for (const v of await Promise.all(level.map(view))) {
+      if (!v) continue;
+      for (const e of await wholeList(v, 'p')) {
+        if (!dist.has(e[0])) { dist.set(e[0], known + 1); next.push(e[0]); }
+      }
+    }
+    level = next;
+    known++;
+  }
+  const shortest = dist.has(from) ? dist.get(from) : -1;
+  const found = [], chain = [], on = new Set();
+  let steps = 0;
+  const walk = async function (name, k, len) {
+    chain.push(name);
+    if (name === to) {
+      if (k === len) found.push(chain.slice());
+    } else {
+      on.add(name);
+      const v = await view(name);
+      for (const e of v ? await wholeList(v, 'ch') : []) {
+        if (found.length >= PATH_CHAINS || steps >= PATH_STEPS) break;
+        if (on.has(e[0])) continue;
+        steps++;
+        const d = dist.get(e[0]);
+        if (d !== undefined && k + 1 + d <= len) await walk(e[0], k + 1, len);
+      }
+      on.delete(name);
+    }
+    chain.pop();
+  };
+  // Cut short, the distances are whole only up to known.
+  const longest = cut ? Math.min(shortest + PATH_SLACK, known + 1) : shortest + PATH_SLACK;
+  for (let len = shortest; shortest >= 0 && len <= longest && found.length < PATH_CHAINS; len++) await walk(from, 0, len);
+  const named = found.map(function (c) {
+    return c.map(function (n) { const v = views.get(n); return [n, v.k, v.f, v.l]; });
+  });
+  return { chains: named, looked: dist.size, cut: cut };
+}
+
+function showPaths(out, from, to, answer) {
+  out.textContent = '';
+  if (answer.missing) {
+    out.append(el('p', { cls: 'missing', text: fmt(ui().notFound, answer.missing) }));
+    return;
+  }
+  if (!answer.chains.length) {
+    out.append(el('p', { cls: 'missing', text: answer.cut ? fmt(ui().pathLimit, from, to, answer.looked) : fmt(ui().pathNone, from, to) }));
+    return;
+  }
+  out.append(el('h3', { text: fmt(ui().pathFound, from, to) }));
+  const list = el('ol', { cls: 'chains' });
+  for (const c of answer.chains) {
+    const li = el('li', { cls: 'chain' });
+    c.forEach(function (step, i) {
+      if (i) li.append(el('span', { cls: 'arrow', text: ' \u2192 ' }));
+      li.append(el('span', { cls: 'step' }, el('span', { cls: 'mark', text: mark(step[1]) }), nameLink(step[0]),
+        step[2] >= 0 ? sourceLink(step[2], step[3]) : null));
+    });
+    list.append(li);
+  }
+  out.append(list);
+}
+
+// The path finder of a view: the name to reach, typed, and the answer
+// below.
+function pathFinder(name) {
+  const input = el('input', { id: 'pathto', type: 'search', autocomplete: 'off', spellcheck: 'false',
+    placeholder: ui().pathAsk, 'aria-label': ui().pathAsk });
+  const go = el('button', { cls: 'more', text: ui().path });
+  const out = el('div', { cls: 'paths', 'aria-live': 'polite' });
+  let asked = 0;
+  const ask = function () {
+    const to = input.value.trim();
+    if (!to) return;
+    const mine = ++asked;
+    out.textContent = '';
+    out.append(el('p', { cls: 'loading', text: ui().loading }));
+    findPaths(name, to).then(function (answer) {
+      const files = [];
+      for (const c of answer.chains || []) for (const s of c) files.push(s[2]);
+      return needFiles(files).then(function () { if (mine === asked) showPaths(out, name, to, answer); });
+    }).catch(siteRewritten);
+  };
+  go.addEventListener('click', ask);
+  input.addEventListener('keydown', function (ev) { if (ev.key === 'Enter') ask(); });
+  return el('section', { cls: 'pathfind' }, el('h2', { text: ui().path }), el('div', { cls: 'pathask' }, input, go), out);
 }
 
 // ---- the search box -------------------------------------------------
@@ -614,7 +744,8 @@ function startSearch() {
     }
   });
   document.addEventListener('keydown', function (ev) {
-    if (ev.key === '/' && document.activeElement !== q) { q.focus(); ev.preventDefault(); }
+    const typing = document.activeElement && document.activeElement.tagName === 'INPUT';
+    if (ev.key === '/' && !typing) { q.focus(); ev.preventDefault(); }
   });
 }
 

@@ -80,8 +80,8 @@ for dir in "$tmp/hello/site" "$tmp/gen/site"; do
   big=$(find "$dir" -type f -size +2M | head -1)
   [ -z "$big" ] || bad "$dir: $big is over 2 MB"
 done
-[ "$(ls "$tmp/gen/site/data" | grep -c '^v')" -gt 1 ] || bad "gen: the views are not cut into several files"
-[ "$(ls "$tmp/gen/site/data" | grep -c '^n')" -gt 1 ] || bad "gen: the names are not cut into several files"
+[ "$(find "$tmp/gen/site/data/v" -name '*.js' | wc -l)" -gt 1 ] || bad "gen: the views are not cut into several files"
+[ "$(find "$tmp/gen/site/data/n" -name '*.js' | wc -l)" -gt 1 ] || bad "gen: the names are not cut into several files"
 
 # Replacing: an old site goes whole; what is no site stays as it is.
 cd "$tmp/hello"
@@ -131,7 +131,7 @@ site "$tmp/hello" site -Osite/report @hello
 # Every data file has the stamp of main.js, and the next run's differs.
 stamp1=$(stamp "$tmp/gen/site")
 [ -n "$stamp1" ] || bad "gen: main.js has no stamp"
-unstamped=$(cd "$tmp/gen/site" && grep -L "^nrxt\.put(\"[^\"]*\",\"$stamp1\"," data/*.js src/*/*.js | head -1)
+unstamped=$(cd "$tmp/gen/site" && find data src -name '*.js' -exec grep -L "^nrxt\.put(\"[^\"]*\",\"$stamp1\"," {} + | head -1)
 [ -z "$unstamped" ] || bad "gen: $unstamped has not the stamp of main.js"
 [ -n "$stamp8" ] && [ "$stamp8" != "$stamp1" ] || bad "gen: two runs have the same stamp ($stamp1)"
 

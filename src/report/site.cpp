@@ -154,6 +154,21 @@ std::string RunStamp()
     return b;
 }
 
+// The sources' pages go SOURCES_PER_FOLDER to a folder, src/0, src/1, ...:
+// a folder of tens of thousands of files is slow to fill from many
+// threads at once, and to empty.
+constexpr int SOURCES_PER_FOLDER = 256;
+
+std::string SourceFolder(int n) { return "src/" + std::to_string(n / SOURCES_PER_FOLDER); }
+
+// The data files go the same way, by their kind and number:
+// data/<kind>/<k / SOURCES_PER_FOLDER>/<name>.js; a list's pieces by the
+// number of their record.  Only texts.js and main.js lie in data/ itself.
+std::string DataFolder(char kind, long k)
+{
+    return std::string("data/") + kind + "/" + std::to_string(k / SOURCES_PER_FOLDER);
+}
+
 struct Site {
     std::string dir, shownAs;
     std::string stamp = RunStamp();
@@ -180,6 +195,15 @@ struct Site {
     {
         if (mkdir((dir + "/" + rel).c_str(), 0777) != 0 && errno != EEXIST)
             Failed(rel, errno);
+    }
+    // Data file k of a kind, its folder made with the first of it (the
+    // views', written on many threads, are made before).
+    void WriteData(char kind, long k, const std::string &name, const std::string &text) const
+    {
+        std::string folder = DataFolder(kind, k);
+        if ((k % SOURCES_PER_FOLDER == 0 && kind != 'v') || kind == 'o')
+            MakeDir(folder);
+        Write(folder + "/" + name + ".js", text);
     }
     int FileOf(const char *file) const
     {
@@ -268,12 +292,6 @@ void Site::Prepare()
     }
 }
 
-// The sources' pages go SOURCES_PER_FOLDER to a folder, src/0, src/1, ...:
-// a folder of tens of thousands of files is slow to fill from many
-// threads at once, and to empty.
-constexpr int SOURCES_PER_FOLDER = 256;
-
-std::string SourceFolder(int n) { return "src/" + std::to_string(n / SOURCES_PER_FOLDER); }
 
 // A source as its page shows it: its text in UTF-8 and the names to link
 // in it, those it defines, repeats and uses.
@@ -500,7 +518,7 @@ struct ShardedData {
             return;
         js.Raw(close);
         js.EndPut();
-        site.Write("data/" + key + std::to_string(files - 1) + ".js", js.s);
+        site.WriteData(key[0], files - 1, std::to_string(files - 1), js.s);
         js.s.clear();
     }
 };
@@ -613,7 +631,7 @@ void Site::CutList(Js &js, int id, const char *key, size_t count, size_t cap, En
         }
         piece.Raw("]");
         piece.EndPut();
-        Write("data/o" + n + ".js", piece.s);
+        WriteData('o', id, n, piece.s);
     }
     js.Raw("]");
 }
@@ -737,7 +755,7 @@ void Site::WriteViewFile(int v, const std::vector<int> &recIds) const
     }
     js.Raw("]");
     js.EndPut();
-    Write("data/v" + std::to_string(v) + ".js", js.s);
+    WriteData('v', v, std::to_string(v), js.s);
 }
 
 // The files, FILES_PER_SHARD to a data file: [path, [names defined, by
@@ -769,7 +787,7 @@ void Site::WriteFileList() const
         }
         js.Raw("]");
         js.EndPut();
-        Write("data/f" + std::to_string(shard) + ".js", js.s);
+        WriteData('f', shard, std::to_string(shard), js.s);
     }
 }
 
@@ -907,6 +925,8 @@ void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTre
     Site site(dir, shownAs, tree);
     site.Write(SITE_MARKER, "A site written by nrxt --html: the next such run replaces this folder.\n");
     site.MakeDir("data");
+    for (const char *kind : {"data/t", "data/n", "data/v", "data/f", "data/o"})
+        site.MakeDir(kind);
     site.MakeDir("src");
     site.Prepare();
     for (size_t n = 0; n < site.files.size(); n += SOURCES_PER_FOLDER)
@@ -919,6 +939,8 @@ void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTre
         return;
     }
     int views = site.ViewFiles();
+    for (int v = 0; v < views; v += SOURCES_PER_FOLDER)
+        site.MakeDir(DataFolder('v', v));
     std::vector<std::vector<int>> byView(static_cast<size_t>(views));
     for (size_t i = 0; i < site.names.size(); i++)
         byView[NameHash(site.names[i]) % static_cast<unsigned>(views)].push_back(static_cast<int>(i));

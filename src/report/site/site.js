@@ -142,7 +142,7 @@ function fileName(f) {
 }
 
 function loadFileShard(k) {
-  return nrxt.load('f' + k, 'data/f' + k + '.js');
+  return loadData('f', k);
 }
 
 function needFiles(files) {
@@ -150,6 +150,15 @@ function needFiles(files) {
   for (const f of files) if (f >= 0) shards.add(fileShard(f));
   return Promise.all([...shards].map(loadFileShard));
 }
+
+// Data file k of a kind, in its folder of perFolder, as nrxt writes it
+// (data/<kind>/<k / perFolder>/<name>.js); a list's piece by its record.
+function dataPath(kind, k, name) {
+  return 'data/' + kind + '/' + Math.floor(k / site.main.perFolder) + '/' + (name === undefined ? k : name) + '.js';
+}
+
+function loadData(kind, k) { return nrxt.load(kind + k, dataPath(kind, k)); }
+function loadPiece(n) { return nrxt.load('o' + n, dataPath('o', parseInt(n, 10), n)); }
 
 // The N-th source's page and data, in its folder of perFolder sources.
 function sourcePath(f, ext) {
@@ -214,7 +223,7 @@ function toggle(node, tog, at) {
   tog.setAttribute('aria-expanded', 'true');
   tog.textContent = '\u25be';
   const shard = lastAtMost(site.main.treeShards, at);
-  return nrxt.load('t' + shard, 'data/t' + shard + '.js').then(function (lines) {
+  return loadData('t', shard).then(function (lines) {
     const shown = lines[String(at)] || [];
     return needFiles(shown.map(function (l) { return l[5]; })).then(function () {
       for (const line of shown) kids.append(treeNode(line));
@@ -322,7 +331,7 @@ function fileRow(f) {
 
 function viewOf(name) {
   const shard = nameHash(name) % site.main.views;
-  return nrxt.load('v' + shard, 'data/v' + shard + '.js').then(function (pairs) {
+  return loadData('v', shard).then(function (pairs) {
     const hit = pairs.find(function (p) { return p[0] === name; });
     return hit ? hit[1] : null;
   });
@@ -359,7 +368,7 @@ function cutList(title, entries, total, pieces, row, fileOf) {
     for (; left > 0 && at < part.length; left--, shown++) list.append(row(part[at++]));
     if (!left || next === pieces.length) return Promise.resolve();
     const n = pieces[next++];
-    return nrxt.load('o' + n, 'data/o' + n + '.js').then(function (loaded) {
+    return loadPiece(n).then(function (loaded) {
       return needFiles(loaded.map(fileOf)).then(function () {
         part = loaded;
         at = 0;
@@ -549,7 +558,7 @@ function viewFilesLoaded() {
 // A list of a view (p or ch) whole, its pieces loaded.
 async function wholeList(v, key) {
   let list = v[key];
-  for (const n of v[key + 'm'] || []) list = list.concat(await nrxt.load('o' + n, 'data/o' + n + '.js'));
+  for (const n of v[key + 'm'] || []) list = list.concat(await loadPiece(n));
   return list;
 }
 
@@ -662,7 +671,7 @@ const HITS = 50;
 const search = { asked: 0, chosen: -1 };
 
 function namesFrom(shard, key, hits) {
-  return nrxt.load('n' + shard, 'data/n' + shard + '.js').then(function (list) {
+  return loadData('n', shard).then(function (list) {
     for (const e of list) {
       const lower = lowerAscii(e[0]);
       if (lower.startsWith(key)) hits.push(e);

@@ -15,6 +15,8 @@
 #    before the site reads it again) ends the run, the old site kept;
 #  - every data file carries its run's stamp; a page open while the site
 #    is written again says so (tests/browser/site_rewritten.js);
+#  - a call tree 3,000 levels deep unfolds within seconds, its lines
+#    indented no further than a cap (tests/browser/site_deep.js);
 #  - a source of a million lines opens at a line within seconds, and a
 #    million use sites come a page at a time (tests/browser/site_long.js).
 #
@@ -202,6 +204,18 @@ node "$root/tests/browser/site_check.js" "$tmp/real/site" "$tmp/real/report" "$a
 mkdir -p "$tmp/other" && echo 'int other(void) { return 0; }' > "$tmp/other/other.c"
 node "$root/tests/browser/site_rewritten.js" "$tmp/hello/site" greet other "$tmp/nrxt" -Y --lang=en \
   -O"$tmp/other/report" --html="$tmp/hello/site" "$tmp/other/other.c" || bad "rewritten: the browser checks failed"
+
+# A call tree 3,000 levels deep: unfolded line by line within seconds,
+# indented no further than a cap (tests/browser/site_deep.js).
+mkdir -p "$tmp/deep"
+(cd "$tmp/deep" && awk 'BEGIN {
+  n = 3000
+  printf "int main(void) { return f1(); }\n" > "d0.c"
+  for (i = 1; i < n; i++) printf "int f%d(void) { return f%d(); }\n", i, i + 1 > ("d" int(i / 100) ".c")
+  printf "int f%d(void) { return 0; }\n", n > ("d" int(n / 100) ".c")
+}')
+site "$tmp/deep" site --max-depth=100000 $(cd "$tmp/deep" && ls d*.c | sort -V) || bad "deep: the run failed: $(tail -1 "$tmp/deep/run.out")"
+node "$root/tests/browser/site_deep.js" "$tmp/deep/site" 3000 || bad "deep: the browser checks failed"
 
 # A source of a million lines, shaped as site_long.js expects: its page
 # opened at a line shows that line within seconds, and the million use

@@ -248,6 +248,8 @@ TEXT(SITE_REWRITTEN, "このサイトは書き直されました. ページを�
 // shows for the reports' marks and leads, which stay as their tooltips.
 TEXT(SITE_FILES, "ファイル",
      "Files")
+TEXT(SITE_LEVEL, "木の段",
+     "level in the tree")
 TEXT(SITE_LEGEND_KINDS, "名前の種類",
      "Kinds of names")
 TEXT(SITE_LEGEND_MARKS, "木と親子関係の印",

@@ -417,7 +417,7 @@ void Site::WriteTexts() const
         {"picture", TXT_ID_SITE_PICTURE}, {"none", TXT_ID_SITE_NONE},         {"home", TXT_ID_SITE_HOME},
         {"noMatch", TXT_ID_SITE_NO_MATCH}, {"more", TXT_ID_DEPTH_MORE},       {"cross", TXT_ID_CROSS_TREE},
         {"repeated", TXT_ID_REPEAT_TREE}, {"loading", TXT_ID_SITE_LOADING}, {"otherFile", TXT_ID_DOT_CROSS},
-        {"lines", TXT_ID_SITE_LINES}, {"rewritten", TXT_ID_SITE_REWRITTEN}, {"files", TXT_ID_SITE_FILES},
+        {"lines", TXT_ID_SITE_LINES}, {"rewritten", TXT_ID_SITE_REWRITTEN}, {"files", TXT_ID_SITE_FILES}, {"level", TXT_ID_SITE_LEVEL},
         {"legend", TXT_ID_DOT_LEGEND}, {"legendKinds", TXT_ID_SITE_LEGEND_KINDS},
         {"legendMarks", TXT_ID_SITE_LEGEND_MARKS}, {"wordCross", TXT_ID_SITE_WORD_CROSS},
         {"wordRepeat", TXT_ID_SITE_WORD_REPEAT}, {"wordMore", TXT_ID_SITE_WORD_MORE},

@@ -151,13 +151,10 @@ async function main() {
       const closed = await p.eval('document.querySelectorAll(".tog[aria-expanded=false]").length');
       if (!closed) break;
       await p.eval('Promise.all([...document.querySelectorAll(".tog[aria-expanded=false]")].map(t => (t.click(), null)))');
-      await p.waitFor('![...document.querySelectorAll(".node")].some(n => n.querySelector(":scope > .line .tog[aria-expanded=true]") && !n.querySelector(":scope > .kids"))');
-      await p.eval('new Promise(r => setTimeout(r, 30))');
+      await p.eval('Promise.all([...document.querySelectorAll(".node")].map(n => n.loaded))');
     }
     const shown = await p.eval(`[...document.querySelectorAll('.tree .line')].map(l => {
-      let level = 0;
-      for (let n = l.parentElement; n && !n.classList.contains('tree'); n = n.parentElement)
-        if (n.classList.contains('kids')) level++;
+      const level = Number(l.parentElement.getAttribute('data-level'));
       const t = s => (l.querySelector(s) || {}).textContent || '';
       const flags = [...l.querySelectorAll('.flag')].map(f => f.textContent).join(' ');
       return [level, t('.num'), t('.mark'), t('.name'), t('.ref'), flags, t('.comment').slice(3), t('.where')].join('|');

@@ -184,10 +184,19 @@ function flag(text, meaning) {
   return el('span', { cls: 'flag', text: text, title: meaning });
 }
 
-function treeNode(line) {
+// A tree's lines are siblings, each indented by its level up to
+// INDENT_CAP levels, a deeper one with its level as a number: a line
+// nested in an element per level slows the browser to a crawl some
+// thousands of levels down.
+const INDENT_CAP = 30, INDENT_PX = 22;
+
+function treeNode(line, level) {
   const [name, kind, flags, num, at, file, defLine, comment] = line;
+  level = level || 0;
   const row = el('div', { cls: 'line' });
-  const node = el('div', { cls: 'node' }, row);
+  const node = el('div', { cls: 'node', 'data-level': level }, row);
+  if (level) node.style.paddingLeft = Math.min(level, INDENT_CAP) * INDENT_PX + 'px';
+  if (level > INDENT_CAP) row.append(el('span', { cls: 'depth', text: String(level), title: ui().level }));
   if (flags & F_OPENS) {
     const tog = el('button', { cls: 'tog', 'aria-expanded': 'false', text: '\u25b8' });
     tog.addEventListener('click', function () { toggle(node, tog, at); });
@@ -208,27 +217,42 @@ function treeNode(line) {
 }
 
 // Unfolds a line: its children come from the tree file that holds its
-// expansion, loaded the first time.
+// expansion, loaded the first time, and go right after it; folded, they
+// are hidden with the lines of those of them unfolded.  node.loaded is
+// the promise of the children's lines.
 function toggle(node, tog, at) {
-  let kids = node.querySelector(':scope > .kids');
   const open = tog.getAttribute('aria-expanded') === 'true';
-  if (kids) {
-    kids.hidden = open;
-    tog.setAttribute('aria-expanded', String(!open));
-    tog.textContent = open ? '\u25b8' : '\u25be';
-    return Promise.resolve();
+  tog.setAttribute('aria-expanded', String(!open));
+  tog.textContent = open ? '\u25b8' : '\u25be';
+  if (node.kids) {
+    showKids(node, !open);
+    return node.loaded;
   }
-  kids = el('div', { cls: 'kids' });
-  node.append(kids);
-  tog.setAttribute('aria-expanded', 'true');
-  tog.textContent = '\u25be';
+  node.kids = [];
   const shard = lastAtMost(site.main.treeShards, at);
-  return loadData('t', shard).then(function (lines) {
+  node.loaded = loadData('t', shard).then(function (lines) {
     const shown = lines[String(at)] || [];
     return needFiles(shown.map(function (l) { return l[5]; })).then(function () {
-      for (const line of shown) kids.append(treeNode(line));
+      const level = Number(node.getAttribute('data-level')) + 1;
+      const kids = document.createDocumentFragment();
+      for (const line of shown) {
+        const kid = treeNode(line, level);
+        node.kids.push(kid);
+        kids.append(kid);
+      }
+      node.after(kids);
+      if (tog.getAttribute('aria-expanded') !== 'true') showKids(node, false);
     });
   }).catch(siteRewritten);
+  return node.loaded;
+}
+
+function showKids(node, show) {
+  for (const kid of node.kids) {
+    kid.hidden = !show;
+    const tog = kid.querySelector('.tog');
+    if (kid.kids && tog.getAttribute('aria-expanded') === 'true') showKids(kid, show);
+  }
 }
 
 function showHome(app) {

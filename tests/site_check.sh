@@ -198,7 +198,7 @@ node "$root/tests/browser/site_check.js" "$tmp/paths/site" "$tmp/paths/report" "
 mkdir -p "$tmp/real" && cp "$root/tests/real/callers_named/c.c" "$tmp/real/"
 site "$tmp/real" site --real c.c || bad "real: the run failed: $(tail -1 "$tmp/real/run.out")"
 node "$root/tests/browser/site_check.js" "$tmp/real/site" "$tmp/real/report" "$artefacts/site-real.png" \
-  on_open=c.c:4,c.c:8 reg= || bad "real: the browser checks failed"
+  on_open=c.c:4,c.c:8=setup reg== || bad "real: the browser checks failed"
 # A page open while its site is written again, by another program: asked
 # for a name, it says so.
 mkdir -p "$tmp/other" && echo 'int other(void) { return 0; }' > "$tmp/other/other.c"

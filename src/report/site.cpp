@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/encoding.h"
@@ -638,8 +639,9 @@ void Site::CutList(Js &js, int id, const char *key, size_t count, size_t cap, En
 
 // A name's view, [name, {...}]: kind, number, definition, comment, repeats, then its
 // parents and children as T02 lists them ([name, kind, file, line, same
-// file, used from another file, child mark]) and its use sites ([user,
-// file, line]).
+// file, used from another file], a child's mark after) and its use sites
+// ([user, file, line]).  With --real each parent and child ends with 1
+// when it only names the other (no use of the two calls), else 0.
 void Site::View(Js &js, const SymRec *r) const
 {
     js.Raw("[");
@@ -684,6 +686,18 @@ void Site::View(Js &js, const SymRec *r) const
             children.push_back(l->rec);
             marks.push_back(ChildMark(const_cast<SymRec *>(r), l->rec));
         }
+    std::unordered_set<const SymRec *> callingParents, callingChildren;
+    bool real = reports.settings->realFlg;
+    for (const LinkNode *l = r->callers; real && l; l = l->next)
+        if (!l->ref)
+            callingParents.insert(l->rec);
+    for (const LinkNode *l = r->callees; real && l; l = l->next)
+        if (!l->ref)
+            callingChildren.insert(l->rec);
+    auto useKind = [&](Js &out, const std::unordered_set<const SymRec *> &calling, const SymRec *o) {
+        if (real)
+            out.Raw(calling.count(o) ? ",0" : ",1");
+    };
     auto link = [&](Js &out, const SymRec *o) {
         out.Raw("[");
         out.Str(Name(o));
@@ -701,12 +715,14 @@ void Site::View(Js &js, const SymRec *r) const
     int self = Id(r);
     CutList(js, self, "p", parents.size(), LIST_CAP, [&](Js &out, size_t i) {
         link(out, parents[i]);
+        useKind(out, callingParents, parents[i]);
         out.Raw("]");
     });
     CutList(js, self, "ch", children.size(), LIST_CAP, [&](Js &out, size_t i) {
         link(out, children[i]);
         out.Raw(",");
         out.Int(marks[i]);
+        useKind(out, callingChildren, children[i]);
         out.Raw("]");
     });
     size_t id = static_cast<size_t>(self);

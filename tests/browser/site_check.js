@@ -5,7 +5,8 @@
 // The names given are looked up through the search box and their views
 // compared with T02; the call tree, unfolded whole, with T01.  A name
 // given as name=file:line,... (a site of --real) has exactly those use
-// sites marked as only naming it.  A pair given as A->B is asked of the
+// sites marked as only naming it, and with =caller,... after, exactly
+// those callers.  A pair given as A->B is asked of the
 // path finder in A's view, and its answer compared with the chains found
 // from T02 here.
 const fs = require('fs');
@@ -16,9 +17,13 @@ const [siteDir, reportPath, shotPath, ...asked] = process.argv.slice(2);
 const given = asked.filter(function (g) { return !g.includes('->'); });
 const pairs = asked.filter(function (g) { return g.includes('->'); }).map(function (g) { return g.split('->'); });
 const names = given.map(function (g) { return g.split('=')[0]; });
-const namedOnly = new Map();
-for (const g of given)
-  if (g.includes('=')) namedOnly.set(g.split('=')[0], g.split('=')[1].split(',').filter(Boolean));
+// name=file:line,...=caller,...: the callers that only name it, besides.
+const namedOnly = new Map(), namedParents = new Map();
+for (const g of given) {
+  const [name, sites, callers] = g.split('=');
+  if (sites !== undefined) namedOnly.set(name, sites.split(',').filter(Boolean));
+  if (callers !== undefined) namedParents.set(name, callers.split(',').filter(Boolean));
+}
 const failures = [];
 function check(what, ok, detail) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || !detail ? '' : ': ' + detail));
@@ -184,7 +189,9 @@ async function main() {
            li.querySelector('.flag') ? 'x' : ''].join('|'))`);
       };
       const entry = t02[name] || { parents: [], children: [] };
-      const plain = await p.eval(`[...document.querySelectorAll('li.rel .lead')].every(l => !/parent|child/.test(l.textContent))`);
+      const plain = await p.eval(`[...document.querySelectorAll('li.rel .lead')].every(l => !/parent|child/.test(l.textContent)) &&
+        [...document.querySelectorAll('.list')[0].querySelectorAll('li.rel .lead')].every(l =>
+          !l.textContent.includes(ui().wordOwn) && !l.textContent.includes(ui().wordBack))`);
       check(name + ': the leads are plain words', plain);
       const parents = await rows(0), children = await rows(1);
       check(name + ': parents as in T02', JSON.stringify(parents) === JSON.stringify(entry.parents),
@@ -200,6 +207,12 @@ async function main() {
       const useOk = await p.eval(`[...document.querySelectorAll('.use')].every(li =>
         li.querySelector('.text').textContent.includes(${JSON.stringify(name)}))`);
       check(name + ': every use site shows a line that holds the name', useOk);
+      if (namedOnly.has(name) && namedParents.has(name)) {
+        const marked = await p.eval(`[...document.querySelectorAll('.list')[0].querySelectorAll('li.rel')]
+          .filter(li => li.querySelector('.usekind.named')).map(li => li.querySelector('.name').textContent)`);
+        check(name + ': the callers that only name it are marked', JSON.stringify(marked) === JSON.stringify(namedParents.get(name)),
+          JSON.stringify(marked) + ' against ' + JSON.stringify(namedParents.get(name)));
+      }
       if (namedOnly.has(name)) {
         const marked = await p.eval(`[...document.querySelectorAll('.use')].filter(li => li.querySelector('.flag'))
           .map(li => li.querySelector('.where').textContent)`);

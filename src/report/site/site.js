@@ -419,16 +419,23 @@ function cutList(title, entries, total, pieces, row, fileOf) {
 // The lead in plain words (the file it is in, whether the child is used
 // from here only or uses this name in turn); the report's lead is its
 // tooltip.
-function relationRow(lead) {
+// With --real the entry ends with how the uses go: 1 when they only name
+// the name (e[namedAt]).
+function relationRow(lead, namedAt) {
   return function (e) {
+    const use = e[namedAt] === undefined ? null
+      : e[namedAt] ? el('span', { cls: 'usekind named', text: ui().wordNamed, title: trimmed(ui().named) })
+      : el('span', { cls: 'usekind', text: ui().wordCalls });
     const words = [e[4] ? ui().wordSame : ui().wordOther];
-    if (e[6] & 1) words.push(ui().wordOwn);
-    if (e[6] & 2) words.push(ui().wordBack);
+    const childMark = namedAt === 7 ? e[6] : 0;
+    if (childMark & 1) words.push(ui().wordOwn);
+    if (childMark & 2) words.push(ui().wordBack);
     return el('li', { cls: 'rel' },
       el('span', { cls: 'lead', text: words.join(', '), title: lead(e) }),
       el('span', { cls: 'mark', text: mark(e[1]), title: texts().kindNames[e[1]] || '' }),
       nameLink(e[0]),
       e[5] ? flag(ui().wordCross, trimmed(ui().crossRel)) : null,
+      use,
       sourceLink(e[2], e[3]));
   };
 }
@@ -555,8 +562,8 @@ function showViewOf(app, name, v) {
   app.append(el('section', { cls: 'pic' }, el('h2', { text: ui().picture }), picture(name, v)));
   const lead = texts().parentLead, childLead = texts().childLead;
   const relFile = function (e) { return e[2]; };
-  app.append(cutList(ui().parents, v.p, v.pn, v.pm, relationRow(function (e) { return lead[e[4]]; }), relFile));
-  app.append(cutList(ui().children, v.ch, v.chn, v.chm, relationRow(function (e) { return childLead[e[6]][e[4]]; }), relFile));
+  app.append(cutList(ui().parents, v.p, v.pn, v.pm, relationRow(function (e) { return lead[e[4]]; }, 6), relFile));
+  app.append(cutList(ui().children, v.ch, v.chn, v.chm, relationRow(function (e) { return childLead[e[6]][e[4]]; }, 7), relFile));
   app.append(cutList(ui().uses, v.u, v.un, v.um, useRow, function (e) { return e[1]; }));
 }
 

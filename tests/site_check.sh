@@ -15,6 +15,8 @@
 #    before the site reads it again) ends the run, the old site kept;
 #  - every data file carries its run's stamp; a page open while the site
 #    is written again says so (tests/browser/site_rewritten.js);
+#  - a call tree 3,000 levels deep unfolds within seconds, its lines
+#    indented no further than a cap (tests/browser/site_deep.js);
 #  - a source of a million lines opens at a line within seconds, and a
 #    million use sites come a page at a time (tests/browser/site_long.js).
 #
@@ -80,8 +82,8 @@ for dir in "$tmp/hello/site" "$tmp/gen/site"; do
   big=$(find "$dir" -type f -size +2M | head -1)
   [ -z "$big" ] || bad "$dir: $big is over 2 MB"
 done
-[ "$(ls "$tmp/gen/site/data" | grep -c '^v')" -gt 1 ] || bad "gen: the views are not cut into several files"
-[ "$(ls "$tmp/gen/site/data" | grep -c '^n')" -gt 1 ] || bad "gen: the names are not cut into several files"
+[ "$(find "$tmp/gen/site/data/v" -name '*.js' | wc -l)" -gt 1 ] || bad "gen: the views are not cut into several files"
+[ "$(find "$tmp/gen/site/data/n" -name '*.js' | wc -l)" -gt 1 ] || bad "gen: the names are not cut into several files"
 
 # Replacing: an old site goes whole; what is no site stays as it is.
 cd "$tmp/hello"
@@ -131,7 +133,7 @@ site "$tmp/hello" site -Osite/report @hello
 # Every data file has the stamp of main.js, and the next run's differs.
 stamp1=$(stamp "$tmp/gen/site")
 [ -n "$stamp1" ] || bad "gen: main.js has no stamp"
-unstamped=$(cd "$tmp/gen/site" && grep -L "^nrxt\.put(\"[^\"]*\",\"$stamp1\"," data/*.js src/*/*.js | head -1)
+unstamped=$(cd "$tmp/gen/site" && find data src -name '*.js' -exec grep -L "^nrxt\.put(\"[^\"]*\",\"$stamp1\"," {} + | head -1)
 [ -z "$unstamped" ] || bad "gen: $unstamped has not the stamp of main.js"
 [ -n "$stamp8" ] && [ "$stamp8" != "$stamp1" ] || bad "gen: two runs have the same stamp ($stamp1)"
 
@@ -183,19 +185,37 @@ fi
 node "$root/tests/browser/cdp_selftest.js" > "$tmp/driver.out" 2>&1 || bad "the browser driver fails its own checks: $(grep -v '^ok' "$tmp/driver.out" | head -3)"
 site "$tmp/hello" site @hello || bad "hello: the run failed"
 node "$root/tests/browser/site_check.js" "$tmp/hello/site" "$tmp/hello/report" "$artefacts/site-hello.png" \
-  greet verbose IS_GAP || bad "hello: the browser checks failed"
+  greet verbose IS_GAP 'main->greeted' 'IS_GAP->main' || bad "hello: the browser checks failed"
 node "$root/tests/browser/site_check.js" "$tmp/gen/site" "$tmp/gen/report" "$artefacts/site-gen.png" \
-  f0 v15 M14 f2999 __proto__ || bad "gen: the browser checks failed"
+  f0 v15 M14 f2999 __proto__ 'main->f2999' 'f1->v15' 'f2999->f0' 'f7->f3' || bad "gen: the browser checks failed"
+# The chains of the path finder where there are more than five, of three
+# lengths (the fixture of the case path_chains).
+mkdir -p "$tmp/paths" && cp "$root/tests/cases/path_chains/in/a.c" "$tmp/paths/"
+site "$tmp/paths" site a.c || bad "paths: the run failed: $(tail -1 "$tmp/paths/run.out")"
+node "$root/tests/browser/site_check.js" "$tmp/paths/site" "$tmp/paths/report" "$artefacts/site-paths.png" \
+  'main->v' 'loop->leaf' 'mid2->v' || bad "paths: the browser checks failed"
 # With --real a use site that only names its name (a callback) is marked.
 mkdir -p "$tmp/real" && cp "$root/tests/real/callers_named/c.c" "$tmp/real/"
 site "$tmp/real" site --real c.c || bad "real: the run failed: $(tail -1 "$tmp/real/run.out")"
 node "$root/tests/browser/site_check.js" "$tmp/real/site" "$tmp/real/report" "$artefacts/site-real.png" \
-  on_open=c.c:4,c.c:8 reg= || bad "real: the browser checks failed"
+  on_open=c.c:4,c.c:8=setup reg== || bad "real: the browser checks failed"
 # A page open while its site is written again, by another program: asked
 # for a name, it says so.
 mkdir -p "$tmp/other" && echo 'int other(void) { return 0; }' > "$tmp/other/other.c"
 node "$root/tests/browser/site_rewritten.js" "$tmp/hello/site" greet other "$tmp/nrxt" -Y --lang=en \
   -O"$tmp/other/report" --html="$tmp/hello/site" "$tmp/other/other.c" || bad "rewritten: the browser checks failed"
+
+# A call tree 3,000 levels deep: unfolded line by line within seconds,
+# indented no further than a cap (tests/browser/site_deep.js).
+mkdir -p "$tmp/deep"
+(cd "$tmp/deep" && awk 'BEGIN {
+  n = 3000
+  printf "int main(void) { return f1(); }\n" > "d0.c"
+  for (i = 1; i < n; i++) printf "int f%d(void) { return f%d(); }\n", i, i + 1 > ("d" int(i / 100) ".c")
+  printf "int f%d(void) { return 0; }\n", n > ("d" int(n / 100) ".c")
+}')
+site "$tmp/deep" site --max-depth=100000 $(cd "$tmp/deep" && ls d*.c | sort -V) || bad "deep: the run failed: $(tail -1 "$tmp/deep/run.out")"
+node "$root/tests/browser/site_deep.js" "$tmp/deep/site" 3000 || bad "deep: the browser checks failed"
 
 # A source of a million lines, shaped as site_long.js expects: its page
 # opened at a line shows that line within seconds, and the million use

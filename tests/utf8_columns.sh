@@ -123,23 +123,24 @@ for (t,) in db.execute("SELECT name FROM sqlite_master WHERE type = '"'table'"'"
       "ghost|c${r}m"$'\n'"n${r}${r}${r}me|text" ] || bad "db: the names and comments of @comment"
   fi
 
-  # A name's view is in data/vK.js, K the FNV-1a hash of its UTF-8 bytes
-  # modulo the count of view files; main's shows the hash is computed right.
+  # A name's view is in data/v/J/K.js, K the FNV-1a hash of its UTF-8 bytes
+  # modulo the count of view files and J = K / 256; main's shows the hash is computed right.
   fnv() {
     local h=2166136261 b
     for b in $(printf '%s' "$1" | od -An -v -tu1); do h=$(( ((h ^ b) * 16777619) & 0xFFFFFFFF )); done
     echo "$h"
   }
-  local views entry name
+  local views entry name k
   views=$(grep -o 'views:[0-9]*' site/data/main.js | cut -d: -f2)
   [ "${views:-0}" -gt 1 ] || { bad "site: ${views:-no} view files, the hash goes unchecked"; views=1; }
   for entry in main,1 "n${r}${r}${r}me,5"; do
     name=${entry%,*}
-    grep -qF "[\"$name\",${entry#*,}]" site/data/n*.js || bad "site: $name is not in the name index"
-    grep -qF "[\"$name\",{" "site/data/v$(( $(fnv "$name") % views )).js" ||
+    grep -qF "[\"$name\",${entry#*,}]" site/data/n/*/*.js || bad "site: $name is not in the name index"
+    k=$(( $(fnv "$name") % views ))
+    grep -qF "[\"$name\",{" "site/data/v/$(( k / 256 ))/$k.js" ||
       bad "site: the view of $name is not where its name hashes to"
   done
-  grep -qF "files:[\"m.c\",\"$shown\"," site/data/main.js || bad "site: the file name"
+  grep -qF "[[\"m.c\",[" site/data/f/0/0.js && grep -qF "]],[\"$shown\",[" site/data/f/0/0.js || bad "site: the file name"
   grep -qF "title:\"t${r}tle\"" site/data/main.js || bad "site: the group title"
   grep -qF "\\n$shown:1\\n" r.dot || bad "dot: the file name"
   grep -qF "label=\"Group 1 t${r}tle\"" r.dot || bad "dot: the group title"

@@ -35,6 +35,8 @@ struct RunInput {
     std::vector<std::string> callersNames;
     // --uses: the names whose use sites are written, in order.
     std::vector<std::string> usesNames;
+    // --path=A,B: the two names whose chains of uses are asked for.
+    std::string pathFrom, pathTo;
     // The configuration files looked for, in order, and whether each was
     // read (--help tells them).
     std::vector<std::pair<std::string, bool>> configFiles;

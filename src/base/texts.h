@@ -126,6 +126,7 @@ void TXT_Select(bool utf8, int lang = LANG_JA);
 #define TXT_USE_LINE TXT_(USE_LINE)
 #define TXT_NO_USES TXT_(NO_USES)
 #define TXT_JSON_NONE TXT_(JSON_NONE)
+#define TXT_PATH_NONE TXT_(PATH_NONE)
 #define TXT_DOT_BIG TXT_(DOT_BIG)
 
 #define TXT_DUP_LINE TXT_(DUP_LINE)

@@ -245,10 +245,10 @@ TEXT(SITE_COMMENT, "コメント",
      "Comment")
 TEXT(SITE_REPEATS, "重複した定義",
      "Defined again")
-TEXT(SITE_PARENTS, "親(この名前を使う名前)",
-     "Parents (the names that use it)")
-TEXT(SITE_CHILDREN, "子(この名前が使う名前)",
-     "Children (the names it uses)")
+TEXT(SITE_PARENTS, "呼び出し元(この名前を使う名前)",
+     "Callers (the names that use it)")
+TEXT(SITE_CHILDREN, "呼び出し先(この名前が使う名前)",
+     "Callees (the names it uses)")
 TEXT(SITE_USES, "使用箇所",
      "Use sites")
 TEXT(SITE_SHOW_MORE, "次の%d件を表示(全%d件)",
@@ -267,6 +267,47 @@ TEXT(SITE_LOADING, "読み込み中…",
      "loading...")
 TEXT(SITE_REWRITTEN, "このサイトは書き直されました. ページを読み込み直してください",
      "This site was rewritten: reload the page")
+// The index's list of files and its legend; the plain words a view
+// shows for the reports' marks and leads, which stay as their tooltips.
+TEXT(SITE_FILES, "ファイル",
+     "Files")
+TEXT(SITE_LEVEL, "木の段",
+     "level in the tree")
+TEXT(SITE_LEGEND_KINDS, "名前の種類",
+     "Kinds of names")
+TEXT(SITE_LEGEND_MARKS, "木と親子関係の印",
+     "Marks of the trees and of the parents and children")
+TEXT(SITE_WORD_CROSS, "別のファイルからも使われる",
+     "used from another file")
+TEXT(SITE_WORD_REPEAT, "二度以上登録された",
+     "registered more than once")
+TEXT(SITE_WORD_MORE, "この下の行は --depth で略した",
+     "the lines below it left out by --depth")
+TEXT(SITE_WORD_REF, "この番号の行で展開した",
+     "shown whole at the line of this number")
+TEXT(SITE_WORD_SAME, "同じファイル",
+     "in the same file")
+TEXT(SITE_WORD_OTHER, "別のファイル",
+     "in another file")
+TEXT(SITE_WORD_OWN, "ここからだけ使われる",
+     "used from here only")
+TEXT(SITE_WORD_BACK, "この名前を使い返す",
+     "uses this name in turn")
+TEXT(SITE_WORD_CALLS, "呼び出す",
+     "calls")
+TEXT(SITE_WORD_NAMED, "名前だけ",
+     "only names")
+// The path finder: the shortest chains of uses from one name to another.
+TEXT(SITE_PATH, "経路",
+     "Path to...")
+TEXT(SITE_PATH_ASK, "この名前からたどり着く名前",
+     "the name to reach from this one")
+TEXT(SITE_PATH_FOUND, "%s から %s への最短の経路",
+     "Shortest paths from %s to %s")
+TEXT(SITE_PATH_NONE, "%s から %s への経路はありません",
+     "No path leads from %s to %s")
+TEXT(SITE_PATH_LIMIT, "%s から %s への経路は, 調べた %d 個の名前の中にありません",
+     "No path from %s to %s among the %d names looked at")
 TEXT(SITE_NOT_SITE, "\n%s は nrxt の書いたサイトではありません. 新しいフォルダか空のフォルダを指定してください\n",
      "\n%s is no site written by nrxt: name a new or an empty folder\n")
 TEXT(SITE_MOUNTED, "\n%s はマウントポイントです. サイトはフォルダごと置き換えられるので, その中のフォルダを指定してください\n",
@@ -292,6 +333,9 @@ TEXT(CALLERS_BELOW, " (後出)",
 // With --real, a caller that only names the name (a callback, a table).
 TEXT(CALLERS_NAMED, " (参照のみ)",
      " (named only)")
+// --path: the answer when no chain of uses leads from one name to the other.
+TEXT(PATH_NONE, "%s から %s への経路はありません\n",
+     "no path leads from %s to %s\n")
 
 // --format=json in an nrxt built without its JSON library.
 TEXT(JSON_NONE, "\n--format=json: この nrxt は JSON のライブラリ (nlohmann-json3-dev) なしで作られました\n",
@@ -431,10 +475,12 @@ TEXT(HELP_19, " --callers=<name>                   <name>の呼び出し元の�
      " --callers=<name>                   write the callers tree of <name> (.t06; repeatable)")
 TEXT(HELP_USES, " --uses=<name>                      <name>の使用箇所を「ファイル:行: 使う名前: その行」で出力(くり返し可)",
      " --uses=<name>                      write the use sites of <name> as file:line: user: text (repeatable)")
+TEXT(HELP_PATH, " --path=<A>,<B>                     AからBへの最短の呼び出しの経路を file:line で出力",
+     " --path=<A>,<B>                     the shortest chains of calls from A to B, as file:line")
 TEXT(HELP_FORMAT, " --format=text|json                 問いの答えの形(省略時:text)",
      " --format=text|json                 the form of the answers (default:text)")
-TEXT(HELP_ASK, " --callers --uses --format=json は問い: -oなしでは標準出力に答えだけ(何もなければ終了コード4)",
-     " --callers, --uses, --format=json ask: without -o, the answers alone on standard output (none: status 4)")
+TEXT(HELP_ASK, " --callers --uses --path --format=json は問い: -oなしでは標準出力に答えだけ(何もなければ終了コード4)",
+     " --callers, --uses, --path, --format=json ask: without -o, the answers alone on standard output (none: status 4)")
 TEXT(HELP_QUALIFIED, " 名前は <file>:<name> とも書ける: そのファイルの定義",
      " a name may be written <file>:<name>: its definition in that file")
 TEXT(HELP_20, " --dot=<path>                       表示した木をGraphvizのDOT形式で<path>に出力",

@@ -191,7 +191,8 @@ static void DRV_TakeOut(Run &run, LeftOut &left, std::vector<int> &place, const 
 // reports, else alone on standard output.
 static bool DRV_Asks(const Run &run)
 {
-    return !run.input.callersNames.empty() || !run.input.usesNames.empty() || run.settings.jsonFlg;
+    return !run.input.callersNames.empty() || !run.input.usesNames.empty() || !run.input.pathFrom.empty() ||
+           run.settings.jsonFlg;
 }
 // A name qualified by its file is answered from the use sites.
 static bool DRV_AsksOfADefinition(const Run &run)
@@ -211,7 +212,8 @@ static bool DRV_AnswersAlone(const Run &run) { return DRV_Asks(run) && run.setti
 // where it is all that --format=json asks for.
 static bool DRV_TreeAnswers(const Run &run)
 {
-    return !DRV_Asks(run) || run.input.rootsNamed || (run.input.callersNames.empty() && run.input.usesNames.empty());
+    return !DRV_Asks(run) || run.input.rootsNamed ||
+           (run.input.callersNames.empty() && run.input.usesNames.empty() && run.input.pathFrom.empty());
 }
 
 static void DRV_RunPasses(Run &run, LeftOut &left)

@@ -119,7 +119,7 @@ static const char *OPT_Value(const char *text, const char *name)
 
 static const char *const valueOptions[] = {"input-encoding", "output-encoding", "lang", "max-depth", "jobs",
                                            "dot", "callers", "depth", "dot-cluster", "db", "html", "macro",
-                                           "uses", "format"};
+                                           "uses", "format", "path"};
 
 // A number from lo to hi, all of the value.
 static int OPT_Number(const char *v, long lo, long hi, const char *typed)
@@ -268,6 +268,12 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         if (rule.empty())
             OPT_Error(typed);
         settings.macroRules.push_back(rule);
+    } else if ((v = OPT_Value(text, "path"))) {
+        const char *comma = strchr(v, ',');
+        if (!comma || comma == v || !comma[1] || strchr(comma + 1, ','))
+            OPT_Error(typed);
+        input.pathFrom.assign(v, comma);
+        input.pathTo = comma + 1;
     } else if ((v = OPT_Value(text, "callers"))) {
         if (!*v)
             OPT_Error(typed);

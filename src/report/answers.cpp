@@ -4,6 +4,7 @@
 #include "report/callers.h"
 #include "report/calltree.h"
 #include "report/json.h"
+#include "report/paths.h"
 #include "report/primitives.h"
 #include "report/uses.h"
 
@@ -21,6 +22,8 @@ void WriteAnswers()
         WriteCallersTrees();
     if (!reports.input->usesNames.empty())
         WriteUseSites();
+    if (!reports.input->pathFrom.empty())
+        WritePaths(reports.outFp, reports.input->pathFrom, reports.input->pathTo);
     if (reports.json)
         TREE_RunDeep(WriteJsonAnswers);
 }

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/encoding.h"
@@ -43,6 +44,8 @@ constexpr size_t USE_CAP = 200;
 constexpr size_t PIECE = 10000;
 // About the size of one data file: small enough to load at once.
 constexpr size_t SHARD_BYTES = 128 * 1024;
+// Files of the file list: of about 150 KB for paths of 60 bytes.
+constexpr int FILES_PER_SHARD = 2000;
 
 // Script text, its strings as JSON writes them.
 struct Js {
@@ -152,6 +155,21 @@ std::string RunStamp()
     return b;
 }
 
+// The sources' pages go SOURCES_PER_FOLDER to a folder, src/0, src/1, ...:
+// a folder of tens of thousands of files is slow to fill from many
+// threads at once, and to empty.
+constexpr int SOURCES_PER_FOLDER = 256;
+
+std::string SourceFolder(int n) { return "src/" + std::to_string(n / SOURCES_PER_FOLDER); }
+
+// The data files go the same way, by their kind and number:
+// data/<kind>/<k / SOURCES_PER_FOLDER>/<name>.js; a list's pieces by the
+// number of their record.  Only texts.js and main.js lie in data/ itself.
+std::string DataFolder(char kind, long k)
+{
+    return std::string("data/") + kind + "/" + std::to_string(k / SOURCES_PER_FOLDER);
+}
+
 struct Site {
     std::string dir, shownAs;
     std::string stamp = RunStamp();
@@ -179,6 +197,15 @@ struct Site {
         if (mkdir((dir + "/" + rel).c_str(), 0777) != 0 && errno != EEXIST)
             Failed(rel, errno);
     }
+    // Data file k of a kind, its folder made with the first of it (the
+    // views', written on many threads, are made before).
+    void WriteData(char kind, long k, const std::string &name, const std::string &text) const
+    {
+        std::string folder = DataFolder(kind, k);
+        if ((k % SOURCES_PER_FOLDER == 0 && kind != 'v') || kind == 'o')
+            MakeDir(folder);
+        Write(folder + "/" + name + ".js", text);
+    }
     int FileOf(const char *file) const
     {
         auto it = file ? fileIdx.find(file) : fileIdx.end();
@@ -196,6 +223,7 @@ struct Site {
     int ViewFiles() const;
     void WriteViewFile(int v, const std::vector<int> &recIds) const;
     void WriteAssets() const;
+    void WriteFileList() const;
 
     void TreeLine(Js &js, size_t i) const;
     void View(Js &js, const SymRec *r) const;
@@ -265,12 +293,6 @@ void Site::Prepare()
     }
 }
 
-// The sources' pages go SOURCES_PER_FOLDER to a folder, src/0, src/1, ...:
-// a folder of tens of thousands of files is slow to fill from many
-// threads at once, and to empty.
-constexpr int SOURCES_PER_FOLDER = 256;
-
-std::string SourceFolder(int n) { return "src/" + std::to_string(n / SOURCES_PER_FOLDER); }
 
 // A source as its page shows it: its text in UTF-8 and the names to link
 // in it, those it defines, repeats and uses.
@@ -396,7 +418,16 @@ void Site::WriteTexts() const
         {"picture", TXT_ID_SITE_PICTURE}, {"none", TXT_ID_SITE_NONE},         {"home", TXT_ID_SITE_HOME},
         {"noMatch", TXT_ID_SITE_NO_MATCH}, {"more", TXT_ID_DEPTH_MORE},       {"cross", TXT_ID_CROSS_TREE},
         {"repeated", TXT_ID_REPEAT_TREE}, {"loading", TXT_ID_SITE_LOADING}, {"otherFile", TXT_ID_DOT_CROSS},
-        {"lines", TXT_ID_SITE_LINES}, {"rewritten", TXT_ID_SITE_REWRITTEN},
+        {"lines", TXT_ID_SITE_LINES}, {"rewritten", TXT_ID_SITE_REWRITTEN}, {"files", TXT_ID_SITE_FILES}, {"level", TXT_ID_SITE_LEVEL},
+        {"legend", TXT_ID_DOT_LEGEND}, {"legendKinds", TXT_ID_SITE_LEGEND_KINDS},
+        {"legendMarks", TXT_ID_SITE_LEGEND_MARKS}, {"wordCross", TXT_ID_SITE_WORD_CROSS},
+        {"wordRepeat", TXT_ID_SITE_WORD_REPEAT}, {"wordMore", TXT_ID_SITE_WORD_MORE},
+        {"wordRef", TXT_ID_SITE_WORD_REF}, {"wordSame", TXT_ID_SITE_WORD_SAME}, {"wordOther", TXT_ID_SITE_WORD_OTHER},
+        {"wordOwn", TXT_ID_SITE_WORD_OWN}, {"wordBack", TXT_ID_SITE_WORD_BACK}, {"wordCalls", TXT_ID_SITE_WORD_CALLS},
+        {"wordNamed", TXT_ID_SITE_WORD_NAMED}, {"path", TXT_ID_SITE_PATH}, {"pathAsk", TXT_ID_SITE_PATH_ASK},
+        {"pathFound", TXT_ID_SITE_PATH_FOUND}, {"pathNone", TXT_ID_SITE_PATH_NONE},
+        {"pathLimit", TXT_ID_SITE_PATH_LIMIT}, {"childMark1", TXT_ID_CHILD_MARK_1},
+        {"childMark2", TXT_ID_CHILD_MARK_2}, {"crossRel", TXT_ID_CROSS_REL},
     };
     first = true;
     for (const auto &u : ui) {
@@ -415,10 +446,11 @@ void Site::WriteTexts() const
     Write("data/texts.js", js.s);
 }
 
-// A line of a tree: [name, kind, flags, number, expansion, comment].  The
-// number is the line's own where it is numbered, else the one it refers
-// to ("" for none); the expansion is the line's index when lines are
-// shown below it.
+// A line of a tree: [name, kind, flags, number, expansion, file, line,
+// comment].  The number is the line's own where it is numbered, else the
+// one it refers to ("" for none); the expansion is the line's index when
+// lines are shown below it; file and line are the name's definition (file
+// -1 for none).
 enum LineFlag { L_NUMBERED = 1, L_MORE = 2, L_CROSS = 4, L_REPEATED = 8, L_OPENS = 16 };
 
 void Site::TreeLine(Js &js, size_t i) const
@@ -440,6 +472,10 @@ void Site::TreeLine(Js &js, size_t i) const
     js.Str(std::string(num));
     js.Raw(",");
     js.Int(opens ? static_cast<long>(i) : -1);
+    js.Raw(",");
+    js.Int(FileOf(l.rec->file));
+    js.Raw(",");
+    js.Int(l.rec->line);
     if (l.rec->comment) {
         js.Raw(",");
         js.Str(ENC_Utf8(l.rec->comment));
@@ -483,7 +519,7 @@ struct ShardedData {
             return;
         js.Raw(close);
         js.EndPut();
-        site.Write("data/" + key + std::to_string(files - 1) + ".js", js.s);
+        site.WriteData(key[0], files - 1, std::to_string(files - 1), js.s);
         js.s.clear();
     }
 };
@@ -596,15 +632,16 @@ void Site::CutList(Js &js, int id, const char *key, size_t count, size_t cap, En
         }
         piece.Raw("]");
         piece.EndPut();
-        Write("data/o" + n + ".js", piece.s);
+        WriteData('o', id, n, piece.s);
     }
     js.Raw("]");
 }
 
 // A name's view, [name, {...}]: kind, number, definition, comment, repeats, then its
 // parents and children as T02 lists them ([name, kind, file, line, same
-// file, used from another file, child mark]) and its use sites ([user,
-// file, line]).
+// file, used from another file], a child's mark after) and its use sites
+// ([user, file, line]).  With --real each parent and child ends with 1
+// when it only names the other (no use of the two calls), else 0.
 void Site::View(Js &js, const SymRec *r) const
 {
     js.Raw("[");
@@ -649,6 +686,18 @@ void Site::View(Js &js, const SymRec *r) const
             children.push_back(l->rec);
             marks.push_back(ChildMark(const_cast<SymRec *>(r), l->rec));
         }
+    std::unordered_set<const SymRec *> callingParents, callingChildren;
+    bool real = reports.settings->realFlg;
+    for (const LinkNode *l = r->callers; real && l; l = l->next)
+        if (!l->ref)
+            callingParents.insert(l->rec);
+    for (const LinkNode *l = r->callees; real && l; l = l->next)
+        if (!l->ref)
+            callingChildren.insert(l->rec);
+    auto useKind = [&](Js &out, const std::unordered_set<const SymRec *> &calling, const SymRec *o) {
+        if (real)
+            out.Raw(calling.count(o) ? ",0" : ",1");
+    };
     auto link = [&](Js &out, const SymRec *o) {
         out.Raw("[");
         out.Str(Name(o));
@@ -666,12 +715,14 @@ void Site::View(Js &js, const SymRec *r) const
     int self = Id(r);
     CutList(js, self, "p", parents.size(), LIST_CAP, [&](Js &out, size_t i) {
         link(out, parents[i]);
+        useKind(out, callingParents, parents[i]);
         out.Raw("]");
     });
     CutList(js, self, "ch", children.size(), LIST_CAP, [&](Js &out, size_t i) {
         link(out, children[i]);
         out.Raw(",");
         out.Int(marks[i]);
+        useKind(out, callingChildren, children[i]);
         out.Raw("]");
     });
     size_t id = static_cast<size_t>(self);
@@ -720,22 +771,53 @@ void Site::WriteViewFile(int v, const std::vector<int> &recIds) const
     }
     js.Raw("]");
     js.EndPut();
-    Write("data/v" + std::to_string(v) + ".js", js.s);
+    WriteData('v', v, std::to_string(v), js.s);
 }
 
-// What the index starts from: the files, the groups with their roots'
-// lines, and where the other data files begin.
+// The files, FILES_PER_SHARD to a data file: [path, [names defined, by
+// kind]], the N-th file in file N / FILES_PER_SHARD.  The index lists them
+// and every view names its files through them: a program of a hundred
+// thousand files has a list of several megabytes.
+void Site::WriteFileList() const
+{
+    for (size_t from = 0; from < files.size(); from += FILES_PER_SHARD) {
+        Js js;
+        int shard = static_cast<int>(from / FILES_PER_SHARD);
+        js.Put("f" + std::to_string(shard), stamp);
+        js.Raw("[");
+        bool first = true;
+        for (size_t n = from; n < files.size() && n < from + FILES_PER_SHARD; n++) {
+            int counts[6] = {};
+            for (const LinkNode *l = files[n]->records; l; l = l->next)
+                if (static_cast<unsigned>(l->rec->kind) < 6)
+                    counts[static_cast<int>(l->rec->kind)]++;
+            js.Next(first);
+            js.Raw("[");
+            js.Str(ENC_Utf8(files[n]->name));
+            js.Raw(",[");
+            for (int k = 0; k < 6; k++) {
+                js.Raw(k ? "," : "");
+                js.Int(counts[k]);
+            }
+            js.Raw("]]");
+        }
+        js.Raw("]");
+        js.EndPut();
+        WriteData('f', shard, std::to_string(shard), js.s);
+    }
+}
+
+// What the index starts from: the count of files, the groups with their
+// roots' lines, and where the other data files begin.
 void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::string> &nameFirst, int views) const
 {
     Js js;
     js.Put("main", stamp);
-    js.Raw("{files:[");
-    bool first = true;
-    for (const FileNode *f : files) {
-        js.Next(first);
-        js.Str(ENC_Utf8(f->name));
-    }
-    js.Raw("],perFolder:");
+    js.Raw("{files:");
+    js.Int(static_cast<long>(files.size()));
+    js.Raw(",filesPerShard:");
+    js.Int(FILES_PER_SHARD);
+    js.Raw(",perFolder:");
     js.Int(SOURCES_PER_FOLDER);
     js.Raw(",names:");
     js.Int(static_cast<long>(names.size()));
@@ -770,7 +852,7 @@ void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::s
     }
     js.Raw(group > 0 ? "]}]" : "]");
     js.Raw(",treeShards:[");
-    first = true;
+    bool first = true;
     for (int t : treeFirst) {
         js.Next(first);
         js.Int(t);
@@ -859,6 +941,8 @@ void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTre
     Site site(dir, shownAs, tree);
     site.Write(SITE_MARKER, "A site written by nrxt --html: the next such run replaces this folder.\n");
     site.MakeDir("data");
+    for (const char *kind : {"data/t", "data/n", "data/v", "data/f", "data/o"})
+        site.MakeDir(kind);
     site.MakeDir("src");
     site.Prepare();
     for (size_t n = 0; n < site.files.size(); n += SOURCES_PER_FOLDER)
@@ -871,6 +955,8 @@ void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTre
         return;
     }
     int views = site.ViewFiles();
+    for (int v = 0; v < views; v += SOURCES_PER_FOLDER)
+        site.MakeDir(DataFolder('v', v));
     std::vector<std::vector<int>> byView(static_cast<size_t>(views));
     for (size_t i = 0; i < site.names.size(); i++)
         byView[NameHash(site.names[i]) % static_cast<unsigned>(views)].push_back(static_cast<int>(i));
@@ -880,6 +966,7 @@ void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTre
     std::vector<int> treeFirst = site.WriteTrees();
     std::vector<std::string> nameFirst = site.WriteNameLists();
     site.WriteMain(treeFirst, nameFirst, views);
+    site.WriteFileList();
     site.WriteAssets();
     viewWriters.Finish();
     sources.Finish();

@@ -16,7 +16,7 @@ async function main() {
     const shards = await p.eval('nrxt.store.main.nameShards.length');
     const started = Date.now();
     for (let s = 0; s < shards && !(limit && seen >= +limit); s++) {
-      const names = await p.eval(`nrxt.load('n${s}', 'data/n${s}.js').then(l => l.map(e => e[0]))`);
+      const names = await p.eval(`loadData('n', ${s}).then(l => l.map(e => e[0]))`);
       for (const name of names) {
         if (limit && seen >= +limit) break;
         seen++;

@@ -10,7 +10,9 @@ const nrxt = (function () {
   const waiting = {};
   let stamp = null;   // the run's whose piece the page met first
 
+  // why is marked as a piece's: a page's own fault is no rewritten site.
   function fail(key, why) {
+    why.piece = true;
     const callbacks = waiting[key] || [];
     delete waiting[key];
     for (const cb of callbacks) cb.reject(why);
@@ -82,7 +84,8 @@ function trimmed(s) { return s.replace(/^\s+|\s+$/g, ''); }
 // A piece that cannot be had, or that another run wrote: the site was
 // written again under the open page (nrxt installs a site only whole, so
 // a site of its own lacks no piece).
-function siteRewritten() {
+function siteRewritten(why) {
+  if (why && !why.piece) throw why;
   const hits = document.getElementById('hits');
   if (hits) hits.hidden = true;
   const app = document.getElementById('app');
@@ -123,9 +126,39 @@ function nameLink(name, cls) {
   return el('a', { href: '#' + encodeURIComponent(name), cls: cls || 'name', text: name });
 }
 
-function fileName(f) {
-  return f >= 0 ? site.main.files[f] : '----';
+// The file list comes in shards of filesPerShard files: [path, [names
+// defined, by kind]].  A page loads the shards of the files it names
+// before it shows them (needFiles), and names them from the store after.
+function fileShard(f) { return Math.floor(f / site.main.filesPerShard); }
+
+function fileEntry(f) {
+  const list = nrxt.store['f' + fileShard(f)];
+  return list && list[f % site.main.filesPerShard];
 }
+
+function fileName(f) {
+  const e = f >= 0 && fileEntry(f);
+  return e ? e[0] : '----';
+}
+
+function loadFileShard(k) {
+  return loadData('f', k);
+}
+
+function needFiles(files) {
+  const shards = new Set();
+  for (const f of files) if (f >= 0) shards.add(fileShard(f));
+  return Promise.all([...shards].map(loadFileShard));
+}
+
+// Data file k of a kind, in its folder of perFolder, as nrxt writes it
+// (data/<kind>/<k / perFolder>/<name>.js); a list's piece by its record.
+function dataPath(kind, k, name) {
+  return 'data/' + kind + '/' + Math.floor(k / site.main.perFolder) + '/' + (name === undefined ? k : name) + '.js';
+}
+
+function loadData(kind, k) { return nrxt.load(kind + k, dataPath(kind, k)); }
+function loadPiece(n) { return nrxt.load('o' + n, dataPath('o', parseInt(n, 10), n)); }
 
 // The N-th source's page and data, in its folder of perFolder sources.
 function sourcePath(f, ext) {
@@ -142,13 +175,28 @@ function loadSource(f) {
   return nrxt.load('s' + f, sourcePath(f, '.js'));
 }
 
-// A line of a call tree: [name, kind, flags, number, expansion, comment].
+// A line of a call tree: [name, kind, flags, number, expansion, file,
+// line, comment].
 const F_NUMBERED = 1, F_MORE = 2, F_CROSS = 4, F_REPEATED = 8, F_OPENS = 16;
 
-function treeNode(line) {
-  const [name, kind, flags, num, at, comment] = line;
+// A report's mark, with what it means as its tooltip.
+function flag(text, meaning) {
+  return el('span', { cls: 'flag', text: text, title: meaning });
+}
+
+// A tree's lines are siblings, each indented by its level up to
+// INDENT_CAP levels, a deeper one with its level as a number: a line
+// nested in an element per level slows the browser to a crawl some
+// thousands of levels down.
+const INDENT_CAP = 30, INDENT_PX = 22;
+
+function treeNode(line, level) {
+  const [name, kind, flags, num, at, file, defLine, comment] = line;
+  level = level || 0;
   const row = el('div', { cls: 'line' });
-  const node = el('div', { cls: 'node' }, row);
+  const node = el('div', { cls: 'node', 'data-level': level }, row);
+  if (level) node.style.paddingLeft = Math.min(level, INDENT_CAP) * INDENT_PX + 'px';
+  if (level > INDENT_CAP) row.append(el('span', { cls: 'depth', text: String(level), title: ui().level }));
   if (flags & F_OPENS) {
     const tog = el('button', { cls: 'tog', 'aria-expanded': 'false', text: '\u25b8' });
     tog.addEventListener('click', function () { toggle(node, tog, at); });
@@ -157,61 +205,170 @@ function treeNode(line) {
     row.append(el('span', { cls: 'tog leaf' }));
   }
   row.append(el('span', { cls: 'num', text: flags & F_NUMBERED ? num : '' }));
-  row.append(el('span', { cls: 'mark', text: mark(kind) }));
+  row.append(el('span', { cls: 'mark', text: mark(kind), title: texts().kindNames[kind] || '' }));
   row.append(nameLink(name));
-  if (!(flags & F_NUMBERED) && num) row.append(el('span', { cls: 'ref', text: num }));
-  if (flags & F_CROSS) row.append(el('span', { cls: 'flag', text: trimmed(ui().cross) }));
-  if (flags & F_REPEATED) row.append(el('span', { cls: 'flag', text: trimmed(ui().repeated) }));
-  if (flags & F_MORE) row.append(el('span', { cls: 'flag', text: trimmed(ui().more) }));
+  if (!(flags & F_NUMBERED) && num) row.append(el('span', { cls: 'ref', text: num, title: ui().wordRef }));
+  if (flags & F_CROSS) row.append(flag(trimmed(ui().cross), ui().wordCross));
+  if (flags & F_REPEATED) row.append(flag(trimmed(ui().repeated), ui().wordRepeat));
+  if (flags & F_MORE) row.append(flag(trimmed(ui().more), ui().wordMore));
+  if (file >= 0) row.append(sourceLink(file, defLine));
   if (comment) row.append(el('span', { cls: 'comment', text: '// ' + comment }));
   return node;
 }
 
 // Unfolds a line: its children come from the tree file that holds its
-// expansion, loaded the first time.
+// expansion, loaded the first time, and go right after it; folded, they
+// are hidden with the lines of those of them unfolded.  node.loaded is
+// the promise of the children's lines.
 function toggle(node, tog, at) {
-  let kids = node.querySelector(':scope > .kids');
   const open = tog.getAttribute('aria-expanded') === 'true';
-  if (kids) {
-    kids.hidden = open;
-    tog.setAttribute('aria-expanded', String(!open));
-    tog.textContent = open ? '\u25b8' : '\u25be';
-    return Promise.resolve();
+  tog.setAttribute('aria-expanded', String(!open));
+  tog.textContent = open ? '\u25b8' : '\u25be';
+  if (node.kids) {
+    showKids(node, !open);
+    return node.loaded;
   }
-  kids = el('div', { cls: 'kids' });
-  node.append(kids);
-  tog.setAttribute('aria-expanded', 'true');
-  tog.textContent = '\u25be';
+  node.kids = [];
   const shard = lastAtMost(site.main.treeShards, at);
-  return nrxt.load('t' + shard, 'data/t' + shard + '.js').then(function (lines) {
-    for (const line of lines[String(at)] || []) kids.append(treeNode(line));
-  }, siteRewritten);
+  node.loaded = loadData('t', shard).then(function (lines) {
+    const shown = lines[String(at)] || [];
+    return needFiles(shown.map(function (l) { return l[5]; })).then(function () {
+      const level = Number(node.getAttribute('data-level')) + 1;
+      const kids = document.createDocumentFragment();
+      for (const line of shown) {
+        const kid = treeNode(line, level);
+        node.kids.push(kid);
+        kids.append(kid);
+      }
+      node.after(kids);
+      if (tog.getAttribute('aria-expanded') !== 'true') showKids(node, false);
+    });
+  }).catch(siteRewritten);
+  return node.loaded;
+}
+
+function showKids(node, show) {
+  for (const kid of node.kids) {
+    kid.hidden = !show;
+    const tog = kid.querySelector('.tog');
+    if (kid.kids && tog.getAttribute('aria-expanded') === 'true') showKids(kid, show);
+  }
 }
 
 function showHome(app) {
   const main = site.main;
   document.title = 'nrxt: ' + ui().title;
-  app.append(el('h1', { text: ui().trees }));
-  app.append(el('p', { cls: 'summary', text: fmt(ui().summary, main.files.length, main.names) }));
-  for (const g of main.groups) {
-    const box = el('section', { cls: 'group' });
-    box.append(el('h2', { text: ui().group + ' ' + g.n + (g.title ? '  ' + g.title : '') }));
-    for (const r of g.roots) {
-      if (r.line) box.append(el('div', { cls: 'tree' }, treeNode(r.line)));
-      else if (r.missing) box.append(el('p', { cls: 'missing', text: fmt(ui().missing, r.name) }));
+  const asked = shownRoute;
+  const roots = [];
+  for (const g of main.groups) for (const r of g.roots) if (r.line) roots.push(r.line[5]);
+  return needFiles(roots).then(function () {
+    if (asked !== shownRoute) return;
+    app.append(el('h1', { text: ui().trees }));
+    app.append(el('p', { cls: 'summary', text: fmt(ui().summary, main.files, main.names) }));
+    for (const g of main.groups) {
+      const box = el('section', { cls: 'group' });
+      box.append(el('h2', { text: ui().group + ' ' + g.n + (g.title ? '  ' + g.title : '') }));
+      for (const r of g.roots) {
+        if (r.line) box.append(el('div', { cls: 'tree' }, treeNode(r.line)));
+        else if (r.missing) box.append(el('p', { cls: 'missing', text: fmt(ui().missing, r.name) }));
+      }
+      app.append(box);
     }
-    app.append(box);
+    app.append(legend());
+    app.append(fileList());
+  }, siteRewritten);
+}
+
+// Every mark the pages use, with its words in the run's language.
+function legend() {
+  const box = el('section', { cls: 'legend' });
+  box.append(el('h2', { text: ui().legend }));
+  const table = function (title, rows) {
+    const dl = el('dl', { cls: 'facts' });
+    for (const [term, meaning] of rows) dl.append(el('dt', { cls: 'term', text: term }), el('dd', { text: meaning }));
+    return el('div', { cls: 'legendpart' }, el('h3', { text: title }), dl);
+  };
+  const kinds = [];
+  for (let k = 1; k < texts().kindMarks.length; k++) kinds.push([trimmed(mark(k)), texts().kindNames[k]]);
+  box.append(table(ui().legendKinds, kinds));
+  const lead = texts().parentLead, child = texts().childLead;
+  box.append(table(ui().legendMarks, [
+    [trimmed(ui().cross), ui().wordCross],
+    [trimmed(ui().repeated), ui().wordRepeat],
+    [trimmed(ui().more), ui().wordMore],
+    ['\u2192 1.0002', ui().wordRef],
+    [trimmed(ui().crossRel), ui().wordCross],
+    [lead[1], ui().parents + ', ' + ui().wordSame],
+    [lead[0], ui().parents + ', ' + ui().wordOther],
+    [child[0][1], ui().children + ', ' + ui().wordSame],
+    [child[0][0], ui().children + ', ' + ui().wordOther],
+    [trimmed(ui().childMark1), ui().wordOwn],
+    [trimmed(ui().childMark2), ui().wordBack],
+  ].concat(ui().named ? [[trimmed(ui().named), ui().wordNamed]] : [])));
+  return box;
+}
+
+// The program's files, each a link to its page with its names by kind;
+// PAGE at a time, as the shards come.
+function fileList() {
+  const total = site.main.files;
+  const box = el('section', { cls: 'list files' });
+  box.append(el('h2', { text: ui().files + ' (' + total + ')' }));
+  const list = el('ul');
+  box.append(list);
+  const more = el('button', { cls: 'more' });
+  let shown = 0;
+  const page = function () {
+    const upTo = Math.min(total, shown + PAGE);
+    const wanted = [];
+    for (let f = shown; f < upTo; f++) wanted.push(f);
+    return needFiles(wanted).then(function () {
+      for (; shown < upTo; shown++) list.append(fileRow(shown));
+      if (shown === total) more.remove();
+      else more.textContent = fmt(ui().showMore, Math.min(PAGE, total - shown), total);
+    });
+  };
+  more.addEventListener('click', function () {
+    more.disabled = true;
+    page().then(function () { more.disabled = false; }, siteRewritten);
+  });
+  box.append(more);
+  page().catch(siteRewritten);
+  return box;
+}
+
+function fileRow(f) {
+  const counts = fileEntry(f)[1];
+  const row = el('li', { cls: 'file' }, el('a', { cls: 'where', href: sourcePath(f, '.html'), text: fileName(f) }));
+  const tally = el('span', { cls: 'counts' });
+  // A column a kind, blank where the file defines none of it.
+  for (let k = 1; k < counts.length; k++) {
+    const n = counts[k];
+    tally.append(n ? el('span', { cls: 'count', title: texts().kindNames[k] }, el('span', { cls: 'mark', text: trimmed(mark(k)) }), ' ' + n)
+      : el('span', { cls: 'count' }));
   }
+  row.append(tally);
+  return row;
 }
 
 // ---- a name's view --------------------------------------------------
 
 function viewOf(name) {
   const shard = nameHash(name) % site.main.views;
-  return nrxt.load('v' + shard, 'data/v' + shard + '.js').then(function (pairs) {
+  return loadData('v', shard).then(function (pairs) {
     const hit = pairs.find(function (p) { return p[0] === name; });
     return hit ? hit[1] : null;
   });
+}
+
+// The files a view names, its own lists' (not the pieces').
+function viewFiles(v) {
+  const files = [v.f];
+  for (const d of v.d || []) files.push(d[0]);
+  for (const e of v.p) files.push(e[2]);
+  for (const e of v.ch) files.push(e[2]);
+  for (const e of v.u) files.push(e[1]);
+  return files;
 }
 
 // Rows made at a click each: a million rows made at once keep the
@@ -220,7 +377,7 @@ const PAGE = 1000;
 
 // A list of the view.  Its first entries come with the view, the rest in
 // pieces of their own, loaded as a button asks for the next PAGE rows.
-function cutList(title, entries, total, pieces, row) {
+function cutList(title, entries, total, pieces, row, fileOf) {
   total = total || entries.length;
   const box = el('section', { cls: 'list' });
   box.append(el('h2', { text: title + ' (' + total + ')' }));
@@ -235,10 +392,12 @@ function cutList(title, entries, total, pieces, row) {
     for (; left > 0 && at < part.length; left--, shown++) list.append(row(part[at++]));
     if (!left || next === pieces.length) return Promise.resolve();
     const n = pieces[next++];
-    return nrxt.load('o' + n, 'data/o' + n + '.js').then(function (loaded) {
-      part = loaded;
-      at = 0;
-      return page(left);
+    return loadPiece(n).then(function (loaded) {
+      return needFiles(loaded.map(fileOf)).then(function () {
+        part = loaded;
+        at = 0;
+        return page(left);
+      });
     });
   };
   const more = el('button', { cls: 'more' });
@@ -256,14 +415,27 @@ function cutList(title, entries, total, pieces, row) {
   return box;
 }
 
-// [name, kind, file, line, same file, used from another file, child mark]
-function relationRow(lead) {
+// [name, kind, file, line, same file, used from another file, child mark].
+// The lead in plain words (the file it is in, whether the child is used
+// from here only or uses this name in turn); the report's lead is its
+// tooltip.
+// With --real the entry ends with how the uses go: 1 when they only name
+// the name (e[namedAt]).
+function relationRow(lead, namedAt) {
   return function (e) {
+    const use = e[namedAt] === undefined ? null
+      : e[namedAt] ? el('span', { cls: 'usekind named', text: ui().wordNamed, title: trimmed(ui().named) })
+      : el('span', { cls: 'usekind', text: ui().wordCalls });
+    const words = [e[4] ? ui().wordSame : ui().wordOther];
+    const childMark = namedAt === 7 ? e[6] : 0;
+    if (childMark & 1) words.push(ui().wordOwn);
+    if (childMark & 2) words.push(ui().wordBack);
     return el('li', { cls: 'rel' },
-      el('span', { cls: 'lead', text: lead(e) }),
-      el('span', { cls: 'mark', text: mark(e[1]) }),
+      el('span', { cls: 'lead', text: words.join(', '), title: lead(e) }),
+      el('span', { cls: 'mark', text: mark(e[1]), title: texts().kindNames[e[1]] || '' }),
       nameLink(e[0]),
-      e[5] ? el('span', { cls: 'flag', text: trimmed(ui().cross) }) : null,
+      e[5] ? flag(ui().wordCross, trimmed(ui().crossRel)) : null,
+      use,
       sourceLink(e[2], e[3]));
   };
 }
@@ -360,30 +532,168 @@ function showView(app, name) {
   const asked = shownRoute;
   return viewOf(name).then(function (v) {
     if (asked !== shownRoute) return;
-    app.textContent = '';
     if (!v) {
+      app.textContent = '';
       app.append(el('p', { cls: 'missing', text: fmt(ui().notFound, name) }));
       return;
     }
-    app.append(el('h1', { cls: 'viewname' }, el('span', { cls: 'mark', text: mark(v.k) }), ' ' + name));
-    const facts = el('dl', { cls: 'facts' });
-    const fact = function (term, ...value) { facts.append(el('dt', { text: term }), el('dd', {}, ...value)); };
-    fact(ui().kind, texts().kindNames[v.k] || '');
-    fact(ui().number, v.n || '-');
-    fact(ui().defined, sourceLink(v.f, v.l), v.x ? el('span', { cls: 'flag', text: ui().otherFile }) : null);
-    if (v.c) fact(ui().comment, v.c);
-    if (v.d) {
-      const list = el('span', { cls: 'repeats' });
-      for (const [f, l] of v.d) list.append(sourceLink(f, l), ' ');
-      fact(ui().repeats, list);
+    return needFiles(viewFiles(v)).then(function () {
+      if (asked === shownRoute) showViewOf(app, name, v);
+    });
+  }).catch(siteRewritten);
+}
+
+function showViewOf(app, name, v) {
+  app.textContent = '';
+  app.append(el('h1', { cls: 'viewname' }, el('span', { cls: 'mark', text: mark(v.k) }), ' ' + name));
+  const facts = el('dl', { cls: 'facts' });
+  const fact = function (term, ...value) { facts.append(el('dt', { text: term }), el('dd', {}, ...value)); };
+  fact(ui().kind, texts().kindNames[v.k] || '');
+  fact(ui().number, v.n || '-');
+  fact(ui().defined, sourceLink(v.f, v.l), v.x ? flag(ui().wordCross, ui().otherFile) : null);
+  if (v.c) fact(ui().comment, v.c);
+  if (v.d) {
+    const list = el('span', { cls: 'repeats' });
+    for (const [f, l] of v.d) list.append(sourceLink(f, l), ' ');
+    fact(ui().repeats, list);
+  }
+  app.append(facts);
+  app.append(pathFinder(name));
+  app.append(el('section', { cls: 'pic' }, el('h2', { text: ui().picture }), picture(name, v)));
+  const lead = texts().parentLead, childLead = texts().childLead;
+  const relFile = function (e) { return e[2]; };
+  app.append(cutList(ui().parents, v.p, v.pn, v.pm, relationRow(function (e) { return lead[e[4]]; }, 6), relFile));
+  app.append(cutList(ui().children, v.ch, v.chn, v.chm, relationRow(function (e) { return childLead[e[6]][e[4]]; }, 7), relFile));
+  app.append(cutList(ui().uses, v.u, v.un, v.um, useRow, function (e) { return e[1]; }));
+}
+
+// ---- the path finder ------------------------------------------------
+
+// How a name reaches another, found as --path finds it, from the views:
+// the distance of every name to the second, by the names that use it,
+// level by level from it; then the chains from the first, a child at a
+// time in T02's order, each step kept only while the second is within
+// reach of the length sought.  Chains of the least length come first,
+// then of one more, up to PATH_SLACK more, until PATH_CHAINS are found.
+const PATH_CHAINS = 5, PATH_SLACK = 2;
+// What one question may look at: view files loaded (of about 128 KB
+// each) and steps of the chains' search, so that a question on a program
+// of a million names is answered in seconds, if only with "not found
+// among the names looked at".
+const PATH_VIEW_FILES = 200, PATH_STEPS = 200000;
+
+function viewFilesLoaded() {
+  return Object.keys(nrxt.store).filter(function (k) { return /^v\d+$/.test(k); }).length;
+}
+
+// A list of a view (p or ch) whole, its pieces loaded.
+async function wholeList(v, key) {
+  let list = v[key];
+  for (const n of v[key + 'm'] || []) list = list.concat(await loadPiece(n));
+  return list;
+}
+
+async function findPaths(from, to) {
+  const views = new Map();
+  const view = async function (name) {
+    if (!views.has(name)) views.set(name, await viewOf(name));
+    return views.get(name);
+  };
+  for (const end of [from, to]) if (!(await view(end))) return { missing: end };
+  const dist = new Map([[to, 0]]);
+  const before = viewFilesLoaded();
+  let level = [to], known = 0, cut = false;
+  for (;;) {
+    const shortest = dist.has(from) ? dist.get(from) : -1;
+    if (!level.length || (shortest >= 0 && known >= shortest + PATH_SLACK)) break;
+    if (viewFilesLoaded() - before > PATH_VIEW_FILES) { cut = true; break; }
+    const next = [];
+    for (const v of await Promise.all(level.map(view))) {
+      if (!v) continue;
+      for (const e of await wholeList(v, 'p')) {
+        if (!dist.has(e[0])) { dist.set(e[0], known + 1); next.push(e[0]); }
+      }
     }
-    app.append(facts);
-    app.append(el('section', { cls: 'pic' }, el('h2', { text: ui().picture }), picture(name, v)));
-    const lead = texts().parentLead, childLead = texts().childLead;
-    app.append(cutList(ui().parents, v.p, v.pn, v.pm, relationRow(function (e) { return lead[e[4]]; })));
-    app.append(cutList(ui().children, v.ch, v.chn, v.chm, relationRow(function (e) { return childLead[e[6]][e[4]]; })));
-    app.append(cutList(ui().uses, v.u, v.un, v.um, useRow));
-  }, siteRewritten);
+    level = next;
+    known++;
+  }
+  const shortest = dist.has(from) ? dist.get(from) : -1;
+  const found = [], chain = [], on = new Set();
+  let steps = 0;
+  const walk = async function (name, k, len) {
+    chain.push(name);
+    if (name === to) {
+      if (k === len) found.push(chain.slice());
+    } else {
+      on.add(name);
+      const v = await view(name);
+      for (const e of v ? await wholeList(v, 'ch') : []) {
+        if (found.length >= PATH_CHAINS || steps >= PATH_STEPS) break;
+        if (on.has(e[0])) continue;
+        steps++;
+        const d = dist.get(e[0]);
+        if (d !== undefined && k + 1 + d <= len) await walk(e[0], k + 1, len);
+      }
+      on.delete(name);
+    }
+    chain.pop();
+  };
+  // Cut short, the distances are whole only up to known.
+  const longest = cut ? Math.min(shortest + PATH_SLACK, known + 1) : shortest + PATH_SLACK;
+  for (let len = shortest; shortest >= 0 && len <= longest && found.length < PATH_CHAINS; len++) await walk(from, 0, len);
+  const named = found.map(function (c) {
+    return c.map(function (n) { const v = views.get(n); return [n, v.k, v.f, v.l]; });
+  });
+  return { chains: named, looked: dist.size, cut: cut };
+}
+
+function showPaths(out, from, to, answer) {
+  out.textContent = '';
+  if (answer.missing) {
+    out.append(el('p', { cls: 'missing', text: fmt(ui().notFound, answer.missing) }));
+    return;
+  }
+  if (!answer.chains.length) {
+    out.append(el('p', { cls: 'missing', text: answer.cut ? fmt(ui().pathLimit, from, to, answer.looked) : fmt(ui().pathNone, from, to) }));
+    return;
+  }
+  out.append(el('h3', { text: fmt(ui().pathFound, from, to) }));
+  const list = el('ol', { cls: 'chains' });
+  for (const c of answer.chains) {
+    const li = el('li', { cls: 'chain' });
+    c.forEach(function (step, i) {
+      if (i) li.append(el('span', { cls: 'arrow', text: ' \u2192 ' }));
+      li.append(el('span', { cls: 'step' }, el('span', { cls: 'mark', text: mark(step[1]) }), nameLink(step[0]),
+        step[2] >= 0 ? sourceLink(step[2], step[3]) : null));
+    });
+    list.append(li);
+  }
+  out.append(list);
+}
+
+// The path finder of a view: the name to reach, typed, and the answer
+// below.
+function pathFinder(name) {
+  const input = el('input', { id: 'pathto', type: 'search', autocomplete: 'off', spellcheck: 'false',
+    placeholder: ui().pathAsk, 'aria-label': ui().pathAsk });
+  const go = el('button', { cls: 'more', text: ui().path });
+  const out = el('div', { cls: 'paths', 'aria-live': 'polite' });
+  let asked = 0;
+  const ask = function () {
+    const to = input.value.trim();
+    if (!to) return;
+    const mine = ++asked;
+    out.textContent = '';
+    out.append(el('p', { cls: 'loading', text: ui().loading }));
+    findPaths(name, to).then(function (answer) {
+      const files = [];
+      for (const c of answer.chains || []) for (const s of c) files.push(s[2]);
+      return needFiles(files).then(function () { if (mine === asked) showPaths(out, name, to, answer); });
+    }).catch(siteRewritten);
+  };
+  go.addEventListener('click', ask);
+  input.addEventListener('keydown', function (ev) { if (ev.key === 'Enter') ask(); });
+  return el('section', { cls: 'pathfind' }, el('h2', { text: ui().path }), el('div', { cls: 'pathask' }, input, go), out);
 }
 
 // ---- the search box -------------------------------------------------
@@ -392,7 +702,7 @@ const HITS = 50;
 const search = { asked: 0, chosen: -1 };
 
 function namesFrom(shard, key, hits) {
-  return nrxt.load('n' + shard, 'data/n' + shard + '.js').then(function (list) {
+  return loadData('n', shard).then(function (list) {
     for (const e of list) {
       const lower = lowerAscii(e[0]);
       if (lower.startsWith(key)) hits.push(e);
@@ -474,7 +784,8 @@ function startSearch() {
     }
   });
   document.addEventListener('keydown', function (ev) {
-    if (ev.key === '/' && document.activeElement !== q) { q.focus(); ev.preventDefault(); }
+    const typing = document.activeElement && document.activeElement.tagName === 'INPUT';
+    if (ev.key === '/' && !typing) { q.focus(); ev.preventDefault(); }
   });
 }
 
@@ -658,9 +969,15 @@ function startSource() {
     return;
   }
   const app = document.getElementById('app');
-  app.append(el('header', {},
+  const header = el('header', {},
     el('a', { id: 'home', href: '../../index.html', text: 'nrxt', title: ui().home }),
-    el('span', { cls: 'path', text: src.path })));
+    el('span', { cls: 'path', text: src.path }));
+  app.append(header);
+  const keepHead = function () {
+    document.documentElement.style.setProperty('--head', Math.ceil(header.getBoundingClientRect().height) + 'px');
+  };
+  keepHead();
+  window.addEventListener('resize', keepHead);
   source.lines = src.text.split('\n');
   // The end of the last line begins no line of its own.
   if (source.lines.length > 1 && source.lines[source.lines.length - 1] === '') source.lines.pop();

@@ -1,13 +1,15 @@
 #!/bin/bash
 # The language server of --lsp through the protocol, on copies of the
 # fixtures in tests/lsp/ (sjis.c made in code page 932 on the way): see
-# lsp_check.py.  Skipped where nrxt is built without --lsp.
+# lsp_check.py.  Skipped where nrxt is built without --lsp, unless
+# NRXT_NEED_LSP=1 (run-tests sets it, having installed what it needs).
 set -u
 bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-lsp-check.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
-if "$bin" --lsp < /dev/null 2>&1 | grep -q -- "--lsp is not available\|--lsp を使えません"; then
+if "$bin" --lang=en --lsp < /dev/null 2>&1 | grep -q -- "--lsp is not available"; then
+  [ "${NRXT_NEED_LSP:-0}" = 1 ] && { echo "FAIL: nrxt is built without --lsp"; exit 1; }
   echo "skipped: nrxt is built without --lsp"
   exit 0
 fi

@@ -37,12 +37,13 @@ static bool WriteList(const std::string &path, const std::vector<std::string> &s
     return fclose(fp) == 0;
 }
 
-// The run's arguments: no depth limit first (the server wants the index,
-// not the call tree, and a deep tree would end the run without one), the
-// server's own options, the configuration, the sources, and the outputs.
+// The run's arguments: no depth limit and --keep-going first (the server
+// wants the index, not the call tree, and neither a deep tree nor one file
+// it cannot read may leave the editor without one), the server's own
+// options, the configuration, the sources, and the outputs.
 static std::vector<std::string> RunArgs(const BuildSpec &spec, const std::string &stem, int &files)
 {
-    std::vector<std::string> args = {spec.program, "--max-depth=100000"};
+    std::vector<std::string> args = {spec.program, "--max-depth=100000", "--keep-going"};
     args.insert(args.end(), spec.options.begin(), spec.options.end());
     std::string config = spec.workspace.Config();
     if (!config.empty())

@@ -14,6 +14,7 @@ namespace lsp {
 // what a name uses and what a file defines.  These indexes go into the
 // server's own copy only, made once the run has written it.
 static const char serverIndexes[] =
+    "PRAGMA locking_mode = EXCLUSIVE;"   // the file is the server's alone: no lock for each query
     "CREATE INDEX IF NOT EXISTS uses_by_parent ON uses(parent_id, place);"
     "CREATE INDEX IF NOT EXISTS names_by_file ON names(file_id, line);";
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -73,6 +74,13 @@ std::string Say(int id, ...)
     va_end(ap);
     return buf;
 }
+
+// A request's result as JSON text.
+struct Answered {
+    std::string text;
+    Answered(const std::string &t) : text(t) {}
+    Answered(const Json &j) : text(j.dump(-1, ' ', false, Json::error_handler_t::replace)) {}
+};
 
 // A request answered with an error.
 struct RpcError {
@@ -222,14 +230,14 @@ public:
     // The requests, each answering from its params; the index ones are
     // found by their method.
     Json Initialize(const Json &params);
-    Json Definition(const Json &params);
-    Json References(const Json &params);
-    Json PrepareCallHierarchy(const Json &params);
-    Json IncomingCalls(const Json &params);
-    Json OutgoingCalls(const Json &params);
-    Json WorkspaceSymbol(const Json &params);
-    Json DocumentSymbol(const Json &params);
-    Json Hover(const Json &params);
+    Answered Definition(const Json &params);
+    Answered References(const Json &params);
+    Answered PrepareCallHierarchy(const Json &params);
+    Answered IncomingCalls(const Json &params);
+    Answered OutgoingCalls(const Json &params);
+    Answered WorkspaceSymbol(const Json &params);
+    Answered DocumentSymbol(const Json &params);
+    Answered Hover(const Json &params);
 
 private:
     // Positions.
@@ -239,12 +247,16 @@ private:
     Json RangeIn(int fileId, int line, const std::string &name, int nth = 0);
     Json Location(int fileId, int line, const std::string &name, int nth = 0);
     Json Item(const NameRow &row, const UseRow *use = nullptr);
+    std::string RangeText(int fileId, int line, const std::string &name, int nth = 0);
+    std::string LocationText(int fileId, int line, const std::string &name, int nth = 0);
+    std::string ItemText(const NameRow &row, const UseRow *use = nullptr);
+    std::string Calls(int id, bool incoming);
     int ItemId(const Json &params, const char *method);
     std::string Shown(int fileId);
 };
 
 // The methods answered from the index.
-using Handler = Json (Server::*)(const Json &);
+using Handler = Answered (Server::*)(const Json &);
 const std::map<std::string, Handler> &IndexMethods()
 {
     static const std::map<std::string, Handler> methods = {
@@ -370,47 +382,66 @@ std::vector<NameRow> Server::NamesAt(const Json &params, const char *method, Jso
     return index->Named(name);
 }
 
-Json Server::RangeIn(int fileId, int line, const std::string &name, int nth)
+// The answers of thousands of places are written as JSON text straight:
+// a tree of nodes for each would take most of their time.
+std::string Quoted(const std::string &s) { return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::string Server::RangeText(int fileId, int line, const std::string &name, int nth)
 {
-    int l = line > 0 ? line - 1 : 0;
-    Json from = {{"line", l}, {"character", 0}}, to = from;
+    int l = line > 0 ? line - 1 : 0, from = 0, to = 0;
     const Text *text = fileId ? TextOf(index->FilePath(fileId)) : nullptr;
     if (text && static_cast<size_t>(l) < text->Lines()) {
         std::string bytes = text->Line(static_cast<size_t>(l));
         size_t at = FindName(bytes, name, nth);
         if (at != std::string::npos) {
-            from["character"] = ColumnOf(*text, bytes, at, units);
-            to["character"] = ColumnOf(*text, bytes, at + name.size(), units);
+            from = ColumnOf(*text, bytes, at, units);
+            to = ColumnOf(*text, bytes, at + name.size(), units);
         }
     }
-    return {{"start", from}, {"end", to}};
+    std::string ln = std::to_string(l);
+    return "{\"start\":{\"line\":" + ln + ",\"character\":" + std::to_string(from) + "},\"end\":{\"line\":" + ln +
+           ",\"character\":" + std::to_string(to) + "}}";
+}
+
+std::string Server::LocationText(int fileId, int line, const std::string &name, int nth)
+{
+    return "{\"uri\":" + Quoted(UriOfPath(index->FilePath(fileId))) + ",\"range\":" + RangeText(fileId, line, name, nth) +
+           "}";
+}
+
+Json Server::RangeIn(int fileId, int line, const std::string &name, int nth)
+{
+    return Json::parse(RangeText(fileId, line, name, nth));
 }
 
 Json Server::Location(int fileId, int line, const std::string &name, int nth)
 {
-    return {{"uri", UriOfPath(index->FilePath(fileId))}, {"range", RangeIn(fileId, line, name, nth)}};
+    return Json::parse(LocationText(fileId, line, name, nth));
 }
 
-// A name as an item of the call hierarchy; a name defined nowhere stands
-// where it is used.
-Json Server::Item(const NameRow &row, const UseRow *use)
+// A name as an item of the call hierarchy, "" for none; a name defined
+// nowhere stands where it is used.
+std::string Server::ItemText(const NameRow &row, const UseRow *use)
 {
     int fileId = row.fileId, line = row.line;
     if (!fileId && use)
         fileId = use->fileId, line = use->line;
     if (!fileId)
-        return Json();
-    Json range = RangeIn(fileId, line, row.name);
-    return {{"name", row.name},
-            {"kind", SymbolKind(row.kind)},
-            {"detail", row.number.empty() ? TXT_Utf8(static_cast<TextId>(KindText(row.kind))) : row.number},
-            {"uri", UriOfPath(index->FilePath(fileId))},
-            {"range", range},
-            {"selectionRange", range},
-            {"data", {{"id", row.id}}}};
+        return "";
+    std::string range = RangeText(fileId, line, row.name);
+    return "{\"name\":" + Quoted(row.name) + ",\"kind\":" + std::to_string(SymbolKind(row.kind)) + ",\"detail\":" +
+           Quoted(row.number.empty() ? TXT_Utf8(static_cast<TextId>(KindText(row.kind))) : row.number) +
+           ",\"uri\":" + Quoted(UriOfPath(index->FilePath(fileId))) + ",\"range\":" + range +
+           ",\"selectionRange\":" + range + ",\"data\":{\"id\":" + std::to_string(row.id) + "}}";
 }
 
-Json Server::Definition(const Json &params)
+Json Server::Item(const NameRow &row, const UseRow *use)
+{
+    std::string text = ItemText(row, use);
+    return text.empty() ? Json() : Json::parse(text);
+}
+
+Answered Server::Definition(const Json &params)
 {
     Json out = Json::array();
     for (const NameRow &r : NamesAt(params, "textDocument/definition")) {
@@ -423,28 +454,44 @@ Json Server::Definition(const Json &params)
     return out.empty() ? Json() : out;
 }
 
-Json Server::References(const Json &params)
+// Text items joined into a JSON array.
+class ArrayText {
+public:
+    void Add(const std::string &item)
+    {
+        if (item.empty())
+            return;
+        text += text.empty() ? "[" : ",";
+        text += item;
+    }
+    std::string Done() const { return text.empty() ? "[]" : text + "]"; }
+
+private:
+    std::string text;
+};
+
+Answered Server::References(const Json &params)
 {
     bool declaration = params.value("context", Json::object()).value("includeDeclaration", false);
-    Json out = Json::array();
+    ArrayText out;
     for (const NameRow &r : NamesAt(params, "textDocument/references")) {
         if (declaration) {
             if (r.fileId)
-                out.push_back(Location(r.fileId, r.line, r.name));
+                out.Add(LocationText(r.fileId, r.line, r.name));
             for (const Place &p : index->Repeats(r.id))
                 if (p.fileId)
-                    out.push_back(Location(p.fileId, p.line, r.name));
+                    out.Add(LocationText(p.fileId, p.line, r.name));
         }
         // Several uses on one line are its occurrences in turn.
         std::map<std::pair<int, int>, int> seen;
         for (const UseRow &u : index->UsesOf(r.id))
             if (u.fileId)
-                out.push_back(Location(u.fileId, u.line, r.name, seen[{u.fileId, u.line}]++));
+                out.Add(LocationText(u.fileId, u.line, r.name, seen[{u.fileId, u.line}]++));
     }
-    return out;
+    return Answered{out.Done()};
 }
 
-Json Server::PrepareCallHierarchy(const Json &params)
+Answered Server::PrepareCallHierarchy(const Json &params)
 {
     Json out = Json::array();
     for (const NameRow &r : NamesAt(params, "textDocument/prepareCallHierarchy")) {
@@ -474,65 +521,50 @@ int Server::ItemId(const Json &params, const char *method)
     throw RpcError{INVALID_PARAMS, Say(TXT_ID_LSP_BAD_PARAMS, method)};
 }
 
-// The parents of T02, each with the places where it uses the name.
-Json Server::IncomingCalls(const Json &params)
+// The parents of T02 (incoming), each with the places where it uses the
+// name, or the children (outgoing), each with the places where the name
+// uses it: both are its use sites, grouped.
+std::string Server::Calls(int id, bool incoming)
 {
-    int id = ItemId(params, "callHierarchy/incomingCalls");
-    NameRow child;
-    Json out = Json::array();
-    if (!index->Name(id, child))
-        return out;
+    NameRow self;
+    if (!index->Name(id, self))
+        return "[]";
     std::vector<int> order;
-    std::map<int, std::vector<UseRow>> byParent;
-    for (const UseRow &u : index->UsesOf(id)) {
-        if (!byParent.count(u.parentId))
-            order.push_back(u.parentId);
-        byParent[u.parentId].push_back(u);
+    std::unordered_map<int, std::vector<UseRow>> byOther;
+    for (const UseRow &u : incoming ? index->UsesOf(id) : index->UsesBy(id)) {
+        int other = incoming ? u.parentId : u.childId;
+        std::vector<UseRow> &uses = byOther[other];
+        if (uses.empty())
+            order.push_back(other);
+        uses.push_back(u);
     }
-    for (int p : order) {
-        NameRow parent;
-        if (!index->Name(p, parent))
+    ArrayText out;
+    for (int other : order) {
+        NameRow row;
+        if (!index->Name(other, row))
             continue;
-        const std::vector<UseRow> &uses = byParent[p];
-        Json item = Item(parent, &uses[0]);
-        if (item.is_null())
+        const std::vector<UseRow> &uses = byOther[other];
+        std::string item = ItemText(row, &uses[0]);
+        if (item.empty())
             continue;
-        Json ranges = Json::array();
+        const std::string &used = incoming ? self.name : row.name;
+        ArrayText ranges;
         std::map<std::pair<int, int>, int> seen;
         for (const UseRow &u : uses)
-            ranges.push_back(RangeIn(u.fileId, u.line, child.name, seen[{u.fileId, u.line}]++));
-        out.push_back({{"from", item}, {"fromRanges", ranges}});
+            ranges.Add(RangeText(u.fileId, u.line, used, seen[{u.fileId, u.line}]++));
+        out.Add(std::string(incoming ? "{\"from\":" : "{\"to\":") + item + ",\"fromRanges\":" + ranges.Done() + "}");
     }
-    return out;
+    return out.Done();
 }
 
-// The children of T02, each with the places where the item uses it.
-Json Server::OutgoingCalls(const Json &params)
+Answered Server::IncomingCalls(const Json &params)
 {
-    int id = ItemId(params, "callHierarchy/outgoingCalls");
-    Json out = Json::array();
-    std::vector<int> order;
-    std::map<int, std::vector<UseRow>> byChild;
-    for (const UseRow &u : index->UsesBy(id)) {
-        if (!byChild.count(u.childId))
-            order.push_back(u.childId);
-        byChild[u.childId].push_back(u);
-    }
-    for (int c : order) {
-        NameRow child;
-        if (!index->Name(c, child))
-            continue;
-        const std::vector<UseRow> &uses = byChild[c];
-        Json item = Item(child, &uses[0]);
-        if (item.is_null())
-            continue;
-        Json ranges = Json::array();
-        std::map<std::pair<int, int>, int> seen;
-        for (const UseRow &u : uses)
-            ranges.push_back(RangeIn(u.fileId, u.line, child.name, seen[{u.fileId, u.line}]++));
-        out.push_back({{"to", item}, {"fromRanges", ranges}});
-    }
-    return out;
+    return Answered{Calls(ItemId(params, "callHierarchy/incomingCalls"), true)};
+}
+
+Answered Server::OutgoingCalls(const Json &params)
+{
+    return Answered{Calls(ItemId(params, "callHierarchy/outgoingCalls"), false)};
 }
 
 // A file as the user knows it: inside the first folder, from there.
@@ -547,7 +579,7 @@ std::string Server::Shown(int fileId)
     return path;
 }
 
-Json Server::WorkspaceSymbol(const Json &params)
+Answered Server::WorkspaceSymbol(const Json &params)
 {
     const Json &q = params.value("query", Json(""));
     if (!q.is_string())
@@ -565,7 +597,7 @@ Json Server::WorkspaceSymbol(const Json &params)
     return out;
 }
 
-Json Server::DocumentSymbol(const Json &params)
+Answered Server::DocumentSymbol(const Json &params)
 {
     std::string path = PathOf(params, "textDocument/documentSymbol");
     Json out = Json::array();
@@ -584,7 +616,7 @@ Json Server::DocumentSymbol(const Json &params)
 
 // Kind, definitions, number and group, comment, and how many callers and
 // callees, as the reports tell them.
-Json Server::Hover(const Json &params)
+Answered Server::Hover(const Json &params)
 {
     Json range;
     std::vector<NameRow> rows = NamesAt(params, "textDocument/hover", &range);
@@ -610,7 +642,7 @@ Json Server::Hover(const Json &params)
             text += "  \n// " + r.comment;
         text += "  \n" + Say(TXT_ID_LSP_HOVER_LINKS, index->Parents(r.id), index->Children(r.id));
     }
-    return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", range}};
+    return Json{{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", range}};
 }
 
 void Server::Request(const Json &msg)
@@ -668,9 +700,13 @@ void Server::Handle(const Json &msg, const std::string &method, const Json &para
         return;
     }
     // The texts read are kept from one request to the next, but not a
-    // whole workspace's worth of them.
-    texts.Trim(256);
-    Answer(id, (this->*(it->second))(params));
+    // whole kernel's worth of them.
+    texts.Trim(size_t(256) << 20);
+    texts.NextRequest();
+    Answered result = (this->*(it->second))(params);
+    std::string text = "{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":" + result.text + "}";
+    if (!WriteFrame(STDOUT_FILENO, text))
+        exitStatus = 1;
 }
 
 // Whether a change to path may change the index.

@@ -280,6 +280,9 @@ size_t FindName(const std::string &line, const std::string &name, int nth)
 
 const Text *Texts::Get(const std::string &path)
 {
+    auto seen = texts.find(path);
+    if (seen != texts.end() && seen->second.checked == request)
+        return &seen->second;
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         texts.erase(path);
@@ -287,8 +290,10 @@ const Text *Texts::Get(const std::string &path)
     }
     auto it = texts.find(path);
     if (it != texts.end() && it->second.mtime == st.st_mtim.tv_sec && it->second.mtimeNs == st.st_mtim.tv_nsec &&
-        it->second.size == st.st_size)
+        it->second.size == st.st_size) {
+        it->second.checked = request;
         return &it->second;
+    }
     FILE *fp = fopen(path.c_str(), "rb");
     if (!fp)
         return nullptr;
@@ -296,6 +301,7 @@ const Text *Texts::Get(const std::string &path)
     t.mtime = st.st_mtim.tv_sec;
     t.mtimeNs = st.st_mtim.tv_nsec;
     t.size = st.st_size;
+    t.checked = request;
     char buf[65536];
     for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
         t.bytes.append(buf, n);
@@ -309,6 +315,7 @@ const Text *Texts::Get(const std::string &path)
             t.starts.push_back(i + 1);
     if (t.starts.back() != t.bytes.size() || t.bytes.empty())
         t.starts.push_back(t.bytes.size());
+    bytes += t.bytes.size() + t.starts.size() * sizeof(size_t);
     return &(texts[path] = std::move(t));
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <ctime>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -47,6 +47,7 @@ struct Text {
     time_t mtime = 0;
     long mtimeNs = 0;
     off_t size = 0;
+    unsigned checked = 0;   // the request that last found it as read
 
     size_t Lines() const { return starts.size() - 1; }
     // Line n (from 0), without its line end.
@@ -68,15 +69,22 @@ size_t FindName(const std::string &line, const std::string &name, int nth);
 class Texts {
 public:
     const Text *Get(const std::string &path);
-    // At most n kept: the rest are read again when asked for.
+    // At most about n bytes kept: past them, all are let go and read
+    // again when asked for.
     void Trim(size_t n)
     {
-        if (texts.size() > n)
+        if (bytes > n) {
             texts.clear();
+            bytes = 0;
+        }
     }
+    // A request begins: each file is looked at on the disk once in it.
+    void NextRequest() { request++; }
 
 private:
-    std::map<std::string, Text> texts;
+    std::unordered_map<std::string, Text> texts;
+    size_t bytes = 0;
+    unsigned request = 1;
 };
 
 } // namespace lsp

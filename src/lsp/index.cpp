@@ -16,7 +16,8 @@ namespace lsp {
 static const char serverIndexes[] =
     "PRAGMA locking_mode = EXCLUSIVE;"   // the file is the server's alone: no lock for each query
     "CREATE INDEX IF NOT EXISTS uses_by_parent ON uses(parent_id, place);"
-    "CREATE INDEX IF NOT EXISTS names_by_file ON names(file_id, line);";
+    "CREATE INDEX IF NOT EXISTS names_by_file ON names(file_id, line);"
+    "CREATE INDEX IF NOT EXISTS repeats_by_name ON repeats(name_id);";
 
 std::unique_ptr<Index> Index::Open(const std::string &dbPath, const std::string &folder, std::string &why)
 {
@@ -93,6 +94,9 @@ bool Index::Load(std::string &why)
     while (sqlite3_step(nameRows) == SQLITE_ROW)
         folded.emplace_back(Folded(ColumnText(nameRows, 1)), sqlite3_column_int(nameRows, 0));
     std::sort(folded.begin(), folded.end());
+    letters.reserve(folded.size());
+    for (const auto &f : folded)
+        letters.push_back(Letters(f.first));
     return true;
 }
 
@@ -193,6 +197,16 @@ std::string Index::GroupTitle(int number)
     return title;
 }
 
+// The letters a name holds, a bit each (the rest share one): a name that
+// lacks one of the query's is passed over without a look at its text.
+uint64_t Index::Letters(const std::string &s)
+{
+    uint64_t bits = 0;
+    for (unsigned char c : s)
+        bits |= uint64_t(1) << (c >= 'a' && c <= 'z' ? c - 'a' : c >= '0' && c <= '9' ? 26 + c - '0' : c == '_' ? 36 : 37);
+    return bits;
+}
+
 // Whether the letters of q stand in s in their order.
 static bool HoldsInOrder(const std::string &s, const std::string &q)
 {
@@ -212,10 +226,10 @@ std::vector<int> Index::Search(const std::string &query, size_t limit) const
         out.push_back(it->second);
     if (q.empty() || out.size() >= limit)
         return out;
-    for (const auto &f : folded) {
-        if (out.size() >= limit)
-            break;
-        if (f.first.compare(0, q.size(), q) != 0 && HoldsInOrder(f.first, q))
+    uint64_t wanted = Letters(q);
+    for (size_t i = 0; i < folded.size() && out.size() < limit; i++) {
+        const auto &f = folded[i];
+        if ((letters[i] & wanted) == wanted && f.first.compare(0, q.size(), q) != 0 && HoldsInOrder(f.first, q))
             out.push_back(f.second);
     }
     return out;

@@ -2,6 +2,7 @@
 // with --db wrote over the workspace, read only, and the names in memory
 // for the symbol search.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,8 @@ private:
     std::unordered_map<std::string, int> fileIds;
     // For the search: every name folded to lower case, sorted, with its id.
     std::vector<std::pair<std::string, int>> folded;
+    std::vector<uint64_t> letters;   // of each folded name
+    static uint64_t Letters(const std::string &s);
 };
 
 } // namespace lsp

@@ -41,16 +41,16 @@ static bool WriteList(const std::string &path, const std::vector<std::string> &s
 // wants the index, not the call tree, and neither a deep tree nor one file
 // it cannot read may leave the editor without one), the server's own
 // options, the configuration, the sources, and the outputs.
-static std::vector<std::string> RunArgs(const BuildSpec &spec, const std::string &stem, int &files)
+static std::vector<std::string> RunArgs(const BuildPlan &plan, const std::string &stem, int &files)
 {
-    std::vector<std::string> args = {spec.program, "--max-depth=100000", "--keep-going"};
-    args.insert(args.end(), spec.options.begin(), spec.options.end());
-    std::string config = spec.workspace.Config();
+    std::vector<std::string> args = {plan.program, "--max-depth=100000", "--keep-going"};
+    args.insert(args.end(), plan.options.begin(), plan.options.end());
+    std::string config = plan.workspace.Config();
     if (!config.empty())
         args.push_back("@" + config);
     files = -1;
-    if (config.empty() || !ListNamesFiles(config, spec.valueOption)) {
-        std::vector<std::string> sources = spec.workspace.Sources(), odd;
+    if (config.empty() || !ListNamesFiles(config, plan.valueOption)) {
+        std::vector<std::string> sources = plan.workspace.Sources(), odd;
         files = static_cast<int>(sources.size());
         if (WriteList(stem + ".nrx", sources, odd))
             args.push_back("@" + stem + ".nrx");
@@ -123,13 +123,13 @@ static int Run(const std::vector<std::string> &args, const std::string &folder, 
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-Built BuildIndex(const BuildSpec &spec, int serial)
+Built BuildIndex(const BuildPlan &plan, int serial)
 {
     auto start = std::chrono::steady_clock::now();
-    std::string stem = spec.tempDir + "/index-" + std::to_string(serial);
+    std::string stem = plan.tempDir + "/index-" + std::to_string(serial);
     Built b;
-    std::vector<std::string> args = RunArgs(spec, stem, b.files);
-    std::string folder = spec.workspace.folders.empty() ? "/" : spec.workspace.folders[0];
+    std::vector<std::string> args = RunArgs(plan, stem, b.files);
+    std::string folder = plan.workspace.folders.empty() ? "/" : plan.workspace.folders[0];
     b.status = Run(args, folder, stem + ".log");
     // Status 3: some files were left out, the index of the rest is whole.
     if (b.status == 0 || b.status == 3) {

@@ -12,7 +12,7 @@
 
 namespace lsp {
 
-struct BuildSpec {
+struct BuildPlan {
     std::string program;               // this nrxt
     std::vector<std::string> options;  // the server's own arguments, passed on
     Workspace workspace;
@@ -29,7 +29,7 @@ struct Built {
 };
 
 // One run over the workspace as it is now; serial names its files.
-Built BuildIndex(const BuildSpec &spec, int serial);
+Built BuildIndex(const BuildPlan &plan, int serial);
 // A run under way is stopped (the server ends).
 void StopBuild();
 

@@ -146,11 +146,11 @@ public:
         if (thread.joinable())
             thread.join();
     }
-    void Request(const BuildSpec &s)
+    void Request(const BuildPlan &s)
     {
         {
             std::lock_guard<std::mutex> lk(m);
-            spec = s;
+            plan = s;
             wanted = true;
         }
         cv.notify_one();
@@ -164,20 +164,20 @@ private:
     std::mutex m;
     std::condition_variable cv;
     bool wanted = false, stop = false;
-    BuildSpec spec;
+    BuildPlan plan;
     int serial = 0;
 
     void Loop()
     {
         for (;;) {
-            BuildSpec s;
+            BuildPlan s;
             {
                 std::unique_lock<std::mutex> lk(m);
                 cv.wait(lk, [&] { return wanted || stop; });
                 if (stop)
                     return;
                 wanted = false;
-                s = spec;
+                s = plan;
             }
             Event e;
             e.built = std::make_shared<Built>(BuildIndex(s, ++serial));
@@ -195,7 +195,7 @@ private:
     const LspStart &start;
     Events &events;
     Indexer indexer;
-    BuildSpec spec;
+    BuildPlan plan;
     Workspace ws;
     Units units = Units::UTF16;
     bool initialized = false, shutDown = false, indexing = false, watchers = false;
@@ -332,9 +332,9 @@ Json Server::Initialize(const Json &params)
 
 void Server::Reindex()
 {
-    spec.workspace = ws;
+    plan.workspace = ws;
     indexing = true;
-    indexer.Request(spec);
+    indexer.Request(plan);
 }
 
 const Text *Server::TextOf(const std::string &path) { return texts.Get(path); }
@@ -843,10 +843,10 @@ void Server::Indexed(Built &built)
 // thread of its own: the main loop only takes their events.
 int Server::Serve(const std::string &tempDir)
 {
-    spec.program = start.program;
-    spec.options = start.options;
-    spec.tempDir = tempDir;
-    spec.valueOption = start.valueOption;
+    plan.program = start.program;
+    plan.options = start.options;
+    plan.tempDir = tempDir;
+    plan.valueOption = start.valueOption;
     std::thread reader([this] {
         FrameReader in(STDIN_FILENO);
         std::vector<Frame> frames;

@@ -45,6 +45,7 @@ struct Settings {
     std::string dbPath;     // --db: the index of names, links and use sites, as SQLite
     std::string htmlPath;   // --html: the site to browse the run in
     int jsonFlg = 0;        // --format=json: the answers as one JSON document
+    int lspFlg = 0;         // --lsp: serve an editor (the command line's only)
     // The services below every stage are set from these as each option
     // is read, so that the messages of the walk already follow them.
     int inUtf8 = 0;         // --input-encoding=utf-8, --utf8

@@ -491,6 +491,8 @@ TEXT(HELP_22, " --db=<path>                        名前・親子関係・使�
      " --db=<path>                        write names, links and use sites as a SQLite database to <path>")
 TEXT(HELP_23, " --html=<dir>                       呼び出し関係をブラウザで見るサイトを<dir>に出力",
      " --html=<dir>                       write a site to browse the program to <dir>")
+TEXT(HELP_LSP, " --lsp                              エディタの言語サーバーとして標準入出力で応答する",
+     " --lsp                              serve an editor as its language server on standard input and output")
 TEXT(HELP_24, " --jobs=N                           N個のスレッドで処理する(省略時:CPUの数)",
      " --jobs=N                           work on N threads (default: the CPUs)")
 TEXT(HELP_25, " --help                             この説明を表示",
@@ -511,3 +513,50 @@ TEXT(CONFIG_NONE, "設定ファイル: %s (なし)\n",
      "configuration: %s (none)\n")
 TEXT(VERSION, "nrxt v2.11",
      "nrxt v2.11")
+
+// The language server of --lsp.  Its texts go to the editor as UTF-8
+// (TXT_Utf8), whatever the output encoding.
+TEXT(LSP_UNAVAILABLE, "\n--lsp を使えません: %s\n",
+     "\n--lsp is not available: %s\n")
+TEXT(LSP_PARSE_ERROR, "JSONとして読めないメッセージ",
+     "a message that is not JSON")
+TEXT(LSP_BAD_MESSAGE, "JSON-RPCの要求ではないメッセージ",
+     "a message that is no JSON-RPC request")
+TEXT(LSP_UNKNOWN_METHOD, "知らないメソッド %s",
+     "unknown method %s")
+TEXT(LSP_NOT_INITIALIZED, "initializeの前の要求",
+     "a request before initialize")
+TEXT(LSP_SHUT_DOWN, "shutdownの後の要求",
+     "a request after shutdown")
+TEXT(LSP_CANCELLED, "取り消された要求",
+     "the request was cancelled")
+TEXT(LSP_BAD_PARAMS, "%s のパラメータがおかしい",
+     "bad parameters of %s")
+TEXT(LSP_OUTSIDE, "%s はワークスペースの外のファイルです",
+     "%s is outside the workspace")
+TEXT(LSP_CANNOT_READ, "%s を読めません",
+     "cannot read %s")
+TEXT(LSP_PAST_END, "%d 行 %d 文字目はその行の外です",
+     "line %d, character %d is past the end of its line")
+TEXT(LSP_INDEX_FAILED, "nrxt: 索引を作れませんでした(終了コード %d): %s",
+     "nrxt: the index could not be made (exit status %d): %s")
+TEXT(LSP_NO_INDEX, "索引がまだありません",
+     "there is no index yet")
+TEXT(LSP_INDEXED, "nrxt: %d 個のファイルの索引を %d ミリ秒で作りました",
+     "nrxt: indexed %d files in %d ms")
+TEXT(LSP_KIND_0, "関数", "function")
+TEXT(LSP_KIND_1, "プロトタイプ", "prototype")
+TEXT(LSP_KIND_2, "変数", "variable")
+TEXT(LSP_KIND_3, "マクロ", "macro")
+TEXT(LSP_KIND_4, "コメントだけの名前", "name with a comment only")
+TEXT(LSP_KIND_5, "定義のない名前", "name used without a definition")
+TEXT(LSP_HOVER_DEFINED, "定義: %s %d 行",
+     "defined in %s line %d")
+TEXT(LSP_HOVER_REPEAT, "重複定義: %s %d 行",
+     "defined again in %s line %d")
+TEXT(LSP_HOVER_NUMBER, "番号 %s",
+     "number %s")
+TEXT(LSP_HOVER_GROUP, "グループ %d %s",
+     "group %d %s")
+TEXT(LSP_HOVER_LINKS, "呼び出し元 %d、呼び出し先 %d",
+     "%d callers, %d callees")

@@ -45,6 +45,7 @@
 #include "report/site.h"
 #include "report/site_tree.h"
 #include "scan/scan_state.h"
+#include "lsp/server.h"
 
 // The configuration file lies beside the program itself: the running
 // executable, symbolic links followed, so that a link to the program
@@ -85,7 +86,10 @@ static void DRV_ReadListArg(Run &run, const char *rest)
     run.listPath = rest;
     if (!run.listPath.empty())
         PATH_AddExt(run.listPath, "nrx");
+    int lsp = run.settings.lspFlg;
     LIST_Read(run, run.listPath);
+    // The server's runs read its list files: only a command line serves.
+    run.settings.lspFlg = lsp;
 }
 
 // A long option written "--name value" becomes "--name=value"; i moves
@@ -619,6 +623,7 @@ static void DRV_ReadConfigFile(Run &run, const std::string &path)
     run.settings.dotPath.clear();
     run.settings.dbPath.clear();
     run.settings.htmlPath.clear();
+    run.settings.lspFlg = 0;
 }
 
 // nrxt.cfg beside the program, which must be there, then the user's own
@@ -721,6 +726,17 @@ static void DRV_TraceFiles(Run &run)
 // no caller, no use.
 constexpr int DRV_FOUND_NOTHING = 4;
 
+// --lsp: the language server, which makes its index by running this
+// program again with the other arguments.
+static int DRV_Serve(int argc, char **argv, const char *programPath)
+{
+    LspStart start{programPath ? programPath : DRV_ProgramPath(argv[0]), {}, OPT_TakesValue};
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--lsp") != 0)
+            start.options.push_back(argv[i]);
+    return LSP_Serve(start);
+}
+
 static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *programPath)
 {
     CHK_GuardStdStreams();
@@ -735,6 +751,8 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
 
     DRV_ReadConfig(run, argv[0], programPath);
     DRV_WalkArgs(run, argc, argv);
+    if (run.settings.lspFlg)
+        return DRV_Serve(argc, argv, programPath);
     DRV_CheckWork(run.input);
     DRV_ChooseThreads(run);
     DRV_CheckClashes(run);

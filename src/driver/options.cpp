@@ -219,6 +219,8 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         settings.lenientFlg = 1;
     } else if (strcmp(text, "keep-going") == 0) {
         settings.keepGoingFlg = 1;
+    } else if (strcmp(text, "lsp") == 0) {
+        settings.lspFlg = 1;
     } else if (strcmp(text, "real") == 0) {
         OPT_Real(settings);
     } else if (strcmp(text, "utf8") == 0) {

@@ -1,0 +1,193 @@
+#!/usr/bin/env python3
+"""The speed of nrxt --lsp on a real program: the first index, then N
+random requests of each kind, timed from the client's side (a request
+written to its answer read), and the server's memory beside that of one
+run with --db over the same files.  With --compare, the incoming and
+outgoing calls of the functions named against their parents and
+children in the database of that run (the relations of T02).
+
+usage: bench/lsp.py [-n N] [--compare f,g,...] NRXT FOLDER [-- OPTIONS...]
+OPTIONS go to the server (and so to each run that makes its index) and
+to the run with --db: --real, for a real program."""
+import argparse
+import json
+import os
+import random
+import re
+import resource
+import sqlite3
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ap = argparse.ArgumentParser()
+ap.add_argument("-n", type=int, default=1000)
+ap.add_argument("--compare", default="")
+ap.add_argument("--seed", type=int, default=1)
+ap.add_argument("nrxt")
+ap.add_argument("folder")
+ap.add_argument("options", nargs="*")
+a = ap.parse_args()
+folder = os.path.abspath(a.folder)
+a.nrxt = os.path.abspath(a.nrxt)
+random.seed(a.seed)
+
+
+def sources(top):
+    """Every .c and .h under top, hidden folders left out, as the server takes them."""
+    out = []
+    for d, dirs, files in os.walk(top):
+        dirs[:] = sorted(x for x in dirs if not x.startswith(".") and not os.path.islink(os.path.join(d, x)))
+        out += [os.path.join(d, f) for f in sorted(files) if f.endswith((".c", ".h")) and not f.startswith(".")]
+    return out
+
+
+files = sources(folder)
+tmp = tempfile.mkdtemp(prefix="nrxt-bench-lsp.")
+
+# One run with --db over the same files, as the server's runs make it:
+# its time and memory are the measure of the server's.
+listfile = os.path.join(tmp, "files.nrx")
+with open(listfile, "w") as f:
+    f.write("@file\n" + "\n".join(files) + "\n")
+db = os.path.join(tmp, "run.db")
+t0 = time.time()
+subprocess.run([a.nrxt, "--max-depth=100000", "--keep-going", *a.options, "@" + listfile, "-y", "--db=" + db],
+               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=folder)
+db_run_s = time.time() - t0
+db_run_mb = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024
+
+
+class Server:
+    def __init__(self):
+        self.p = subprocess.Popen([a.nrxt, "--lsp", *a.options], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, env=dict(os.environ, TMPDIR=tmp))
+        self.id = 0
+
+    def send(self, msg):
+        body = json.dumps(msg).encode()
+        self.p.stdin.write(b"Content-Length: %d\r\n\r\n" % len(body) + body)
+        self.p.stdin.flush()
+
+    def read(self):
+        length = None
+        while True:
+            line = self.p.stdout.readline()
+            if line in (b"\r\n", b""):
+                break
+            k, _, v = line.partition(b":")
+            if k.lower() == b"content-length":
+                length = int(v)
+        return json.loads(self.p.stdout.read(length))
+
+    def request(self, method, params):
+        self.id += 1
+        self.send({"jsonrpc": "2.0", "id": self.id, "method": method, "params": params})
+        while True:
+            m = self.read()
+            if m.get("id") == self.id and "method" not in m:
+                return m
+
+    def memory_mb(self):
+        with open(f"/proc/{self.p.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024
+
+
+s = Server()
+t0 = time.time()
+s.request("initialize", {"processId": None, "rootUri": None, "capabilities": {},
+                         "workspaceFolders": [{"uri": "file://" + folder, "name": "bench"}]})
+s.send({"jsonrpc": "2.0", "method": "initialized", "params": {}})
+while True:
+    m = s.read()
+    if m.get("method") in ("window/logMessage", "window/showMessage"):
+        break
+first_index_s = time.time() - t0
+print(f"{len(files)} files; first index {first_index_s:.2f} s ({m['params']['message']}); "
+      f"a run with --db {db_run_s:.2f} s, {db_run_mb:.0f} MB")
+
+# Random places where a name stands: an identifier of a random line of a
+# random file (ASCII lines, where bytes are UTF-16 units).
+name_re = re.compile(r"[A-Za-z_][A-Za-z0-9_]*")
+texts = {}
+
+
+def place():
+    while True:
+        path = random.choice(files)
+        if path not in texts:
+            with open(path, "rb") as f:
+                texts[path] = f.read().split(b"\n")
+        lines = texts[path]
+        n = random.randrange(len(lines))
+        line = lines[n]
+        if max(line, default=0) >= 0x80:
+            continue
+        names = list(name_re.finditer(line.decode()))
+        if names:
+            m = random.choice(names)
+            return {"textDocument": {"uri": "file://" + path}, "position": {"line": n, "character": m.start()}}
+
+
+words = [w for w in (sqlite3.connect(db).execute("SELECT name FROM names").fetchall())]
+times = {}
+
+
+def timed(kind, method, params):
+    t = time.perf_counter()
+    m = s.request(method, params)
+    times.setdefault(kind, []).append((time.perf_counter() - t) * 1000)
+    return m.get("result")
+
+
+for _ in range(a.n):
+    p = place()
+    timed("definition", "textDocument/definition", p)
+    timed("references", "textDocument/references", dict(p, context={"includeDeclaration": True}))
+    timed("hover", "textDocument/hover", p)
+    items = timed("prepareCallHierarchy", "textDocument/prepareCallHierarchy", p)
+    # A place whose name has no item still asks for the calls of some name.
+    while not items:
+        items = s.request("textDocument/prepareCallHierarchy", place()).get("result")
+    timed("incomingCalls", "callHierarchy/incomingCalls", {"item": items[0]})
+    timed("outgoingCalls", "callHierarchy/outgoingCalls", {"item": items[0]})
+    w = random.choice(words)[0]
+    timed("workspace/symbol", "workspace/symbol", {"query": w[:random.randint(1, 4)]})
+    timed("documentSymbol", "textDocument/documentSymbol", {"textDocument": {"uri": "file://" + random.choice(files)}})
+
+print(f"{'request':22} {'median ms':>10} {'p99 ms':>8} {'max ms':>8} {'over 20 ms':>10}")
+for kind, t in times.items():
+    t.sort()
+    print(f"{kind:22} {statistics.median(t):10.2f} {t[int(len(t) * 0.99) - 1]:8.2f} {t[-1]:8.2f} "
+          f"{sum(1 for x in t if x > 20):10d}")
+print(f"server memory (VmHWM) {s.memory_mb():.0f} MB; the run with --db {db_run_mb:.0f} MB")
+
+bad = 0
+con = sqlite3.connect(db)
+for fn in filter(None, a.compare.split(",")):
+    def related(sql):
+        return sorted(r[0] for r in con.execute(sql, (fn,)))
+    parents = related("SELECT p.name FROM names c JOIN links l ON l.child_id = c.id JOIN names p ON p.id = l.parent_id "
+                      "WHERE c.name = ?")
+    children = related("SELECT c.name FROM names p JOIN links l ON l.parent_id = p.id JOIN names c ON c.id = l.child_id "
+                       "WHERE p.name = ?")
+    found = [x for x in s.request("workspace/symbol", {"query": fn})["result"] if x["name"] == fn]
+    loc = found[0]["location"]
+    item = s.request("textDocument/prepareCallHierarchy", {"textDocument": {"uri": loc["uri"]},
+                                                           "position": loc["range"]["start"]})["result"][0]
+    incoming = sorted(c["from"]["name"] for c in s.request("callHierarchy/incomingCalls", {"item": item})["result"])
+    outgoing = sorted(c["to"]["name"] for c in s.request("callHierarchy/outgoingCalls", {"item": item})["result"])
+    same = incoming == parents and outgoing == children
+    bad += not same
+    print(f"{fn}: {len(incoming)} incoming, {len(outgoing)} outgoing calls; "
+          f"T02 {len(parents)} parents, {len(children)} children: {'equal' if same else 'DIFFERENT'}")
+
+s.request("shutdown", None)
+s.send({"jsonrpc": "2.0", "method": "exit"})
+s.p.wait()
+subprocess.run(["rm", "-rf", tmp])
+sys.exit(1 if bad else 0)

@@ -1,0 +1,238 @@
+#include "lsp/index.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+#include "lsp/workspace.h"
+
+namespace lsp {
+
+// The database of --db has what the reports need; the server also asks
+// what a name uses and what a file defines.  These indexes go into the
+// server's own copy only, made once the run has written it.
+static const char serverIndexes[] =
+    "PRAGMA locking_mode = EXCLUSIVE;"   // the file is the server's alone: no lock for each query
+    "CREATE INDEX IF NOT EXISTS uses_by_parent ON uses(parent_id, place);"
+    "CREATE INDEX IF NOT EXISTS names_by_file ON names(file_id, line);"
+    "CREATE INDEX IF NOT EXISTS repeats_by_name ON repeats(name_id);";
+
+std::unique_ptr<Index> Index::Open(const std::string &dbPath, const std::string &folder, std::string &why)
+{
+    std::unique_ptr<Index> index(new Index());
+    index->path = dbPath;
+    index->base = folder;
+    if (!index->Load(why))
+        return nullptr;
+    return index;
+}
+
+Index::~Index()
+{
+    for (sqlite3_stmt *st : statements)
+        sqlite3_finalize(st);
+    sqlite3_close(db);
+    if (!path.empty())
+        unlink(path.c_str());
+}
+
+sqlite3_stmt *Index::Prepare(const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        return nullptr;
+    statements.push_back(st);
+    return st;
+}
+
+static std::string ColumnText(sqlite3_stmt *st, int col)
+{
+    const unsigned char *s = sqlite3_column_text(st, col);
+    return s ? reinterpret_cast<const char *>(s) : "";
+}
+
+static std::string Folded(const std::string &s)
+{
+    std::string f = s;
+    for (char &c : f)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return f;
+}
+
+bool Index::Load(std::string &why)
+{
+    // One thread at a time uses it: no locks inside SQLite.
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, serverIndexes, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        why = db ? sqlite3_errmsg(db) : "out of memory";
+        return false;
+    }
+    named = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE name = ? ORDER BY id");
+    byId = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE id = ?");
+    repeats = Prepare("SELECT file_id, line FROM repeats WHERE name_id = ? ORDER BY rowid");
+    usesOf = Prepare("SELECT parent_id, child_id, file_id, line FROM uses WHERE child_id = ? ORDER BY place");
+    usesBy = Prepare("SELECT parent_id, child_id, file_id, line FROM uses WHERE parent_id = ? ORDER BY place");
+    definedIn = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE file_id = ? ORDER BY line, id");
+    parents = Prepare("SELECT count(*) FROM links WHERE child_id = ?");
+    children = Prepare("SELECT count(*) FROM links WHERE parent_id = ?");
+    group = Prepare("SELECT title FROM groups WHERE number = ?");
+    sqlite3_stmt *fileRows = Prepare("SELECT id, path FROM files ORDER BY id");
+    sqlite3_stmt *nameRows = Prepare("SELECT id, name FROM names");
+    for (sqlite3_stmt *st : statements)
+        if (!st) {
+            why = sqlite3_errmsg(db);
+            return false;
+        }
+    while (sqlite3_step(fileRows) == SQLITE_ROW) {
+        size_t id = static_cast<size_t>(sqlite3_column_int(fileRows, 0));
+        files.resize(std::max(files.size(), id + 1));
+        files[id] = AbsolutePath(ColumnText(fileRows, 1), base);
+        fileIds.emplace(files[id], static_cast<int>(id));
+    }
+    while (sqlite3_step(nameRows) == SQLITE_ROW)
+        folded.emplace_back(Folded(ColumnText(nameRows, 1)), sqlite3_column_int(nameRows, 0));
+    std::sort(folded.begin(), folded.end());
+    letters.reserve(folded.size());
+    for (const auto &f : folded)
+        letters.push_back(Letters(f.first));
+    return true;
+}
+
+// The statement's rows, each read by take; the statement is left ready.
+template <class Take> static void Rows(sqlite3_stmt *st, Take take)
+{
+    while (sqlite3_step(st) == SQLITE_ROW)
+        take(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+}
+
+static NameRow NameOf(sqlite3_stmt *st)
+{
+    NameRow r;
+    r.id = sqlite3_column_int(st, 0);
+    r.name = ColumnText(st, 1);
+    r.kind = ColumnText(st, 2);
+    r.fileId = sqlite3_column_int(st, 3);
+    r.line = sqlite3_column_int(st, 4);
+    r.number = ColumnText(st, 5);
+    r.comment = ColumnText(st, 6);
+    return r;
+}
+
+static UseRow UseOf(sqlite3_stmt *st)
+{
+    return {sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3)};
+}
+
+std::vector<NameRow> Index::Named(const std::string &name)
+{
+    std::vector<NameRow> out;
+    sqlite3_bind_text(named, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+    Rows(named, [&](sqlite3_stmt *st) { out.push_back(NameOf(st)); });
+    return out;
+}
+
+bool Index::Name(int id, NameRow &row)
+{
+    bool found = false;
+    sqlite3_bind_int(byId, 1, id);
+    Rows(byId, [&](sqlite3_stmt *st) {
+        row = NameOf(st);
+        found = true;
+    });
+    return found;
+}
+
+std::vector<Place> Index::Repeats(int id)
+{
+    std::vector<Place> out;
+    sqlite3_bind_int(repeats, 1, id);
+    Rows(repeats, [&](sqlite3_stmt *st) { out.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1)}); });
+    return out;
+}
+
+std::vector<UseRow> Index::UsesOf(int id)
+{
+    std::vector<UseRow> out;
+    sqlite3_bind_int(usesOf, 1, id);
+    Rows(usesOf, [&](sqlite3_stmt *st) { out.push_back(UseOf(st)); });
+    return out;
+}
+
+std::vector<UseRow> Index::UsesBy(int id)
+{
+    std::vector<UseRow> out;
+    sqlite3_bind_int(usesBy, 1, id);
+    Rows(usesBy, [&](sqlite3_stmt *st) { out.push_back(UseOf(st)); });
+    return out;
+}
+
+std::vector<NameRow> Index::DefinedIn(int fileId)
+{
+    std::vector<NameRow> out;
+    sqlite3_bind_int(definedIn, 1, fileId);
+    Rows(definedIn, [&](sqlite3_stmt *st) { out.push_back(NameOf(st)); });
+    return out;
+}
+
+static int Count(sqlite3_stmt *st, int id)
+{
+    int n = 0;
+    sqlite3_bind_int(st, 1, id);
+    Rows(st, [&](sqlite3_stmt *s) { n = sqlite3_column_int(s, 0); });
+    return n;
+}
+
+int Index::Parents(int id) { return Count(parents, id); }
+int Index::Children(int id) { return Count(children, id); }
+
+std::string Index::GroupTitle(int number)
+{
+    std::string title;
+    sqlite3_bind_int(group, 1, number);
+    Rows(group, [&](sqlite3_stmt *st) { title = ColumnText(st, 0); });
+    return title;
+}
+
+// The letters a name holds, a bit each (the rest share one): a name that
+// lacks one of the query's is passed over without a look at its text.
+uint64_t Index::Letters(const std::string &s)
+{
+    uint64_t bits = 0;
+    for (unsigned char c : s)
+        bits |= uint64_t(1) << (c >= 'a' && c <= 'z' ? c - 'a' : c >= '0' && c <= '9' ? 26 + c - '0' : c == '_' ? 36 : 37);
+    return bits;
+}
+
+// Whether the letters of q stand in s in their order.
+static bool HoldsInOrder(const std::string &s, const std::string &q)
+{
+    size_t at = 0;
+    for (char c : s)
+        if (at < q.size() && c == q[at])
+            at++;
+    return at == q.size();
+}
+
+std::vector<int> Index::Search(const std::string &query, size_t limit) const
+{
+    std::string q = Folded(query);
+    std::vector<int> out;
+    auto it = std::lower_bound(folded.begin(), folded.end(), std::make_pair(q, 0));
+    for (; it != folded.end() && it->first.compare(0, q.size(), q) == 0 && out.size() < limit; ++it)
+        out.push_back(it->second);
+    if (q.empty() || out.size() >= limit)
+        return out;
+    uint64_t wanted = Letters(q);
+    for (size_t i = 0; i < folded.size() && out.size() < limit; i++) {
+        const auto &f = folded[i];
+        if ((letters[i] & wanted) == wanted && f.first.compare(0, q.size(), q) != 0 && HoldsInOrder(f.first, q))
+            out.push_back(f.second);
+    }
+    return out;
+}
+
+} // namespace lsp

@@ -1,0 +1,79 @@
+// The index the server answers from: the database that a run of nrxt
+// with --db wrote over the workspace, read only, and the names in memory
+// for the symbol search.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace lsp {
+
+struct NameRow {
+    int id = 0;
+    std::string name, kind;
+    int fileId = 0;   // 0 for a name defined nowhere
+    int line = 0;
+    std::string number, comment;
+};
+
+// A use of a name: who uses it, where.
+struct UseRow {
+    int parentId, childId, fileId, line;
+};
+
+struct Place {
+    int fileId, line;
+};
+
+class Index {
+public:
+    // The database at path, its relative file paths taken from base; null
+    // with why when it cannot be read.  The file is the index's own: it is
+    // removed with it.
+    static std::unique_ptr<Index> Open(const std::string &dbPath, const std::string &folder, std::string &why);
+    ~Index();
+
+    std::vector<NameRow> Named(const std::string &name);
+    bool Name(int id, NameRow &row);
+    std::vector<Place> Repeats(int id);
+    std::vector<UseRow> UsesOf(int id);   // in file order
+    std::vector<UseRow> UsesBy(int id);   // in file order
+    std::vector<NameRow> DefinedIn(int fileId);
+    int Parents(int id);
+    int Children(int id);
+    std::string GroupTitle(int number);
+    // The names that start with query, then those that hold its letters in
+    // order, either case; at most limit.
+    std::vector<int> Search(const std::string &query, size_t limit) const;
+
+    const std::string &FilePath(int id) const { return files[static_cast<size_t>(id)]; }
+    int FileId(const std::string &file) const
+    {
+        auto it = fileIds.find(file);
+        return it == fileIds.end() ? 0 : it->second;
+    }
+    size_t FileCount() const { return files.size() - 1; }
+
+private:
+    Index() = default;
+    bool Load(std::string &why);
+    sqlite3_stmt *Prepare(const char *sql);
+
+    std::string path, base;
+    sqlite3 *db = nullptr;
+    std::vector<sqlite3_stmt *> statements;
+    sqlite3_stmt *named, *byId, *repeats, *usesOf, *usesBy, *definedIn, *parents, *children, *group;
+    std::vector<std::string> files{""};   // by id, absolute
+    std::unordered_map<std::string, int> fileIds;
+    // For the search: every name folded to lower case, sorted, with its id.
+    std::vector<std::pair<std::string, int>> folded;
+    std::vector<uint64_t> letters;   // of each folded name
+    static uint64_t Letters(const std::string &s);
+};
+
+} // namespace lsp

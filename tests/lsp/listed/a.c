@@ -1,0 +1,6 @@
+static int helper(void) { return 1; }
+
+int main(void)
+{
+    return helper();
+}

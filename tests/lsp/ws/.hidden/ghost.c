@@ -1,0 +1,3 @@
+void ghost(void)
+{
+}

@@ -1,0 +1,6 @@
+#include <stdio.h>
+
+void print_it(int v)
+{
+    printf("%d\n", v);
+}

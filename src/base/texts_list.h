@@ -349,6 +349,15 @@ TEXT(FUNC_LIST_HEADING, "\n# ファイルごとの関数のリスト\n\n",
 TEXT(FUNC_LIST_FILE, "\n#file %s\n",
      "\n#file %s\n")
 
+// The second line of --version: how the program was built, the same in
+// every language (a bug report quotes it as it is).
+TEXT(VERSION_BUILD, "build: %s, %s, %s\n",
+     "build: %s, %s, %s\n")
+TEXT(VERSION_SQLITE, "SQLite %s",
+     "SQLite %s")
+TEXT(VERSION_NO_SQLITE, "without SQLite",
+     "without SQLite")
+
 // --help: the options that the usage text leaves out, then the
 // extensions; the configuration files read follow.
 TEXT(HELP_0, " -a, -a1   {}の中で使われる名前も登録する(-a1:定義行のない名前だけ表示)",

@@ -27,7 +27,9 @@
 #                   checked by utf8_columns.sh
 # In args and in expected texts, @BIN@ stands for the folder of the binary,
 # @WORK@ for the working folder and @CONFIG@ for the per-user configuration
-# folder ($XDG_CONFIG_HOME).
+# folder ($XDG_CONFIG_HOME); @BUILD_TYPE@, @COMPILER@ and @SQLITE@ for how
+# the binary was built, as the build system tells them in NRXT_BUILD_TYPE,
+# NRXT_COMPILER and NRXT_SQLITE (tests/CMakeLists.txt sets them).
 # With NRXT_VALGRIND=1 in the environment, nrxt runs under valgrind's
 # memcheck, and any error it finds fails the case.
 set -u
@@ -43,7 +45,11 @@ case_bin "$bin"
 case_work "$tmp/work" || exit 1
 (cd "$tmp/work" && find . -mindepth 1 | sort) > "$tmp/out/before"
 
-subst() { sed -e "s|@BIN@|$tmp/bin|g" -e "s|@WORK@|$tmp/work|g" -e "s|@CONFIG@|$tmp/config|g" "$1"; }
+subst() {
+  sed -e "s|@BIN@|$tmp/bin|g" -e "s|@WORK@|$tmp/work|g" -e "s|@CONFIG@|$tmp/config|g" \
+      -e "s|@BUILD_TYPE@|${NRXT_BUILD_TYPE-@BUILD_TYPE unset@}|g" -e "s|@COMPILER@|${NRXT_COMPILER-@COMPILER unset@}|g" \
+      -e "s|@SQLITE@|${NRXT_SQLITE-@SQLITE unset@}|g" "$1"
+}
 
 case_args "$tmp/work"
 

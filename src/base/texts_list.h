@@ -430,6 +430,15 @@ TEXT(FUNC_LIST_HEADING, "\n# ファイルごとの関数のリスト\n\n",
 TEXT(FUNC_LIST_FILE, "\n#file %s\n",
      "\n#file %s\n")
 
+// The second line of --version: how the program was built, the same in
+// every language (a bug report quotes it as it is).
+TEXT(VERSION_BUILD, "build: %s, %s, %s\n",
+     "build: %s, %s, %s\n")
+TEXT(VERSION_SQLITE, "SQLite %s",
+     "SQLite %s")
+TEXT(VERSION_NO_SQLITE, "without SQLite",
+     "without SQLite")
+
 // --help: the options that the usage text leaves out, then the
 // extensions; the configuration files read follow.  The lines are those
 // from HELP_0 to HELP_30 in the order of this table.
@@ -479,8 +488,8 @@ TEXT(HELP_PATH, " --path=<A>,<B>                     AからBへの最短の呼�
      " --path=<A>,<B>                     the shortest chains of calls from A to B, as file:line")
 TEXT(HELP_FORMAT, " --format=text|json                 問いの答えの形(省略時:text)",
      " --format=text|json                 the form of the answers (default:text)")
-TEXT(HELP_ASK, " --callers --uses --path --format=json は問い: -oなしでは標準出力に答えだけ(何もなければ終了コード4)",
-     " --callers, --uses, --path, --format=json ask: without -o, the answers alone on standard output (none: status 4)")
+TEXT(HELP_ASK, " 問い(--callers --uses --path --format=json): -oなしでは標準出力に答えだけ(何もなければ終了コード4)",
+     " questions (--callers, --uses, --path, --format=json): without -o, the answers alone on standard output (none: status 4)")
 TEXT(HELP_QUALIFIED, " 名前は <file>:<name> とも書ける: そのファイルの定義",
      " a name may be written <file>:<name>: its definition in that file")
 TEXT(HELP_20, " --dot=<path>                       表示した木をGraphvizのDOT形式で<path>に出力",

@@ -13,6 +13,7 @@
 #include "base/encoding.h"
 #include "base/jobs.h"
 #include "base/texts.h"
+#include "driver/build_note.h"
 #include "report/database.h"
 #include "report/json.h"
 #include "scan/source.h"
@@ -214,7 +215,7 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
     if (strcmp(text, "help") == 0) {
         OPT_Help(settings, input);
     } else if (strcmp(text, "version") == 0) {
-        throw Fatal{0, std::string(TXT_VERSION) + "\n", Fatal::STDOUT};
+        throw Fatal{0, std::string(TXT_VERSION) + "\n" + DRV_BuildNote(), Fatal::STDOUT};
     } else if (strcmp(text, "lenient") == 0) {
         settings.lenientFlg = 1;
     } else if (strcmp(text, "keep-going") == 0) {

@@ -383,6 +383,9 @@ void WriteGroups(Db &d)
 
 bool DB_Available() { return true; }
 
+// The version of the header built with: the library loaded may be newer.
+std::string DB_BuildNote() { return FATAL_Format(TXT_VERSION_SQLITE, SQLITE_VERSION); }
+
 // The marks of a database file: SQLite's own header and the application
 // id (0 for one written before nrxt marked its files).
 static bool DB_ReadHeader(const std::string &path, bool &sqlite, uint32_t &appId)

@@ -17,3 +17,5 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
 bool DB_MayReplace(const std::string &path);
 // Whether this nrxt was built with SQLite.
 bool DB_Available();
+// "SQLite <version>" as built with, or that it was built without.
+std::string DB_BuildNote();

@@ -7,6 +7,8 @@
 
 bool DB_Available() { return false; }
 
+std::string DB_BuildNote() { return TXT_VERSION_NO_SQLITE; }
+
 // No database is written: --db ends the run when it comes to it.
 bool DB_MayReplace(const std::string &) { return true; }
 

@@ -266,6 +266,11 @@ TEXT(CALLERS_CYCLE, " (循環)",
 // With --real, a caller that only names the name (a callback, a table).
 TEXT(CALLERS_NAMED, " (参照のみ)",
      " (named only)")
+// With --real, a link of a call through a pointer (a member of a struct,
+// an array of functions), in the call tree, the relationship report and
+// the callers tree.
+TEXT(THROUGH_POINTER, " (ポインタ経由)",
+     " (through a pointer)")
 
 // The DOT graph: its warning, and its legend by kind (as KIND_MARK).
 TEXT(DOT_BIG, "--dot: グラフのノードは %d 個です. --depth か -r で描ける大きさにできます\n",

@@ -63,13 +63,17 @@ static std::unordered_set<const SymRec *> NamingOnly(const SymRec *r)
 {
     std::unordered_set<const SymRec *> calling, naming;
     for (const LinkNode *l = r->callers; l; l = l->next)
-        (l->ref ? naming : calling).insert(l->rec);
+        if (!l->ptr)
+            (l->ref ? naming : calling).insert(l->rec);
     for (const SymRec *c : calling)
         naming.erase(c);
     return naming;
 }
 
-static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreSiblings, const SymRec *below, bool named)
+// named: the caller only names the name below it; through: it calls it
+// through a pointer only.
+static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreSiblings, const SymRec *below, bool named,
+                             bool through = false)
 {
     bool repeat = walk.expanded.count(r) != 0;
     bool cut = level >= reports.depthCut;
@@ -77,8 +81,8 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
     const char *more = repeat ? (walk.onPath.count(r) ? TXT_CALLERS_CYCLE : TXT_CALLERS_SEEN)
                               : cut && HasParent(r) ? TXT_DEPTH_MORE : nullptr;
     std::string marks;
-    if (named) {
-        marks = std::string(TXT_CALLERS_NAMED) + (more ? more : "");
+    if (named || through) {
+        marks = std::string(through ? TXT_THROUGH_POINTER : TXT_CALLERS_NAMED) + (more ? more : "");
         more = marks.c_str();
     }
     WriteTreeLine(r, 0, 0, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr, more);
@@ -103,7 +107,7 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
             const LinkNode *next = l->next;
             while (next && !IsLastLink(next))
                 next = next->next;
-            WriteCallersNode(walk, l->rec, level + 1, next != nullptr, r, naming.count(l->rec) != 0);
+            WriteCallersNode(walk, l->rec, level + 1, next != nullptr, r, naming.count(l->rec) != 0 && !l->ptr, l->ptr);
         });
         walk.onPath.erase(r);
     }

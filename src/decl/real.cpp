@@ -971,12 +971,20 @@ static void REAL_PtrPunct(int c)
     case '[':
         if (p->inInit && !r.fnBody && (r.prev == '{' || r.prev == ',') && !p->places.empty())
             p->places.back().at = PLACE_UNKNOWN;   // [i] = ...
-        p->brackets.push_back(p->chainEnd == r.tokNo);
+        if (p->chainEnd == r.tokNo)
+            p->brackets.push_back({true, p->baseName, p->baseType, p->chain});
+        else
+            p->brackets.push_back({false, {}, {}, {}});
         break;
     case ']':
         if (!p->brackets.empty()) {
-            if (p->brackets.back())
+            PtrScan::Indexed &i = p->brackets.back();
+            if (i.follows) {
                 p->indexEnd = r.tokNo + 1;
+                p->baseName = std::move(i.baseName);
+                p->baseType = std::move(i.baseType);
+                p->chain = std::move(i.chain);
+            }
             p->brackets.pop_back();
         }
         break;
@@ -997,6 +1005,7 @@ static void REAL_PtrPunct(int c)
         if (scan.braceLvl == 0) {
             p->inInit = p->inTypedef = p->typedefTag = false;
             p->places.clear();
+            p->brackets.clear();   // a top-level [...] is stepped over whole
         }
         break;
     default:

@@ -71,7 +71,14 @@ struct PtrScan {
     bool designator = false;   // the chain began .m in an initializer
     unsigned chainEnd = ~0u;   // the token count at its last name
     unsigned indexEnd = ~0u;   // ... at the ']' of chain[...]
-    std::vector<bool> brackets;   // each '[' open: it follows the chain
+    // Each '[' open: the chain it follows, if it does, kept while the
+    // index is read.
+    struct Indexed {
+        bool follows;
+        std::string baseName, baseType;
+        std::vector<std::string> chain;
+    };
+    std::vector<Indexed> brackets;
     std::unordered_map<std::string, std::string> localTypes, paramTypes;
     std::string declType;      // of the declaration being read
     std::string varType;       // of the top-level variable last named

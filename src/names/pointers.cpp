@@ -1,5 +1,6 @@
 #include "names/pointers.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -7,26 +8,52 @@
 #include "names/tree.h"
 
 namespace {
-// The struct bodies and typedef names of the program: the first of each
-// name stands.
+// The struct bodies and typedef names of the program.  Where the inputs
+// hold several programs a name may have several (redis-benchmark's client
+// is not the server's): a member is looked for in each, in file order.
 struct TypeTable {
-    std::unordered_map<std::string, std::string> aliases;
-    std::unordered_map<std::string, const StructBody *> bodies;
+    std::unordered_map<std::string, std::vector<std::string>> aliases;
+    std::unordered_map<std::string, std::vector<const StructBody *>> bodies;
 
+    // The type a name stands for: its own struct where it has one, else
+    // what its first typedef names.
     std::string Canon(std::string type) const
     {
-        for (int hops = 0; hops < 4; hops++) {
+        for (int hops = 0; hops < 4 && !bodies.count(type); hops++) {
             auto a = aliases.find(type);
-            if (a == aliases.end() || a->second == type)
+            if (a == aliases.end() || a->second.front() == type)
                 break;
-            type = a->second;
+            type = a->second.front();
         }
         return type;
     }
+    // The bodies a type name may stand for: its own, then those of what
+    // its typedefs name, two steps deep.
+    std::vector<const StructBody *> Bodies(const std::string &type) const
+    {
+        std::vector<const StructBody *> out;
+        std::vector<std::string> names{type};
+        for (int depth = 0; depth < 2; depth++) {
+            size_t n = names.size();
+            for (size_t i = 0; i < n; i++) {
+                auto a = aliases.find(names[i]);
+                if (a != aliases.end())
+                    for (const std::string &t : a->second)
+                        if (std::find(names.begin(), names.end(), t) == names.end())
+                            names.push_back(t);
+            }
+        }
+        for (const std::string &t : names) {
+            auto b = bodies.find(t);
+            if (b != bodies.end())
+                out.insert(out.end(), b->second.begin(), b->second.end());
+        }
+        return out;
+    }
     const StructBody *Body(const std::string &type) const
     {
-        auto b = bodies.find(Canon(type));
-        return b == bodies.end() ? nullptr : b->second;
+        std::vector<const StructBody *> b = Bodies(type);
+        return b.empty() ? nullptr : b.front();
     }
     static int Index(const StructBody &b, const std::string &member)
     {
@@ -40,9 +67,15 @@ struct TypeTable {
     std::string OfChain(std::string type, const std::vector<std::string> &members) const
     {
         for (size_t i = 0; i + 1 < members.size() && !type.empty(); i++) {
-            const StructBody *b = Body(type);
-            int at = b ? Index(*b, members[i]) : -1;
-            type = at < 0 ? std::string() : b->members[static_cast<size_t>(at)].second;
+            std::string next;
+            for (const StructBody *b : Bodies(type)) {
+                int at = Index(*b, members[i]);
+                if (at >= 0) {
+                    next = b->members[static_cast<size_t>(at)].second;
+                    break;
+                }
+            }
+            type = next;
         }
         return type.empty() ? type : Canon(type);
     }
@@ -52,10 +85,10 @@ void ReadTypes(const std::vector<PtrFacts> &facts, TypeTable &t)
 {
     for (const PtrFacts &f : facts) {
         for (const auto &a : f.aliases)
-            t.aliases.emplace(a.first, a.second);
+            t.aliases[a.first].push_back(a.second);
         for (const StructBody &b : f.bodies)
             if (!b.tag.empty())
-                t.bodies.emplace(b.tag, &b);
+                t.bodies[b.tag].push_back(&b);
     }
 }
 

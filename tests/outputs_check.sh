@@ -263,7 +263,9 @@ if grep -q __asan_init nrxt || grep -q __tsan_init nrxt; then
   echo "outputs: a sanitizer build: the memory limits are skipped"
 else
   for jobs in 1 8; do
-    for mb in 8 16 32 64 128 256 512 1024 2048; do
+    # (Below about 10 MB the program and its libraries, mapped before
+    # main, leave the heap nothing: no run can answer there.)
+    for mb in 12 16 32 64 128 256 512 1024 2048; do
       old
       prlimit --as=$((mb << 20)) ./nrxt -Y --jobs=$jobs --max-depth=100000 -Or big.c > mem.out 2>&1
       st=$?

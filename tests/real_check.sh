@@ -3,8 +3,9 @@
 # name, repeated definition, link and use site that --db records, against
 # the folder's expected (written from the rules; options beside them in
 # args, one a line), the repeated definitions
-# told against its messages (none without), and with a file callers the callers tree of
-# that name against expected.T06.  Each fixture is
+# told against its messages (none without), with a file callers the callers tree of
+# that name against expected.T06, and the calls through pointers against
+# expected.ptr.  Each fixture is
 # also read on one thread and on eight: the reports must be the same.
 #
 #   real_check.sh NRXT
@@ -28,6 +29,21 @@ records() {
     SELECT 'link', p.name, c.name, l.called FROM links l JOIN names p ON p.id = l.parent_id JOIN names c ON c.id = l.child_id;
     SELECT 'use', p.name, c.name, f.path, u.line, u.called FROM uses u JOIN names p ON p.id = u.parent_id
       JOIN names c ON c.id = u.child_id JOIN files f ON f.id = u.file_id;" | sort
+}
+
+# The calls through pointers: registrations, dispatch sites and the calls
+# linked between them, with their places ("-" for a type not told).
+pointers() {
+  sqlite3 -separator ' ' "$1" "
+    SELECT 'reg', f.name, r.member, coalesce(nullif(r.type, ''), '-'), coalesce(u.name, '-'), fl.path, r.line
+      FROM registrations r JOIN names f ON f.id = r.function_id LEFT JOIN names u ON u.id = r.user_id
+      JOIN files fl ON fl.id = r.file_id;
+    SELECT 'dispatch', u.name, d.member, coalesce(nullif(d.type, ''), '-'), fl.path, d.line
+      FROM dispatches d JOIN names u ON u.id = d.user_id JOIN files fl ON fl.id = d.file_id;
+    SELECT 'pcall', c.name, e.name, p.member, coalesce(nullif(p.type, ''), '-'), df.path, p.dispatch_line,
+      rf.path, p.registration_line FROM pointer_calls p JOIN names c ON c.id = p.caller_id
+      JOIN names e ON e.id = p.callee_id JOIN files df ON df.id = p.dispatch_file_id
+      JOIN files rf ON rf.id = p.registration_file_id;" | sort
 }
 
 for dir in "$here"/real/*/; do
@@ -55,6 +71,13 @@ $(cat "$work/diffm")"
   records "$work/j1.db" > "$work/got"
   diff -u "$dir/expected" "$work/got" > "$work/diff" || bad "$name: the records differ from expected:
 $(cat "$work/diff")"
+  pointers "$work/j1.db" > "$work/ptr1"
+  pointers "$work/j8.db" > "$work/ptr8"
+  cmp -s "$work/ptr1" "$work/ptr8" || bad "$name: the calls through pointers differ between --jobs=1 and --jobs=8"
+  if [ -f "$dir/expected.ptr" ]; then
+    diff -u "$dir/expected.ptr" "$work/ptr1" > "$work/diffp" || bad "$name: the calls through pointers differ from expected.ptr:
+$(cat "$work/diffp")"
+  fi
   for r in T01 T02 T03 T04 T06; do
     [ -f "$work/j1.$r" ] || continue
     cmp -s "$work/j1.$r" "$work/j8.$r" || bad "$name: $r differs between --jobs=1 and --jobs=8"

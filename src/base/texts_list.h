@@ -348,6 +348,12 @@ TEXT(USE_LINE, "%s:%d: %s%s: ",
 TEXT(NO_USES, "\n%s の使用箇所はありません\n",
      "\nno use of %s\n")
 
+// With --real, a link of a call through a pointer (a member of a struct,
+// an array of functions), in the call tree, the relationship report and
+// the callers tree.
+TEXT(THROUGH_POINTER, " (ポインタ経由)",
+     " (through a pointer)")
+
 // The DOT graph: its warning, and its legend by kind (as KIND_MARK).
 TEXT(DOT_BIG, "--dot: グラフのノードは %d 個です. --depth か -r で描ける大きさにできます\n",
      "--dot: the graph has %d nodes; --depth or -r keeps it drawable\n")

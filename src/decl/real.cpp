@@ -137,7 +137,14 @@ static void REAL_Push(int t)
 {
     scan.rs.prev2 = scan.rs.prev;
     scan.rs.prev = t;
+    scan.rs.tokNo++;
 }
+
+// The notes of the calls through pointers, kept by the reference pass only.
+static PtrScan *REAL_Ptr() { return scan.passFlg == 1 && scan.rs.scope ? &scan.rs.scope->ptr : nullptr; }
+static void REAL_PtrKnownWord(const char *name, int cls);
+static void REAL_PtrBrace(int c);
+static void REAL_PtrPunct(int c);
 
 void REAL_NameHanded() { REAL_Push(RW_NAME); }
 
@@ -167,17 +174,33 @@ void REAL_KnownWord(const char *name, size_t len, unsigned hash)
         REAL_SkipWordGroup();
     if (cls == RW_EXTERN)
         scan.rs.externDecl = true;   // extern int g; declares the program's g, to its ';'
+    REAL_PtrKnownWord(name, cls);
     if (scan.braceLvl == 0 && strcmp(name, "static") == 0)
         scan.rs.sawStatic = true;
     REAL_Push(cls == RW_TYPEOF || cls == RW_LEARNED ? RW_TYPE : cls);
 }
 
-void REAL_AfterTag()
+void REAL_AfterTag(const char *tag)
 {
     int c = SRC_NonBlankUnlessLenient();
     SRC_UnGet(c);
     if (c == '{')
         scan.rs.tagBody = scan.braceLvl + 1;
+    if (PtrScan *p = REAL_Ptr()) {
+        p->declType = tag;
+        if (p->inTypedef && scan.braceLvl == 0) {
+            p->typedefTag = true;
+            p->typedefType = tag;
+        }
+        if (c == '{') {
+            p->body = StructBody{tag, {}};
+            p->segment.clear();
+            p->segType.clear();
+            p->inner.clear();
+            p->segParens = p->segBrackets = p->segGroups = 0;
+            p->segTag = p->segBits = false;
+        }
+    }
     REAL_Push(RW_TYPE);
 }
 
@@ -186,6 +209,7 @@ void REAL_AfterTag()
 static bool REAL_Brace(int c)
 {
     RealScan &r = scan.rs;
+    REAL_PtrBrace(c);
     if (c == '{') {
         if (scan.braceLvl == 0 && r.prev == TOK_CONST && r.prev2 == RW_EXTERN) {
             r.externC++;
@@ -200,8 +224,11 @@ static bool REAL_Brace(int c)
             r.parens = 0;
             if (r.scope) {
                 r.scope->locals.Clear();
-                if (r.fnBody)
+                r.scope->ptr.localTypes.clear();
+                if (r.fnBody) {
                     std::swap(r.scope->locals, r.scope->params);
+                    std::swap(r.scope->ptr.localTypes, r.scope->ptr.paramTypes);
+                }
             }
         }
         r.declParens = NO_DECL;
@@ -237,6 +264,11 @@ bool REAL_Punct(int c)
     case '{':
     case '}':
         return REAL_Brace(c);
+    default:
+        break;
+    }
+    REAL_PtrPunct(c);
+    switch (c) {
     case '(':
         r.parens++;
         r.starAt = scan.stars;
@@ -360,6 +392,8 @@ bool REAL_HiddenUse(int next, unsigned hash)
         if (r.externDecl || next == '(')
             return true;
         locals.Add(name, len, hash);
+        if (!r.scope->ptr.declType.empty())
+            r.scope->ptr.localTypes[std::string(name, len)] = r.scope->ptr.declType;
         if (r.declParens == NO_DECL) {
             r.declParens = r.parens;
             r.declBrace = scan.braceLvl;
@@ -378,12 +412,17 @@ bool REAL_HiddenUse(int next, unsigned hash)
 static bool REAL_Params(NameSet *names)
 {
     int depth = 1, inSegment = 0;
-    bool idList = true;
+    bool idList = true, afterTag = false;
     char last[TOK_MAX + 1] = "", inner[TOK_MAX + 1] = "";
+    std::string type;   // the struct or type name a parameter is declared with
     auto endSegment = [&] {
         const char *name = last[0] ? last : inner;
         if (names && name[0])
             names->Add(name);
+        if (names && name[0] && !type.empty())
+            scan.rs.scope->ptr.paramTypes[name] = type;
+        type.clear();
+        afterTag = false;
         if (inSegment != 1 || !last[0])
             idList = false;
         last[0] = inner[0] = 0;
@@ -395,6 +434,14 @@ static bool REAL_Params(NameSet *names)
             SRC_EofError();
         if (scan.tokBuf[0]) {
             bool word = NAME_Known(scan.tokBuf);
+            if (depth == 1 && names) {
+                int cls = word ? REAL_TokenClass() : RW_NAME;
+                if (afterTag)
+                    type = scan.tokBuf;
+                else if (cls == RW_LEARNED && type.empty())
+                    type = scan.tokBuf;
+                afterTag = cls == RW_TAG;
+            }
             if (depth == 1) {
                 inSegment++;
                 if (!word)
@@ -447,6 +494,7 @@ SymKind REAL_Header(bool starred)
     if (scan.passFlg == 1 && r.scope) {
         names = &r.scope->params;
         names->Clear();
+        r.scope->ptr.paramTypes.clear();
     }
     // Where the list is stepped over by characters (the branch rule may
     // set its depth at a directive), its names are not known: a type word
@@ -744,4 +792,299 @@ bool REAL_DefineIsQualifier()
         }
         qualifier = false;
     }
+}
+
+// --- calls through pointers ------------------------------------------
+// The reference pass notes, per file, the functions stored in members and
+// in arrays (registrations) and the calls through members (dispatch
+// sites), with the struct types the declarations tell; names/pointers.cpp
+// links them once every file is read.
+
+constexpr int PLACE_UNKNOWN = -1000000;
+
+// The first character from next on that is no blank or tab; what is read
+// past next is put back (next itself is the caller's to put back).
+static int REAL_PeekPast(int next)
+{
+    if (next != ' ' && next != '\t')
+        return next;
+    int got[32], n = 0, c;
+    do
+        got[n++] = c = SRC_Get();
+    while ((c == ' ' || c == '\t') && n < 32);
+    while (n > 0)
+        SRC_UnGet(got[--n]);
+    return c;
+}
+
+// The struct a name of the initializer at depth stands in, where the
+// declaration of the variable tells it: the variable's own for a struct,
+// its element's for an array of structs.
+static std::string REAL_ElementType(const PtrScan &p, int depth)
+{
+    bool element = depth == (p.varArray ? 2 : 1);
+    return element ? p.varType : std::string();
+}
+
+static void REAL_Note(PtrScan &p, PtrFact::Kind kind, std::string type, std::vector<std::string> members)
+{
+    p.out.facts.push_back({kind, std::move(type), std::move(members), 0, false, scan.symLine, nullptr, nullptr});
+}
+
+// The member being read in a struct body ends (at a ',' or ';'): its name
+// is the one in (*name) or the last at the body's own level.
+static void REAL_EndMember(PtrScan &p, bool keepType)
+{
+    const std::string &name = !p.inner.empty() ? p.inner : p.segment.empty() ? p.inner : p.segment.back();
+    if (!name.empty())
+        p.body.members.push_back({name, p.segType});
+    p.segment.clear();
+    p.inner.clear();
+    p.segParens = p.segBrackets = p.segGroups = 0;
+    p.segBits = false;
+    if (!keepType) {
+        p.segType.clear();
+        p.segTag = false;
+    }
+}
+
+void REAL_BodyWord(const char *name)
+{
+    PtrScan *p = REAL_Ptr();
+    if (!p || scan.braceLvl != scan.rs.tagBody || p->segBits || p->segBrackets > 0)
+        return;
+    if (p->segParens > 0) {
+        if (p->segGroups == 1 && p->inner.empty())
+            p->inner = name;
+        return;
+    }
+    if (p->segTag) {
+        p->segType = name;
+        p->segTag = false;
+        return;
+    }
+    if (strcmp(name, "struct") == 0 || strcmp(name, "union") == 0 || strcmp(name, "enum") == 0) {
+        p->segTag = true;
+        return;
+    }
+    size_t len = strlen(name);
+    if (p->segType.empty() && NAME_Known(name) && REAL_WordClass(name, len, NIDX_Hash(name, len)) == RW_LEARNED)
+        p->segType = name;
+    p->segment.push_back(name);
+}
+
+static void REAL_PtrKnownWord(const char *name, int cls)
+{
+    PtrScan *p = REAL_Ptr();
+    if (!p)
+        return;
+    if (scan.braceLvl == 0 && strcmp(name, "typedef") == 0) {
+        p->inTypedef = true;
+        return;
+    }
+    if (cls != RW_LEARNED)
+        return;
+    if (p->inTypedef && p->typedefTag && scan.braceLvl == 0) {
+        // typedef struct T {...} U;  typedef struct {...} U;
+        if (p->typedefType.empty() && !p->out.bodies.empty() && p->out.bodies.back().tag.empty())
+            p->out.bodies.back().tag = name;
+        else
+            p->out.aliases.push_back({name, p->typedefType});
+        return;
+    }
+    if (p->declType.empty())
+        p->declType = name;
+}
+
+static void REAL_PtrBrace(int c)
+{
+    PtrScan *p = REAL_Ptr();
+    if (!p)
+        return;
+    RealScan &r = scan.rs;
+    if (c == '{') {
+        if (r.tagBody && scan.braceLvl == r.tagBody)
+            REAL_EndMember(*p, false);   // a struct inside: its members are not the body's
+        if (p->inInit && !r.fnBody && r.tagBody == 0)
+            p->places.push_back({std::string(), 0});
+        p->declType.clear();
+        return;
+    }
+    if (r.tagBody && scan.braceLvl == r.tagBody) {
+        REAL_EndMember(*p, false);
+        if (!p->body.members.empty())
+            p->out.bodies.push_back(std::move(p->body));
+        p->body = StructBody{};
+        p->declType = p->out.bodies.empty() ? std::string() : p->out.bodies.back().tag;
+        return;
+    }
+    if (r.tagBody && scan.braceLvl == r.tagBody + 1)
+        REAL_EndMember(*p, false);
+    if (p->inInit && !p->places.empty())
+        p->places.pop_back();
+    p->declType.clear();
+}
+
+// A dispatch site through the chain read.
+static void REAL_Dispatch(PtrScan &p)
+{
+    if (p.chain.empty())
+        REAL_Note(p, PtrFact::DISPATCH, "[]", {p.baseName});   // table[i](...)
+    else
+        REAL_Note(p, PtrFact::DISPATCH, p.baseType, p.chain);
+}
+
+static void REAL_PtrPunct(int c)
+{
+    PtrScan *p = REAL_Ptr();
+    if (!p)
+        return;
+    RealScan &r = scan.rs;
+    if (r.tagBody && scan.braceLvl == r.tagBody) {
+        switch (c) {
+        case '(':
+            p->segGroups += p->segParens++ == 0;
+            break;
+        case ')':
+            p->segParens--;
+            break;
+        case '[':
+            p->segBrackets++;
+            break;
+        case ']':
+            p->segBrackets--;
+            break;
+        case ':':
+            p->segBits = p->segParens == 0;
+            break;
+        case ',':
+        case ';':
+            if (p->segParens == 0)
+                REAL_EndMember(*p, c == ',');
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    switch (c) {
+    case '[':
+        if (p->inInit && !r.fnBody && (r.prev == '{' || r.prev == ',') && !p->places.empty())
+            p->places.back().at = PLACE_UNKNOWN;   // [i] = ...
+        if (p->chainEnd == r.tokNo)
+            p->brackets.push_back({true, p->baseName, p->baseType, p->chain});
+        else
+            p->brackets.push_back({false, {}, {}, {}});
+        break;
+    case ']':
+        if (!p->brackets.empty()) {
+            PtrScan::Indexed &i = p->brackets.back();
+            if (i.follows) {
+                p->indexEnd = r.tokNo + 1;
+                p->baseName = std::move(i.baseName);
+                p->baseType = std::move(i.baseType);
+                p->chain = std::move(i.chain);
+            }
+            p->brackets.pop_back();
+        }
+        break;
+    case '(':
+        if (p->indexEnd == r.tokNo && r.prev == ']')
+            REAL_Dispatch(*p);
+        break;
+    case ',':
+        if (p->inInit && r.parens == 0 && !p->places.empty() && p->places.back().at >= 0)
+            p->places.back().at++;
+        break;
+    case '=':
+        if (scan.braceLvl == 0 && r.parens == 0 && r.prev != '=' && r.prev != '!')
+            p->inInit = true;
+        break;
+    case ';':
+        p->declType.clear();
+        if (scan.braceLvl == 0) {
+            p->inInit = p->inTypedef = p->typedefTag = false;
+            p->places.clear();
+            p->brackets.clear();   // a top-level [...] is stepped over whole
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void REAL_PointerTop(int next)
+{
+    PtrScan *p = REAL_Ptr();
+    if (!p || scan.braceLvl != 0)
+        return;
+    p->pending = false;
+    p->varType = p->declType;
+    p->varArray = REAL_PeekPast(next) == '[';
+    p->chainEnd = ~0u;
+}
+
+// A name in a body or an initializer: a member of the chain, a function
+// stored, or the base of a chain that may follow.
+void REAL_PointerName(const char *name, size_t len, int next)
+{
+    PtrScan *p = REAL_Ptr();
+    if (!p)
+        return;
+    RealScan &r = scan.rs;
+    p->pending = false;
+    const unsigned here = r.tokNo + 1;   // the name's token, once pushed
+    const bool arrow = r.prev == '>' && r.prev2 == '-';
+    int after = REAL_PeekPast(next);
+    if (r.prev == '.' || arrow) {
+        if (p->chainEnd + (arrow ? 2 : 1) != r.tokNo) {
+            // f()->m, a[i].m, (*x).m: a chain from a base not told; .m in
+            // an initializer, a designator.
+            p->baseName.clear();
+            p->baseType.clear();
+            p->chain.clear();
+            p->designator = !arrow && (r.prev2 == '{' || r.prev2 == ',');
+        }
+        p->chain.emplace_back(name, len);
+        p->chainEnd = here;
+        // (*x->m)(...): the ')' read, a '(' after it.
+        bool starredCall = next == ')' && scan.stars != r.starAt && REAL_PeekPast(' ') == '(';
+        if ((after == '(' || starredCall) && !p->designator)
+            REAL_Dispatch(*p);
+        else if (after == '=' && p->designator && p->chain.size() == 1 && !p->places.empty())
+            p->places.back() = {p->chain[0], 0};
+        return;
+    }
+    bool assigned = (r.prev == '=' && r.prev2 == RW_NAME && p->chainEnd + 1 == r.tokNo)
+                    || (r.prev == '&' && r.prev2 == '=' && p->chainEnd + 2 == r.tokNo);
+    if (assigned && !p->chain.empty() && after != '(' && after != '[') {
+        // .m = f in an initializer, x->m = f, s.m = &f
+        std::string type = p->designator ? REAL_ElementType(*p, scan.braceLvl) : p->baseType;
+        p->stored = {PtrFact::MEMBER, type, p->chain, 0, false, scan.symLine, nullptr, nullptr};
+        p->pending = true;
+    } else if ((r.prev == '{' || r.prev == ',') && p->inInit && !r.fnBody && scan.braceLvl > 0
+               && static_cast<size_t>(scan.braceLvl) <= p->places.size() && (after == ',' || after == '}')) {
+        // { f, g }: f at its place in the element
+        const PtrScan::Place &place = p->places[static_cast<size_t>(scan.braceLvl) - 1];
+        bool array = p->varArray && scan.braceLvl == 1;
+        std::string type = REAL_ElementType(*p, scan.braceLvl);
+        if (array || !type.empty()) {
+            std::vector<std::string> from;
+            if (!place.designator.empty())
+                from.push_back(place.designator);
+            p->stored = {PtrFact::POSITION, type, from, place.at, array, scan.symLine, nullptr, nullptr};
+            p->pending = true;
+        }
+    }
+    // The base of a chain, if one follows.
+    p->baseName.assign(name, len);
+    p->chain.clear();
+    p->designator = false;
+    p->baseType.clear();
+    if (after == '.' || after == '-' || after == '[') {
+        auto t = p->localTypes.find(p->baseName);
+        if (t != p->localTypes.end())
+            p->baseType = t->second;
+    }
+    p->chainEnd = here;
 }

@@ -3,6 +3,10 @@
 // decl/ and by the passes, which own the scope of the reference pass.
 #pragma once
 #include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "decl/nametbl.h"
 #include "scan/scan_state.h"
@@ -21,12 +25,89 @@ enum RealWord : int {
     RW_LEARNED,        // a name the scan learned: a type name, a tag, a qualifier macro, an @word word
 };
 
+struct SymRec;
+
+// --real: what the reference pass notes of the calls through pointers in
+// one file, linked by names/pointers.cpp once every file is read.  A type
+// is a struct, union or typedef name as the declarations wrote it, empty
+// where none told it.
+struct PtrFact {
+    enum Kind : unsigned char {
+        DISPATCH,   // x->m(...): the call through members, the last called
+        MEMBER,     // .m = f, x->m = f: f stored in the last of members
+        POSITION,   // { ..., f, ... }: f at its place in an initializer
+    } kind;
+    // DISPATCH, MEMBER: the type of the base (x) the members are read
+    // from.  POSITION: the struct of the element f stands in.
+    std::string type;
+    // POSITION: the designator the place counts from (none: the start).
+    std::vector<std::string> members;
+    int at;       // POSITION: places after it; negative: not known
+    bool array;   // POSITION: an element of an array the user is, not of a struct
+    int line;
+    SymRec *user;   // the function or variable it is read in
+    SymRec *fn;     // MEMBER, POSITION: the function stored
+};
+
+// A struct or union body: its members in order, each with its type.
+struct StructBody {
+    std::string tag;
+    std::vector<std::pair<std::string, std::string>> members;
+};
+
+struct PtrFacts {
+    std::vector<PtrFact> facts;
+    std::vector<StructBody> bodies;
+    std::vector<std::pair<std::string, std::string>> aliases;   // typedef name, the type it names
+};
+
+// What the scan keeps to note them: the member chain being read (x, then
+// ->a, then .m), the declared types of the locals, the initializer being
+// read and the struct body being read.
+struct PtrScan {
+    PtrFacts out;
+    std::string baseName, baseType;
+    std::vector<std::string> chain;
+    bool designator = false;   // the chain began .m in an initializer
+    unsigned chainEnd = ~0u;   // the token count at its last name
+    unsigned indexEnd = ~0u;   // ... at the ']' of chain[...]
+    // Each '[' open: the chain it follows, if it does, kept while the
+    // index is read.
+    struct Indexed {
+        bool follows;
+        std::string baseName, baseType;
+        std::vector<std::string> chain;
+    };
+    std::vector<Indexed> brackets;
+    std::unordered_map<std::string, std::string> localTypes, paramTypes;
+    std::string declType;      // of the declaration being read
+    std::string varType;       // of the top-level variable last named
+    bool varArray = false;
+    bool inInit = false;       // in its initializer
+    struct Place {
+        std::string designator;
+        int at;
+    };
+    std::vector<Place> places;   // the initializer's braces open
+    bool pending = false;        // the name handed on is stored so:
+    PtrFact stored;
+    bool inTypedef = false;
+    bool typedefTag = false;     // ... and its struct type was read
+    std::string typedefType;
+    StructBody body;             // the struct body being read
+    std::vector<std::string> segment;   // the words of its member being read
+    std::string segType, inner;
+    int segParens = 0, segBrackets = 0, segGroups = 0;
+    bool segTag = false, segBits = false;
+};
+
 // The names the reference pass hides inside one function, and the
 // parameters of the #define being read.
 struct RealScope {
     NameSet locals;   // parameters and locals of the function
     NameSet params;   // the parameters of the last function header, for its body
     NameSet macro;    // the parameters of the #define being read
+    PtrScan ptr;
 };
 
 // The words --real knows beyond the default keywords, made known once
@@ -48,9 +129,15 @@ bool REAL_HiddenUse(int next, unsigned hash);   // hash: the name's NIDX_Hash
 void REAL_NameHanded();   // a name was handed on, or passed over
 void REAL_TypeSeen();     // a struct, union or enum type was read
 void REAL_Closed();       // the ')' after (name was read by the lookahead
+// The reference pass's notes of calls through pointers: a name in a body
+// or initializer, its next character read (next), before its token is
+// pushed; a top-level name the same; a member declared in a struct body.
+void REAL_PointerName(const char *name, size_t len, int next);
+void REAL_PointerTop(int next);
+void REAL_BodyWord(const char *name);
 // After a struct, union or enum keyword and its tag in the reference
 // pass: a body that follows is stepped over.
-void REAL_AfterTag();
+void REAL_AfterTag(const char *tag);   // tag: empty when none
 // A top-level name followed by its parameter list, whose '(' is read:
 // the list read and what follows it looked at; what the name is.
 // starred: (*name)(...), a pointer to a function.

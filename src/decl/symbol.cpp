@@ -268,12 +268,16 @@ static void SYM_Brace(int c)
 
 // In the reference pass, with --lenient, the tag after its keyword is not
 // looked up: it names no function.
-static void SYM_SkipTag()
+// Whether a tag was read (into tokBuf).
+static bool SYM_SkipTag()
 {
     int c = SRC_NonBlankUnlessLenient();
     SRC_UnGet(c);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
         TOK_Get();
+        return true;
+    }
+    return false;
 }
 
 // A ')' at top level closes a parenthesis that the initializer rule
@@ -360,6 +364,7 @@ static RealStep SYM_RealName(char *cand, int prev, bool init, int &cur, bool &ha
 {
     const bool refPass = scan.passFlg == 1;
     if (refPass && scan.rs.tagBody && scan.braceLvl >= scan.rs.tagBody) {
+        REAL_BodyWord(scan.tokBuf);
         REAL_NameHanded();   // a member declared in a struct body
         return RealStep::NEXT;
     }
@@ -370,8 +375,8 @@ static RealStep SYM_RealName(char *cand, int prev, bool init, int &cur, bool &ha
     }
     if (SYM_IsTagKeyword(scan.tokBuf)) {
         if (refPass) {
-            SYM_SkipTag();
-            REAL_AfterTag();
+            bool named = SYM_SkipTag();
+            REAL_AfterTag(named ? scan.tokBuf : "");
             return RealStep::NEXT;
         }
         cur = SYM_Struct();
@@ -403,6 +408,10 @@ static RealStep SYM_RealName(char *cand, int prev, bool init, int &cur, bool &ha
         cur = SYM_LookAhead();
         function = cur == '(';
     }
+    if (refPass && body)
+        REAL_PointerName(cand, len, cur);
+    else if (refPass)
+        REAL_PointerTop(cur);
     if (body ? refPass && REAL_HiddenUse(cur, hash) : REAL_SkipTopName(cur)) {
         SRC_UnGet(cur);
         REAL_NameHanded();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -1054,6 +1056,18 @@ template <class Found> static void ReferenceScan(Found found)
 // by its role, not by the depth it is met at.  A #define's name is the
 // user of its body's names; inside a function the function is the user
 // again at its end.
+// Where the scan on this thread leaves its notes of the calls through
+// pointers (none: not kept).
+static thread_local PtrFacts *ptrSink = nullptr;
+namespace {
+struct PtrSinkSet {
+    explicit PtrSinkSet(PtrFacts *to) { ptrSink = to; }
+    ~PtrSinkSet() { ptrSink = nullptr; }
+    PtrSinkSet(const PtrSinkSet &) = delete;
+    PtrSinkSet &operator=(const PtrSinkSet &) = delete;
+};
+}
+
 template <class Found> static void ReferenceScanReal(Found found)
 {
     RealScope scope;
@@ -1061,11 +1075,28 @@ template <class Found> static void ReferenceScanReal(Found found)
     REAL_StartFile();
     SRC_Reset();
     SymRec *user = nullptr, *outside = nullptr;
+    // The notes the scan made before the name it hands on are of the user
+    // before that name's.
+    std::vector<PtrFact> &facts = scope.ptr.out.facts;
+    size_t told = 0;
+    auto attach = [&] {
+        for (; told < facts.size(); told++)
+            facts[told].user = user;
+    };
     while (SYM_Get()) {
         SymRole role = scan.symRole;
         SymRec *rec = nullptr;
         if (scan.tokBuf[0])
             rec = TREE_Find({scan.tokBuf, static_cast<size_t>(scan.tokLen)}, scan.tokHash);
+        attach();
+        if (scope.ptr.pending && role == SymRole::REF && user && rec && SeenHere(rec)
+            && (rec->kind == SymKind::FUNCTION || rec->kind == SymKind::PROTOTYPE)) {
+            facts.push_back(scope.ptr.stored);
+            facts.back().user = user;
+            facts.back().fn = rec;
+            told++;
+        }
+        scope.ptr.pending = false;
         switch (role) {
         case SymRole::MACRO:
             outside = user;
@@ -1093,6 +1124,9 @@ template <class Found> static void ReferenceScanReal(Found found)
             break;
         }
     }
+    attach();
+    if (ptrSink)
+        *ptrSink = std::move(scope.ptr.out);
     scan.rs.scope = nullptr;
 }
 
@@ -1171,6 +1205,38 @@ static void LinkCallers(std::vector<FoundRec> &v)
     std::vector<FoundRec>().swap(v);
 }
 
+// With --real, once every file is read: the calls through pointers, each
+// a pair of nodes of their own kind after the direct links, for a caller
+// and callee that no direct call links.
+static void LinkPointerCalls(std::vector<PtrFacts> &facts, const std::vector<FileNode *> &list)
+{
+    std::vector<const char *> names;
+    for (const FileNode *f : list)
+        names.push_back(f->name);
+    PointerCalls &calls = nameDb.pointers;
+    calls = PointerCalls{};
+    PTR_Resolve(facts, names, calls);
+    std::vector<PtrFacts>().swap(facts);
+    std::unordered_map<const SymRec *, std::unordered_set<const SymRec *>> linked;
+    for (const PtrCall &c : calls.calls) {
+        auto got = linked.emplace(c.caller, std::unordered_set<const SymRec *>());
+        std::unordered_set<const SymRec *> &seen = got.first->second;
+        if (got.second)
+            for (const LinkNode *l = c.caller->callees; l; l = l->next)
+                if (!l->ref)
+                    seen.insert(l->rec);
+        if (!seen.insert(c.callee).second)
+            continue;
+        // Its lists are marked again in full before the reports.
+        if (c.caller->callees)
+            c.caller->reentered = true;
+        LinkPair *pair = CHK_New<LinkPair>();
+        pair->callee.ptr = pair->caller.ptr = true;
+        LinkCallee(c.caller, c.callee, &pair->callee);
+        LinkCaller(c.caller, c.caller->reentered, c.callee, pair);
+    }
+}
+
 void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
 {
     // The macros serve the passes only: the reports have the memory.
@@ -1179,21 +1245,28 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
     } freed;
     ScanFile(settings, msgFp, nullptr);
     PROG_Stage(TXT_PROGRESS_REF, FileCount(files));
+    std::vector<FileNode *> list = FILE_Array(files);
+    std::vector<PtrFacts> facts(settings.realFlg ? list.size() : 0);
+    auto sinkFor = [&](size_t i) { return settings.realFlg ? &facts[i] : nullptr; };
     if (scan.settings->dbgFlg || !JOB_Spread()) {
         int i = 0;
         for (FileNode *f = files; f; f = f->next, i++) {
             ScanFile(settings, msgFp, f->name);
             ScanAsRegistered(f);
             ReferenceProgress();
-            JobEnd end = JOB_Guarded([] { ReferenceFile(); });
+            JobEnd end = JOB_Guarded([&] {
+                PtrSinkSet sink(sinkFor(static_cast<size_t>(i)));
+                ReferenceFile();
+            });
             if (LeavesOut(end))
                 throw FileLeftOut{i, scan.curFile, std::move(*end)};
             if (end)
                 throw *end;
         }
+        if (settings.realFlg)
+            LinkPointerCalls(facts, list);
         return;
     }
-    std::vector<FileNode *> list = FILE_Array(files);
     std::vector<std::vector<FoundRec>> found(list.size());
     // The used records' side of the links (LinkCaller) is made on a thread
     // of its own, a file behind: the used records lie all over memory, and
@@ -1204,6 +1277,7 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
                 ScanFile(settings, msgFp, list[i]->name);
                 ScanAsRegistered(list[i]);
                 std::vector<FoundRec> &out = found[i];
+                PtrSinkSet sink(sinkFor(static_cast<size_t>(i)));
                 ReferenceScan([&](SymRec *rec, bool top, int line, bool ref) {
                     out.push_back({rec, nullptr, top, false, ref, line});
                 });
@@ -1219,4 +1293,6 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
                 callers.Publish(i);
             });
     callers.Finish();
+    if (settings.realFlg)
+        LinkPointerCalls(facts, list);
 }

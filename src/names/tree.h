@@ -7,6 +7,7 @@
 
 #include "decl/macros.h"
 #include "decl/nametbl.h"
+#include "names/pointers.h"
 #include "scan/scan_state.h"
 
 struct SymRec;
@@ -16,6 +17,7 @@ struct LinkNode {
     LinkNode *next;
     bool last;   // no later node of its list names the same record
     bool ref;    // --real: the use only names the record, it does not call it
+    bool ptr;    // --real: a call through a pointer (names/pointers.h), where no direct call links the two
 };
 
 struct DupNode {
@@ -122,6 +124,8 @@ struct NameDb {
     std::vector<UseSite> uses;
     // With --real, the macros of every input, gathered before the passes.
     std::unique_ptr<MacroTable> macros;
+    // With --real, the calls through pointers the reference pass found.
+    PointerCalls pointers;
 };
 extern NameDb &nameDb;
 inline NameIndex &REC_Index(unsigned hash) { return nameDb.recIdx[REC_Shard(hash)]; }

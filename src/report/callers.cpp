@@ -29,7 +29,8 @@ namespace {
 // A line below a name: its user, and whether that only names it (--real).
 struct Parent {
     SymRec *rec;
-    bool named;
+    bool named;     // it only names the name below it
+    bool through;   // it calls it through a pointer only
 };
 
 struct CallersWalk {
@@ -71,7 +72,8 @@ static std::unordered_set<const SymRec *> NamingOnly(const SymRec *r)
 {
     std::unordered_set<const SymRec *> calling, naming;
     for (const LinkNode *l = r->callers; l; l = l->next)
-        (l->ref ? naming : calling).insert(l->rec);
+        if (!l->ptr)
+            (l->ref ? naming : calling).insert(l->rec);
     for (const SymRec *c : calling)
         naming.erase(c);
     return naming;
@@ -89,7 +91,7 @@ static std::vector<Parent> ChosenParents(const AskedName &root)
     ForEachParent(root.rec, [&](const LinkNode *l) {
         auto it = calls.find(l->rec);
         if (it != calls.end())
-            parents.push_back({l->rec, reports.settings->realFlg && !it->second});
+            parents.push_back({l->rec, reports.settings->realFlg && !it->second, false});
     });
     return parents;
 }
@@ -103,7 +105,9 @@ static std::vector<Parent> ParentsOf(const CallersWalk &walk, const SymRec *r, i
     if (reports.settings->realFlg)
         naming = NamingOnly(r);
     std::vector<Parent> parents;
-    ForEachParent(r, [&](const LinkNode *l) { parents.push_back({l->rec, naming.count(l->rec) != 0}); });
+    ForEachParent(r, [&](const LinkNode *l) {
+        parents.push_back({l->rec, naming.count(l->rec) != 0 && !l->ptr, l->ptr});
+    });
     return parents;
 }
 
@@ -123,7 +127,8 @@ static void MeasureLevels(CallersWalk &walk, const SymRec *top)
 }
 
 // A line of the tree: as text, or among the JSON answer's lines.
-static void WriteCallersLine(const CallersWalk &walk, SymRec *r, int level, Seen seen, bool more, bool named)
+static void WriteCallersLine(const CallersWalk &walk, SymRec *r, int level, Seen seen, bool more, bool named,
+                             bool through)
 {
     bool chosen = level == 0 && walk.root->defFile;
     const char *file = chosen ? walk.root->defFile : r->file;
@@ -136,17 +141,20 @@ static void WriteCallersLine(const CallersWalk &walk, SymRec *r, int level, Seen
         return;
     }
     TREE_WriteLineHead(r, file, line, r->group > 0, level);
-    std::string marks = named ? TXT_CALLERS_NAMED : "";
+    std::string marks = through ? TXT_THROUGH_POINTER : named ? TXT_CALLERS_NAMED : "";
     marks += seen == ABOVE ? TXT_CALLERS_SEEN : seen == BELOW ? TXT_CALLERS_BELOW : seen == CYCLE ? TXT_CALLERS_CYCLE
              : more ? TXT_DEPTH_MORE : "";
     WriteTreeLine(r, 0, 0, 6 + 3 * level, IsCrossFile(r), r->dups != nullptr, marks.empty() ? nullptr : marks.c_str());
 }
 
-static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreSiblings, const SymRec *below, bool named)
+// named: the caller only names the name below it; through: it calls it
+// through a pointer only.
+static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreSiblings, const SymRec *below, bool named,
+                             bool through = false)
 {
     Seen seen = SeenAt(walk, r, level);
     bool cut = level >= reports.depthCut;
-    WriteCallersLine(walk, r, level, seen, seen == HERE && cut && HasParent(r), named);
+    WriteCallersLine(walk, r, level, seen, seen == HERE && cut && HasParent(r), named, through);
     // The caller uses the name its line stands below.
     if (reports.shown) {
         reports.shown->Line(nullptr, r);
@@ -161,7 +169,8 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
         walk.onPath.insert(r);
         std::vector<Parent> parents = ParentsOf(walk, r, level);
         for (size_t i = 0; i < parents.size(); i++)
-            WriteCallersNode(walk, parents[i].rec, level + 1, i + 1 < parents.size(), r, parents[i].named);
+            WriteCallersNode(walk, parents[i].rec, level + 1, i + 1 < parents.size(), r, parents[i].named,
+                             parents[i].through);
         walk.onPath.erase(r);
     }
     if (!walk.json)

@@ -218,6 +218,7 @@ struct TreeRow {
     int level;
     const SymRec *rec;
     int group, seq;  // the numbers as the line shows them
+    bool ptr;        // LINE: linked through a pointer (--real)
 };
 
 // A piece of the rows, formatted on one worker, with the drawing as the
@@ -283,7 +284,7 @@ void WalkTreeNode(TreeRows &t, LinkNode *link, int level, const SymRec *user)
     bool cut = level >= reports.depthCut;
     if (!hidden) {
         bool more = cut && expands && HasLineBelow(r);
-        TreeRow row = {TreeRow::LINE, expands, more, link->next != nullptr, level, r, r->group, r->seq};
+        TreeRow row = {TreeRow::LINE, expands, more, link->next != nullptr, level, r, r->group, r->seq, link->ptr};
         if (level >= reports.settings->treeDepthMax) {
             row.kind = TreeRow::PARTIAL;
             AddRow(t, row);
@@ -310,7 +311,7 @@ void WalkTreeNode(TreeRows &t, LinkNode *link, int level, const SymRec *user)
                 WalkTreeNode(t, c, level + 1, r);
     // The blank drawing line after an expanded name that has siblings.
     if (!hidden && reports.settings->blankFlg && link->next)
-        AddRow(t, {TreeRow::GAP, false, false, false, level, nullptr, 0, 0});
+        AddRow(t, {TreeRow::GAP, false, false, false, level, nullptr, 0, 0, false});
 }
 
 void FormatPiece(const TreeRows &t, const TreePiece &piece)
@@ -338,8 +339,14 @@ void FormatPiece(const TreeRows &t, const TreePiece &piece)
             break;
         SetSegmentIn(prefix, row.level, "|--");
         OUT_Put(prefix.data() + 3, drawn);
+        const char *more = row.more ? TXT_DEPTH_MORE : nullptr;
+        std::string marks;
+        if (row.ptr) {
+            marks = std::string(TXT_THROUGH_POINTER) + (more ? more : "");
+            more = marks.c_str();
+        }
         WriteTreeLine(r, row.numbered ? 0 : row.group, row.seq, 6 + 3 * row.level, IsCrossFile(r), r->dups != nullptr,
-                      row.more ? TXT_DEPTH_MORE : nullptr);
+                      more);
         if (row.numbered)
             SetSegmentIn(prefix, row.level, row.hasNext ? "|  " : "   ");
     }
@@ -472,7 +479,7 @@ void WriteCallTree()
             t.root = nullptr;
             continue;
         }
-        LinkNode root = {r, nullptr, true, false};
+        LinkNode root = {r, nullptr, true, false, false};
         bool tooDeep = false;
         try {
             WalkTreeNode(t, &root, 0, nullptr);

@@ -62,12 +62,30 @@ static const char indexes[] =
     "CREATE INDEX names_by_name ON names(name);"
     "CREATE INDEX links_by_child ON links(child_id);";
 
-// The schema, with the called columns or without.
+// With --real, the calls through pointers (names/pointers.h): the
+// functions stored in members and arrays, the calls through members, and
+// the links made between them, each with its places.  A type is empty
+// where the declarations did not tell it, "[]" for an array of functions.
+static const char pointerTables[] =
+    "CREATE TABLE registrations(function_id INTEGER NOT NULL REFERENCES names(id),"
+    " user_id INTEGER REFERENCES names(id), member TEXT NOT NULL, type TEXT NOT NULL,"
+    " file_id INTEGER REFERENCES files(id), line INTEGER);"
+    "CREATE TABLE dispatches(user_id INTEGER NOT NULL REFERENCES names(id), member TEXT NOT NULL,"
+    " type TEXT NOT NULL, file_id INTEGER REFERENCES files(id), line INTEGER);"
+    "CREATE TABLE pointer_calls(caller_id INTEGER NOT NULL REFERENCES names(id),"
+    " callee_id INTEGER NOT NULL REFERENCES names(id), member TEXT NOT NULL, type TEXT NOT NULL,"
+    " dispatch_file_id INTEGER REFERENCES files(id), dispatch_line INTEGER,"
+    " registration_file_id INTEGER REFERENCES files(id), registration_line INTEGER);";
+
+// The schema, with the called columns and the tables of the calls
+// through pointers, or without.
 static std::string Schema(bool called)
 {
     std::string sql = schema;
     for (size_t at; (at = sql.find("CALLED")) != std::string::npos;)
         sql.replace(at, 6, called ? " called INTEGER NOT NULL," : "");
+    if (called)
+        sql.insert(sql.rfind("BEGIN;"), pointerTables);
     return sql;
 }
 
@@ -287,20 +305,80 @@ private:
     }
 };
 
-// With --real: a link calls its child when one of its uses does.
+// With --real: a link calls its child when one of its uses does.  The
+// links through pointers have a table of their own.
 void WriteCalledLinks(Db &d)
 {
     Batch b(d, "links(parent_id, child_id, called)", 3, 1u << 2);
     std::unordered_map<const SymRec *, bool> called;
     for (const SymRec *rec : reports.reportRecs) {
         called.clear();
-        for (const LinkNode *l = rec->callees; l; l = l->next)
-            called[l->rec] |= !l->ref;
-        for (const LinkNode *l = rec->callees; l; l = l->next)
-            if (IsLastLink(l))
-                b.Row({d.nameId[rec], d.nameId[l->rec], called[l->rec] ? 1 : 0});
+        bool ptr = false;
+        for (const LinkNode *l = rec->callees; l; l = l->next) {
+            if (l->ptr)
+                ptr = true;
+            else
+                called[l->rec] |= !l->ref;
+        }
+        for (const LinkNode *l = rec->callees; l; l = l->next) {
+            if (l->ptr || !(ptr ? called.count(l->rec) : IsLastLink(l)))
+                continue;
+            b.Row({d.nameId[rec], d.nameId[l->rec], called[l->rec] ? 1 : 0});
+            if (ptr)
+                called.erase(l->rec);   // once
+        }
     }
     b.Finish();
+}
+
+void BindId(sqlite3_stmt *st, int col, int id)
+{
+    if (id)
+        sqlite3_bind_int(st, col, id);
+    else
+        sqlite3_bind_null(st, col);
+}
+
+void BindPlace(const Db &d, sqlite3_stmt *st, int col, const char *file, int line)
+{
+    BindFile(d, st, col, file);
+    sqlite3_bind_int(st, col + 1, line);
+}
+
+// With --real: the registrations, dispatch sites and calls through
+// pointers, in file order.
+void WritePointerCalls(Db &d)
+{
+    const PointerCalls &p = nameDb.pointers;
+    Statement r{d.Prepare("INSERT INTO registrations(function_id, user_id, member, type, file_id, line) VALUES(?, ?, ?, ?, ?, ?)")};
+    for (const PtrRegistration &g : p.registrations) {
+        sqlite3_bind_int(r.st, 1, d.nameId[g.fn]);
+        BindId(r.st, 2, g.user ? d.nameId[g.user] : 0);
+        BindText(r.st, 3, g.member.c_str());
+        BindText(r.st, 4, g.type.c_str());
+        BindPlace(d, r.st, 5, g.file, g.line);
+        d.Step(r.st);
+    }
+    Statement s{d.Prepare("INSERT INTO dispatches(user_id, member, type, file_id, line) VALUES(?, ?, ?, ?, ?)")};
+    for (const PtrDispatch &g : p.dispatches) {
+        sqlite3_bind_int(s.st, 1, d.nameId[g.user]);
+        BindText(s.st, 2, g.member.c_str());
+        BindText(s.st, 3, g.type.c_str());
+        BindPlace(d, s.st, 4, g.file, g.line);
+        d.Step(s.st);
+    }
+    Statement c{d.Prepare("INSERT INTO pointer_calls VALUES(?, ?, ?, ?, ?, ?, ?, ?)")};
+    for (const PtrCall &k : p.calls) {
+        const PtrDispatch &at = p.dispatches[k.dispatch];
+        const PtrRegistration &g = p.registrations[k.registration];
+        sqlite3_bind_int(c.st, 1, d.nameId[k.caller]);
+        sqlite3_bind_int(c.st, 2, d.nameId[k.callee]);
+        BindText(c.st, 3, at.member.c_str());
+        BindText(c.st, 4, at.type.empty() ? g.type.c_str() : at.type.c_str());
+        BindPlace(d, c.st, 5, at.file, at.line);
+        BindPlace(d, c.st, 7, g.file, g.line);
+        d.Step(c.st);
+    }
 }
 
 // The children of T02: each name a record uses, once.
@@ -458,6 +536,8 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
     // call tree is.
     WriteLinks(d);
     WriteUses(d);
+    if (reports.settings->realFlg)
+        WritePointerCalls(d);
     if (!numbered())
         return;
     WriteNames(d);

@@ -170,8 +170,10 @@ void WriteEdges(DotGraph &g, const ShownGraph &shown)
             if (!IsLastLink(l) || !shown.HasEdge(rec, l->rec))
                 continue;
             bool cross = l->rec->file != rec->file;
-            g.dashed |= cross;
-            fprintf(g.fp, "  n%d -> n%d%s;\n", g.nodeId[rec], g.nodeId[l->rec], cross ? " [style=dashed]" : "");
+            g.dashed |= cross && !l->ptr;
+            // --real: a call through a pointer is dotted.
+            const char *style = l->ptr ? " [style=dotted]" : cross ? " [style=dashed]" : "";
+            fprintf(g.fp, "  n%d -> n%d%s;\n", g.nodeId[rec], g.nodeId[l->rec], style);
         }
     }
 }

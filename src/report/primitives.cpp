@@ -394,7 +394,7 @@ void WriteTreeLine(const SymRec *r, int group, int seq, int usedCols, bool cross
     WriteTail(r->comment);
 }
 
-void WriteRelationLine(const SymRec *r, int group, int seq, bool crossFile)
+void WriteRelationLine(const SymRec *r, int group, int seq, bool crossFile, const char *mark)
 {
     if (group > 0)
         WriteRefField(group, seq, 3);
@@ -407,6 +407,8 @@ void WriteRelationLine(const SymRec *r, int group, int seq, bool crossFile)
     size_t nameLen;
     const char *name = OutName(r, nameLen);
     OUT_Put(name, nameLen);
+    if (mark)
+        OUT_Str(mark);
     WriteTail(r->comment);
 }
 

@@ -143,7 +143,8 @@ void WriteTreeLine(const SymRec *r, int group, int seq, int usedCols, bool cross
                    const char *more = nullptr);
 // A relation line after its lead: the reference number where group > 0,
 // blanks where it is 0, nothing where it is below.
-void WriteRelationLine(const SymRec *r, int group, int seq, bool crossFile);
+// mark: written after the name (null: none).
+void WriteRelationLine(const SymRec *r, int group, int seq, bool crossFile, const char *mark = nullptr);
 // Whether no later node of the link's list names the same record (worked
 // out by MarkLastLinks).
 inline bool IsLastLink(const LinkNode *link) { return link->last; }

@@ -63,7 +63,7 @@ static void WriteLinkLines(const LinkNode *first, const LinkNode *end, Lead lead
         SymRec *r = l->rec;
         WriteFileColumn(r->file, r->line);
         OUT_Lead(lead(r));
-        WriteRelationLine(r, -1, 0, IsCrossFile(r));
+        WriteRelationLine(r, -1, 0, IsCrossFile(r), l->ptr ? TXT_THROUGH_POINTER : nullptr);
     }
 }
 

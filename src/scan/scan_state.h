@@ -68,6 +68,7 @@ struct RealScan {
     int tagBody;         // the brace depth inside which a struct, union or enum body is stepped over (0: none)
     int externC;         // extern "C" { blocks open
     unsigned starAt;     // the stars count at the last '('
+    unsigned tokNo;      // tokens pushed (prev is the tokNo-th)
     char expanding[TOK_MAX + 1];   // the macro whose expansion is read now
     RealScope *scope;    // the current function's names (the reference pass's)
 };

@@ -1,0 +1,187 @@
+#include "names/pointers.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "names/tree.h"
+
+namespace {
+// The struct bodies and typedef names of the program.  Where the inputs
+// hold several programs a name may have several (redis-benchmark's client
+// is not the server's): a member is looked for in each, in file order.
+struct TypeTable {
+    std::unordered_map<std::string, std::vector<std::string>> aliases;
+    std::unordered_map<std::string, std::vector<const StructBody *>> bodies;
+
+    // The type a name stands for: its own struct where it has one, else
+    // what its first typedef names.
+    std::string Canon(std::string type) const
+    {
+        for (int hops = 0; hops < 4 && !bodies.count(type); hops++) {
+            auto a = aliases.find(type);
+            if (a == aliases.end() || a->second.front() == type)
+                break;
+            type = a->second.front();
+        }
+        return type;
+    }
+    // The bodies a type name may stand for: its own, then those of what
+    // its typedefs name, two steps deep.
+    std::vector<const StructBody *> Bodies(const std::string &type) const
+    {
+        std::vector<const StructBody *> out;
+        std::vector<std::string> names{type};
+        for (int depth = 0; depth < 2; depth++) {
+            size_t n = names.size();
+            for (size_t i = 0; i < n; i++) {
+                auto a = aliases.find(names[i]);
+                if (a != aliases.end())
+                    for (const std::string &t : a->second)
+                        if (std::find(names.begin(), names.end(), t) == names.end())
+                            names.push_back(t);
+            }
+        }
+        for (const std::string &t : names) {
+            auto b = bodies.find(t);
+            if (b != bodies.end())
+                out.insert(out.end(), b->second.begin(), b->second.end());
+        }
+        return out;
+    }
+    const StructBody *Body(const std::string &type) const
+    {
+        std::vector<const StructBody *> b = Bodies(type);
+        return b.empty() ? nullptr : b.front();
+    }
+    static int Index(const StructBody &b, const std::string &member)
+    {
+        for (size_t i = 0; i < b.members.size(); i++)
+            if (b.members[i].first == member)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // The type of the last member of a chain read from a base of type:
+    // each member before it names the struct of the next.
+    std::string OfChain(std::string type, const std::vector<std::string> &members) const
+    {
+        for (size_t i = 0; i + 1 < members.size() && !type.empty(); i++) {
+            std::string next;
+            for (const StructBody *b : Bodies(type)) {
+                int at = Index(*b, members[i]);
+                if (at >= 0) {
+                    next = b->members[static_cast<size_t>(at)].second;
+                    break;
+                }
+            }
+            type = next;
+        }
+        return type.empty() ? type : Canon(type);
+    }
+};
+
+void ReadTypes(const std::vector<PtrFacts> &facts, TypeTable &t)
+{
+    for (const PtrFacts &f : facts) {
+        for (const auto &a : f.aliases)
+            t.aliases[a.first].push_back(a.second);
+        for (const StructBody &b : f.bodies)
+            if (!b.tag.empty())
+                t.bodies[b.tag].push_back(&b);
+    }
+}
+
+// The member a function is registered as, and its type; false where the
+// place names no member.
+bool Registered(const TypeTable &t, const PtrFact &f, std::string &member, std::string &type)
+{
+    if (f.kind == PtrFact::MEMBER) {
+        member = f.members.back();
+        type = t.OfChain(f.type, f.members);
+        return true;
+    }
+    if (f.array) {
+        if (t.Body(f.type) || !f.user)
+            return false;
+        member = f.user->name;
+        type = "[]";
+        return true;
+    }
+    const StructBody *b = t.Body(f.type);
+    if (!b || f.at < 0)
+        return false;
+    int from = f.members.empty() ? 0 : TypeTable::Index(*b, f.members[0]);
+    if (from < 0)
+        return false;
+    size_t at = static_cast<size_t>(from + f.at);
+    if (at >= b->members.size())
+        return false;
+    member = b->members[at].first;
+    type = t.Canon(f.type);
+    return true;
+}
+}
+
+void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &files, PointerCalls &out)
+{
+    TypeTable types;
+    ReadTypes(facts, types);
+    for (size_t i = 0; i < facts.size(); i++) {
+        for (const PtrFact &f : facts[i].facts) {
+            if (f.kind == PtrFact::DISPATCH) {
+                if (!f.user)
+                    continue;
+                bool table = f.type == "[]";
+                out.dispatches.push_back({f.user, f.members.back(), table ? f.type : types.OfChain(f.type, f.members),
+                                          files[i], f.line});
+                continue;
+            }
+            std::string member, type;
+            if (f.fn && Registered(types, f, member, type))
+                out.registrations.push_back({f.fn, f.user, member, type, files[i], f.line});
+        }
+    }
+    // The registrations by member, and by member and type; the functions
+    // of each member counted once.
+    std::unordered_map<std::string, std::vector<size_t>> byMember, byType;
+    std::unordered_map<std::string, std::unordered_set<const SymRec *>> fns;
+    for (size_t r = 0; r < out.registrations.size(); r++) {
+        const PtrRegistration &g = out.registrations[r];
+        byMember[g.member].push_back(r);
+        if (!g.type.empty())
+            byType[g.member + '\0' + g.type].push_back(r);
+        fns[g.member].insert(g.fn);
+    }
+    static const std::vector<size_t> none;
+    auto list = [](const std::unordered_map<std::string, std::vector<size_t>> &m, const std::string &key)
+        -> const std::vector<size_t> & {
+        auto it = m.find(key);
+        return it == m.end() ? none : it->second;
+    };
+    std::unordered_set<const SymRec *> linked;
+    for (size_t d = 0; d < out.dispatches.size(); d++) {
+        const PtrDispatch &s = out.dispatches[d];
+        bool few = fns.count(s.member) && fns[s.member].size() <= PTR_NAME_ONLY_MAX;
+        linked.clear();
+        auto link = [&](size_t r) {
+            const PtrRegistration &g = out.registrations[r];
+            if (linked.insert(g.fn).second)
+                out.calls.push_back({s.user, g.fn, d, r});
+        };
+        if (s.type.empty()) {
+            if (few)
+                for (size_t r : list(byMember, s.member))
+                    link(r);
+            continue;
+        }
+        // The type told: the registrations of it, and those of no type
+        // told where the member's functions are few.
+        for (size_t r : list(byType, s.member + '\0' + s.type))
+            link(r);
+        if (few)
+            for (size_t r : list(byMember, s.member))
+                if (out.registrations[r].type.empty())
+                    link(r);
+    }
+}

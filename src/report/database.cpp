@@ -21,6 +21,7 @@
 #include "base/open_hash.h"
 #include "names/tree.h"
 #include "report/asked.h"
+#include "report/kinds.h"
 #include "report/primitives.h"
 #include "report/record_ids.h"
 #include "scan/token.h"
@@ -172,18 +173,6 @@ void BindFile(const Db &d, sqlite3_stmt *st, int col, const char *file)
         sqlite3_bind_null(st, col);
 }
 
-const char *KindName(SymKind kind)
-{
-    switch (kind) {
-    case SymKind::FUNCTION: return "function";
-    case SymKind::PROTOTYPE: return "prototype";
-    case SymKind::VARIABLE: return "variable";
-    case SymKind::MACRO: return "macro";
-    case SymKind::COMMENT: return "comment";
-    default: return "other";
-    }
-}
-
 void WriteFiles(Db &d)
 {
     Statement s{d.Prepare("INSERT INTO files(id, path) VALUES(?, ?)")};
@@ -214,7 +203,7 @@ void WriteNames(Db &d)
         ++id;
         sqlite3_bind_int(s.st, 1, id);
         BindText(s.st, 2, rec->name);
-        sqlite3_bind_text(s.st, 3, KindName(rec->kind), -1, SQLITE_STATIC);
+        sqlite3_bind_text(s.st, 3, KIND_Word(rec->kind), -1, SQLITE_STATIC);
         BindFile(d, s.st, 4, rec->file);
         sqlite3_bind_int(s.st, 5, rec->line);
         char ref[32];

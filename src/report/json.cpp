@@ -8,6 +8,7 @@
 #include "base/encoding.h"
 #include "base/fatal.h"
 #include "names/tree.h"
+#include "report/kinds.h"
 #include "report/primitives.h"
 
 // The keys keep the order they are put in, as the README lists them.
@@ -16,18 +17,6 @@ using Json = nlohmann::ordered_json;
 bool JSON_Available() { return true; }
 
 namespace {
-
-const char *KindName(SymKind kind)
-{
-    switch (kind) {
-    case SymKind::FUNCTION: return "function";
-    case SymKind::PROTOTYPE: return "prototype";
-    case SymKind::VARIABLE: return "variable";
-    case SymKind::MACRO: return "macro";
-    case SymKind::COMMENT: return "comment";
-    default: return "other";
-    }
-}
 
 Json Text(const char *s) { return s ? Json(ENC_Utf8(s)) : Json(); }
 
@@ -48,7 +37,7 @@ Json Name(const SymRec *rec, const char *file, int line)
 {
     Json j;
     j["name"] = Text(rec->name);
-    j["kind"] = KindName(rec->kind);
+    j["kind"] = KIND_Word(rec->kind);
     j["file"] = FileOf(file);
     j["line"] = line > 0 ? Json(line) : Json();
     j["number"] = Number(rec->group, rec->seq);

@@ -50,7 +50,8 @@ for dir in "$here"/real/*/; do
   name=$(basename "$dir")
   work=$tmp/$name
   mkdir -p "$work"
-  cp "$dir"/*.[ch] "$work"/
+  # The sources with their folders (a rule may look at a file's folder).
+  (cd "$dir" && find . -name '*.[ch]' -exec cp --parents {} "$work"/ \;)
   if [ -f "$dir/files" ]; then read -r -a files < "$dir/files"; else files=($(cd "$work" && ls *.[ch])); fi
   args=(--real -Y)
   [ -f "$dir/callers" ] && args+=(--callers="$(cat "$dir/callers")")

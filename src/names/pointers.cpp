@@ -1,6 +1,7 @@
 #include "names/pointers.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -121,6 +122,28 @@ bool Registered(const TypeTable &t, const PtrFact &f, std::string &member, std::
     type = t.Canon(f.type);
     return true;
 }
+
+// A file's folder: its name up to the last '/', empty for none.
+std::string_view Folder(const char *file)
+{
+    std::string_view name(file ? file : "");
+    size_t slash = name.rfind('/');
+    return slash == std::string_view::npos ? std::string_view() : name.substr(0, slash);
+}
+
+// The folders a crowded member's dispatch site may reach: its own, and
+// those of the files defining its function's direct callers.  A generic
+// helper (fs/buffer.c's generic_cont_expand_simple) dispatches to the
+// operations of the code that calls it (fs/fat/), not to every
+// filesystem's that registers the member.
+std::unordered_set<std::string_view> NearFolders(const PtrDispatch &s)
+{
+    std::unordered_set<std::string_view> near{Folder(s.file)};
+    for (const LinkNode *l = s.user->callers; l; l = l->next)
+        if (!l->ref && !l->ptr && l->rec->file && l->rec->kind == SymKind::FUNCTION)
+            near.insert(Folder(l->rec->file));
+    return near;
+}
 }
 
 void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &files, PointerCalls &out)
@@ -145,12 +168,14 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
     // The registrations by member, and by member and type; the functions
     // of each member counted once.
     std::unordered_map<std::string, std::vector<size_t>> byMember, byType;
-    std::unordered_map<std::string, std::unordered_set<const SymRec *>> fns;
+    std::unordered_map<std::string, std::unordered_set<const SymRec *>> fns, typeFns;
     for (size_t r = 0; r < out.registrations.size(); r++) {
         const PtrRegistration &g = out.registrations[r];
         byMember[g.member].push_back(r);
-        if (!g.type.empty())
+        if (!g.type.empty()) {
             byType[g.member + '\0' + g.type].push_back(r);
+            typeFns[g.member + '\0' + g.type].insert(g.fn);
+        }
         fns[g.member].insert(g.fn);
     }
     static const std::vector<size_t> none;
@@ -176,9 +201,20 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
             continue;
         }
         // The type told: the registrations of it, and those of no type
-        // told where the member's functions are few.
-        for (size_t r : list(byType, s.member + '\0' + s.type))
-            link(r);
+        // told where the member's functions are few.  Where more than
+        // PTR_NAME_ONLY_MAX functions are registered as the type's member,
+        // only those registered in a folder near the site.
+        const std::string key = s.member + '\0' + s.type;
+        const std::vector<size_t> &typed = list(byType, key);
+        if (typeFns[key].size() <= PTR_NAME_ONLY_MAX) {
+            for (size_t r : typed)
+                link(r);
+        } else {
+            std::unordered_set<std::string_view> near = NearFolders(s);
+            for (size_t r : typed)
+                if (near.count(Folder(out.registrations[r].file)))
+                    link(r);
+        }
         if (few)
             for (size_t r : list(byMember, s.member))
                 if (out.registrations[r].type.empty())

@@ -4,7 +4,9 @@
 // they are linked here: a dispatch site of member m links its function to
 // every function registered as m, of the same struct type where both ends
 // tell it, and by the member's name alone only where m has at most
-// PTR_NAME_ONLY_MAX functions registered.
+// PTR_NAME_ONLY_MAX functions registered.  A struct type's member with more
+// than that links only the registrations in the site's own folder and in
+// the folders of its function's direct callers.
 #pragma once
 #include <cstddef>
 #include <string>

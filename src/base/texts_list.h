@@ -297,6 +297,10 @@ TEXT(SITE_WORD_CALLS, "呼び出す",
      "calls")
 TEXT(SITE_WORD_NAMED, "名前だけ",
      "only names")
+TEXT(SITE_WORD_POINTER, "ポインタ経由で呼び出す",
+     "calls through a pointer")
+TEXT(SITE_WORD_DASHED, "図の破線: ポインタ経由の呼び出し",
+     "dashed in the picture: a call through a pointer")
 // The path finder: the shortest chains of uses from one name to another.
 TEXT(SITE_PATH, "経路",
      "Path to...")

@@ -377,6 +377,8 @@ TEXT(DOT_KIND_5, "コメントのみ",
      "comment only")
 TEXT(DOT_CROSS, "別のファイルから",
      "from another file")
+TEXT(DOT_POINTER, "ポインタ経由の呼び出し",
+     "a call through a pointer")
 
 // Relationship report and per-file name lists.
 TEXT(DUP_LINE, "          重複定義?\n",

@@ -89,6 +89,21 @@ $(cat "$work/diffp")"
 $(cat "$work/diff6")"
   fi
 done
+# DOT draws a call through a pointer dotted, and its legend says so: the
+# dotted edges of ptr_table are its calls through pointers (expected.ptr)
+# but where a direct call links the two (expected), with both roots shown.
+dir=$here/real/ptr_table
+work=$tmp/dot && mkdir -p "$work" && cp "$dir/a.c" "$work/"
+(cd "$work" && "$tmp/nrxt" -Y --lang=en --real -rmain -rfile_close --dot=g.dot -Oout a.c > run.out 2>&1) || bad "dot: the run failed"
+dotted=$(awk '/label=/ && /^ *n[0-9]+ / { split($0, l, "\""); split(l[2], w, "\\"); name[$1] = w[1] }
+  /-> .*style=dotted/ && /^ *n/ { print name[$1], name[$3] }' "$work/g.dot" | sort)
+want=$(awk 'FNR == NR { if ($1 == "link" && $4 == 1) direct[$2 " " $3] = 1; next }
+  $1 == "pcall" && !direct[$2 " " $3] { print $2, $3 }' "$dir/expected" "$dir/expected.ptr" | sort -u)
+[ -n "$want" ] && [ "$dotted" = "$want" ] || bad "dot: the dotted edges differ from the calls through pointers:
+$(diff <(echo "$want") <(echo "$dotted"))"
+grep -q 'legend_ptr_from -> legend_ptr_to \[style=dotted, label="a call through a pointer"\];' "$work/g.dot" ||
+  bad "dot: the legend has no dotted edge"
+
 # A run that ends where an option would have gone on says which, on a
 # terminal; messages read by a program keep their bytes.
 if command -v script > /dev/null; then

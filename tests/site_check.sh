@@ -11,6 +11,9 @@
 #    the call tree unfolded whole is T01, a name typed in the
 #    search box is listed, its view has T02's parents and children, a
 #    picture and its use sites, its source link lands on its line;
+#  - with --real, the calls through a pointer that T02 marks are marked in
+#    the views, dashed in the pictures, told in the legend and marked in
+#    the path finder's chains;
 #  - a source changed while the run reads it (between the passes, or
 #    before the site reads it again) ends the run, the old site kept;
 #  - every data file carries its run's stamp; a page open while the site
@@ -199,6 +202,13 @@ mkdir -p "$tmp/real" && cp "$root/tests/real/callers_named/c.c" "$tmp/real/"
 site "$tmp/real" site --real c.c || bad "real: the run failed: $(tail -1 "$tmp/real/run.out")"
 node "$root/tests/browser/site_check.js" "$tmp/real/site" "$tmp/real/report" "$artefacts/site-real.png" \
   on_open=c.c:4,c.c:8=setup reg== || bad "real: the browser checks failed"
+# With --real a call through a pointer is marked in the views, dashed in
+# the pictures and in the legend, and a chain of the path finder that
+# takes one marks it (the fixture of tests/real/ptr_table).
+mkdir -p "$tmp/ptr" && cp "$root/tests/real/ptr_table/a.c" "$tmp/ptr/"
+site "$tmp/ptr" site --real a.c || bad "ptr: the run failed: $(tail -1 "$tmp/ptr/run.out")"
+node "$root/tests/browser/site_check.js" "$tmp/ptr/site" "$tmp/ptr/report" "$artefacts/site-ptr.png" \
+  net_open file_read timer_start 'main->net_open' 'main->disk_read' 'file_close->net_release' || bad "ptr: the browser checks failed"
 # A page open while its site is written again, by another program: asked
 # for a name, it says so.
 mkdir -p "$tmp/other" && echo 'int other(void) { return 0; }' > "$tmp/other/other.c"

@@ -297,6 +297,10 @@ TEXT(SITE_WORD_CALLS, "呼び出す",
      "calls")
 TEXT(SITE_WORD_NAMED, "名前だけ",
      "only names")
+TEXT(SITE_WORD_POINTER, "ポインタ経由で呼び出す",
+     "calls through a pointer")
+TEXT(SITE_WORD_DASHED, "図の破線: ポインタ経由の呼び出し",
+     "dashed in the picture: a call through a pointer")
 // The path finder: the shortest chains of uses from one name to another.
 TEXT(SITE_PATH, "経路",
      "Path to...")
@@ -373,6 +377,8 @@ TEXT(DOT_KIND_5, "コメントのみ",
      "comment only")
 TEXT(DOT_CROSS, "別のファイルから",
      "from another file")
+TEXT(DOT_POINTER, "ポインタ経由の呼び出し",
+     "a call through a pointer")
 
 // Relationship report and per-file name lists.
 TEXT(DUP_LINE, "          重複定義?\n",

@@ -296,7 +296,8 @@ void WalkTreeNode(TreeRows &t, LinkNode *link, int level, const SymRec *user)
             reports.shown->Line(user, r);
         if (reports.site)
             reports.site->Add(r, level, r->group, r->seq,
-                              (expands ? SiteTree::NUMBERED : 0) | (more ? SiteTree::MORE : 0));
+                              (expands ? SiteTree::NUMBERED : 0) | (more ? SiteTree::MORE : 0) |
+                                  (link->ptr ? SiteTree::POINTER : 0));
     }
     if (!expands)
         return;

@@ -29,6 +29,7 @@ struct DotGraph {
     std::vector<const SymRec *> nodes;   // in name order
     bool kinds[6] = {};                  // the kinds among them
     bool dashed = false;                 // an edge crosses files
+    bool dotted = false;                 // --real: an edge is a call through a pointer
     std::unordered_map<const char *, int> filePlace;
     std::vector<const char *> files;
 
@@ -171,6 +172,7 @@ void WriteEdges(DotGraph &g, const ShownGraph &shown)
                 continue;
             bool cross = l->rec->file != rec->file;
             g.dashed |= cross && !l->ptr;
+            g.dotted |= l->ptr;
             // --real: a call through a pointer is dotted.
             const char *style = l->ptr ? " [style=dotted]" : cross ? " [style=dashed]" : "";
             fprintf(g.fp, "  n%d -> n%d%s;\n", g.nodeId[rec], g.nodeId[l->rec], style);
@@ -178,7 +180,8 @@ void WriteEdges(DotGraph &g, const ShownGraph &shown)
     }
 }
 
-// The shapes of the kinds drawn, and the dashed edge when there is one.
+// The shapes of the kinds drawn, and the dashed and dotted edges where
+// there are any.
 void WriteLegend(DotGraph &g)
 {
     fprintf(g.fp, "  subgraph cluster_legend {\n    label=\"%s\";\n    node [style=filled, fillcolor=\"#ffffff\"];\n",
@@ -191,6 +194,10 @@ void WriteLegend(DotGraph &g)
         fprintf(g.fp, "    legend_from [label=\"\", shape=point];\n    legend_to [label=\"\", shape=point];\n"
                       "    legend_from -> legend_to [style=dashed, label=\"%s\"];\n",
                 TXT_Utf8(TXT_ID_DOT_CROSS));
+    if (g.dotted)
+        fprintf(g.fp, "    legend_ptr_from [label=\"\", shape=point];\n    legend_ptr_to [label=\"\", shape=point];\n"
+                      "    legend_ptr_from -> legend_ptr_to [style=dotted, label=\"%s\"];\n",
+                TXT_Utf8(TXT_ID_DOT_POINTER));
     fprintf(g.fp, "  }\n");
 }
 

@@ -119,6 +119,30 @@ Json UsesAnswer(const JsonUses &u, bool real)
     return j;
 }
 
+Json PathAnswer(const JsonPath &p, bool real)
+{
+    Json j;
+    j["from"] = Asked(p.from.asked, p.from.missing);
+    j["to"] = Asked(p.to.asked, p.to.missing);
+    j["found"] = !p.chains.empty();
+    Json chains = Json::array();
+    for (const std::vector<JsonStep> &c : p.chains) {
+        Json steps = Json::array();
+        for (const JsonStep &s : c) {
+            Json step;
+            step["name"] = Text(s.rec->name);
+            step["kind"] = KindName(s.rec->kind);
+            step["file"] = FileOf(s.rec->file);
+            step["line"] = s.rec->line > 0 ? Json(s.rec->line) : Json();
+            step["throughPointer"] = real ? Json(s.ptr) : Json();
+            steps.push_back(std::move(step));
+        }
+        chains.push_back(std::move(steps));
+    }
+    j["chains"] = std::move(chains);
+    return j;
+}
+
 } // namespace
 
 void JSON_Write(FILE *fp, const JsonAnswers &answers, bool real)
@@ -144,6 +168,10 @@ void JSON_Write(FILE *fp, const JsonAnswers &answers, bool real)
     for (const JsonUses &u : answers.uses)
         uses.push_back(UsesAnswer(u, real));
     doc["uses"] = std::move(uses);
+    // Only a run that asks --path has the key: the documents of the other
+    // questions stay as they were.
+    if (answers.pathAsked)
+        doc["path"] = PathAnswer(answers.path, real);
     // Every text is UTF-8 already (ENC_Utf8 mends it); a byte that is not
     // would be replaced, never thrown over.
     std::string text = doc.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -59,11 +59,31 @@ struct JsonUses {
     std::vector<JsonUse> sites;
 };
 
+// A step of a chain of --path: the name reached, and whether the step
+// before reaches it through a pointer only (--real).
+struct JsonStep {
+    const SymRec *rec;
+    bool ptr;
+};
+
+// One end of --path, as asked.
+struct JsonEnd {
+    std::string asked;
+    JsonMissing missing;
+};
+
+struct JsonPath {
+    JsonEnd from, to;
+    std::vector<std::vector<JsonStep>> chains;   // shortest first
+};
+
 struct JsonAnswers {
     bool treeAsked = false;   // the call tree is one of the answers
     std::vector<JsonGroup> groups;
     std::vector<JsonTree> callers;
     std::vector<JsonUses> uses;
+    bool pathAsked = false;   // --path: the document has its key
+    JsonPath path;
 };
 
 // Whether this nrxt was built with the JSON library.

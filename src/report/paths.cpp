@@ -9,6 +9,7 @@
 #include "base/texts.h"
 #include "names/tree.h"
 #include "report/asked.h"
+#include "report/json.h"
 #include "report/primitives.h"
 #include "scan/token.h"
 
@@ -25,12 +26,16 @@ constexpr int PATH_SLACK = 2;
 // links has more chains of a given length than can be walked.
 constexpr long PATH_STEPS = 2000000;
 
+// A step of a chain: the name reached, and whether through a pointer
+// (--real), as T02 marks the child.
+using Chain = std::vector<JsonStep>;
+
 struct PathSearch {
     const SymRec *to;
     std::unordered_map<const SymRec *, int> dist;   // to B, where known
-    std::vector<const SymRec *> chain;
+    Chain chain;
     std::unordered_set<const SymRec *> onChain;
-    std::vector<std::vector<const SymRec *>> found;
+    std::vector<Chain> found;
     long steps = 0;
 
     // The distances of the names up to `upTo` steps from B, or until the
@@ -56,9 +61,9 @@ struct PathSearch {
     }
 
     // The chains of exactly len steps from r, k steps made.
-    void Chains(const SymRec *r, int k, int len)
+    void Chains(const SymRec *r, bool ptr, int k, int len)
     {
-        chain.push_back(r);
+        chain.push_back({r, ptr});
         if (r == to) {
             if (k == len)
                 found.push_back(chain);
@@ -70,7 +75,7 @@ struct PathSearch {
                 steps++;
                 auto d = dist.find(l->rec);
                 if (d != dist.end() && k + 1 + d->second <= len)
-                    Chains(l->rec, k + 1, len);
+                    Chains(l->rec, l->ptr, k + 1, len);
             }
             onChain.erase(r);
         }
@@ -80,9 +85,12 @@ struct PathSearch {
 
 // Looked up as the other questions' names are; one not found is told,
 // with the names nearest in spelling, and the question found nothing.
-SymRec *PathEnd(const std::string &name)
+// With --format=json, end is what the answer says of it.
+SymRec *PathEnd(const std::string &name, JsonEnd *end)
 {
     AskedName asked = ASK_Lookup(name.c_str());
+    if (end)
+        *end = {name, ASK_WhyMissing(asked, true)};
     if (asked.found != AskedName::FOUND) {
         ASK_TellMissing(asked, true);
         reports.foundNothing = true;
@@ -91,28 +99,41 @@ SymRec *PathEnd(const std::string &name)
     return asked.rec;
 }
 
-void WriteStep(FILE *fp, const SymRec *r)
+void WriteStep(FILE *fp, const JsonStep &step)
 {
+    const SymRec *r = step.rec;
     if (r->file && r->line > 0 && strcmp(r->file, IN_BRACES_FILE) != 0)
         fprintf(fp, "%s:%d ", ENC_Out(r->file), r->line);
     fputs(ENC_Out(r->name), fp);
+    if (step.ptr)
+        fputs(TXT_THROUGH_POINTER, fp);
 }
 } // namespace
 
 void WritePaths(FILE *fp, const std::string &fromName, const std::string &toName)
 {
-    SymRec *from = PathEnd(fromName), *to = from ? PathEnd(toName) : nullptr;
+    JsonAnswers *json = reports.json;
+    if (json)
+        json->pathAsked = true;
+    // The document tells of both ends; the text, as --callers does, of
+    // the first name not found.
+    SymRec *from = PathEnd(fromName, json ? &json->path.from : nullptr);
+    SymRec *to = from || json ? PathEnd(toName, json ? &json->path.to : nullptr) : nullptr;
     if (!from || !to)
         return;
     PathSearch search{to, {}, {}, {}, {}, 0};
     int shortest = search.Distances(from);
     for (int len = shortest; shortest >= 0 && len <= shortest + PATH_SLACK && search.found.size() < PATH_CHAINS; len++)
-        search.Chains(from, 0, len);
-    if (search.found.empty()) {
-        fprintf(fp, TXT_PATH_NONE, ENC_Out(from->name), ENC_Out(to->name));
+        search.Chains(from, false, 0, len);
+    if (search.found.empty())
         reports.foundNothing = true;
+    if (json) {
+        json->path.chains = std::move(search.found);
+        return;
     }
-    for (const auto &chain : search.found) {
+    if (search.found.empty())
+        fprintf(fp, TXT_PATH_NONE, ENC_Out(from->name), ENC_Out(to->name));
+    for (const Chain &chain : search.found) {
         for (size_t i = 0; i < chain.size(); i++) {
             if (i)
                 fputs(" -> ", fp);

@@ -437,9 +437,17 @@ void Site::WriteTexts() const
         js.Str(std::string(TXT_Utf8(u.id)));
     }
     // With --real a use site may only name its name.
+    // With --real a use site may only name its name, and a link may be a
+    // call through a pointer.
     if (reports.settings->realFlg) {
         js.Raw(",named:");
         js.Str(std::string(TXT_Utf8(TXT_ID_CALLERS_NAMED)));
+        js.Raw(",pointer:");
+        js.Str(std::string(TXT_Utf8(TXT_ID_THROUGH_POINTER)));
+        js.Raw(",wordPointer:");
+        js.Str(std::string(TXT_Utf8(TXT_ID_SITE_WORD_POINTER)));
+        js.Raw(",wordDashed:");
+        js.Str(std::string(TXT_Utf8(TXT_ID_SITE_WORD_DASHED)));
     }
     js.Raw("}}");
     js.EndPut();
@@ -450,15 +458,16 @@ void Site::WriteTexts() const
 // comment].  The number is the line's own where it is numbered, else the
 // one it refers to ("" for none); the expansion is the line's index when
 // lines are shown below it; file and line are the name's definition (file
-// -1 for none).
-enum LineFlag { L_NUMBERED = 1, L_MORE = 2, L_CROSS = 4, L_REPEATED = 8, L_OPENS = 16 };
+// -1 for none).  L_POINTER: --real, its user calls it through a pointer.
+enum LineFlag { L_NUMBERED = 1, L_MORE = 2, L_CROSS = 4, L_REPEATED = 8, L_OPENS = 16, L_POINTER = 32 };
 
 void Site::TreeLine(Js &js, size_t i) const
 {
     const SiteTree::Line &l = tree.lines[i];
     bool opens = i + 1 < tree.lines.size() && tree.lines[i + 1].level == l.level + 1;
     int flags = (l.flags & SiteTree::NUMBERED ? L_NUMBERED : 0) | (l.flags & SiteTree::MORE ? L_MORE : 0) |
-                (IsCrossFile(l.rec) ? L_CROSS : 0) | (l.rec->dups ? L_REPEATED : 0) | (opens ? L_OPENS : 0);
+                (IsCrossFile(l.rec) ? L_CROSS : 0) | (l.rec->dups ? L_REPEATED : 0) | (opens ? L_OPENS : 0) |
+                (l.flags & SiteTree::POINTER ? L_POINTER : 0);
     js.Raw("[");
     js.Str(Name(l.rec));
     js.Raw(",");
@@ -641,7 +650,8 @@ void Site::CutList(Js &js, int id, const char *key, size_t count, size_t cap, En
 // parents and children as T02 lists them ([name, kind, file, line, same
 // file, used from another file], a child's mark after) and its use sites
 // ([user, file, line]).  With --real each parent and child ends with 1
-// when it only names the other (no use of the two calls), else 0.
+// when it only names the other (no use of the two calls), 2 when it calls
+// it through a pointer only (T02 marks the link so), else 0.
 void Site::View(Js &js, const SymRec *r) const
 {
     js.Raw("[");
@@ -678,13 +688,19 @@ void Site::View(Js &js, const SymRec *r) const
     }
     std::vector<const SymRec *> parents, children;
     std::vector<int> marks;
+    std::unordered_set<const SymRec *> pointerParents, pointerChildren;
     for (const LinkNode *l = r->callers; l; l = l->next)
-        if (IsLastLink(l))
+        if (IsLastLink(l)) {
             parents.push_back(l->rec);
+            if (l->ptr)
+                pointerParents.insert(l->rec);
+        }
     for (const LinkNode *l = r->callees; l; l = l->next)
         if (IsLastLink(l)) {
             children.push_back(l->rec);
             marks.push_back(ChildMark(const_cast<SymRec *>(r), l->rec));
+            if (l->ptr)
+                pointerChildren.insert(l->rec);
         }
     std::unordered_set<const SymRec *> callingParents, callingChildren;
     bool real = reports.settings->realFlg;
@@ -694,9 +710,10 @@ void Site::View(Js &js, const SymRec *r) const
     for (const LinkNode *l = r->callees; real && l; l = l->next)
         if (!l->ref)
             callingChildren.insert(l->rec);
-    auto useKind = [&](Js &out, const std::unordered_set<const SymRec *> &calling, const SymRec *o) {
+    auto useKind = [&](Js &out, const std::unordered_set<const SymRec *> &calling,
+                       const std::unordered_set<const SymRec *> &pointer, const SymRec *o) {
         if (real)
-            out.Raw(calling.count(o) ? ",0" : ",1");
+            out.Raw(pointer.count(o) ? ",2" : calling.count(o) ? ",0" : ",1");
     };
     auto link = [&](Js &out, const SymRec *o) {
         out.Raw("[");
@@ -715,14 +732,14 @@ void Site::View(Js &js, const SymRec *r) const
     int self = Id(r);
     CutList(js, self, "p", parents.size(), LIST_CAP, [&](Js &out, size_t i) {
         link(out, parents[i]);
-        useKind(out, callingParents, parents[i]);
+        useKind(out, callingParents, pointerParents, parents[i]);
         out.Raw("]");
     });
     CutList(js, self, "ch", children.size(), LIST_CAP, [&](Js &out, size_t i) {
         link(out, children[i]);
         out.Raw(",");
         out.Int(marks[i]);
-        useKind(out, callingChildren, children[i]);
+        useKind(out, callingChildren, pointerChildren, children[i]);
         out.Raw("]");
     });
     size_t id = static_cast<size_t>(self);

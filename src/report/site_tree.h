@@ -8,7 +8,7 @@
 struct SymRec;
 
 struct SiteTree {
-    enum : uint8_t { NUMBERED = 1, MORE = 2 };
+    enum : uint8_t { NUMBERED = 1, MORE = 2, POINTER = 4 };   // POINTER: --real, T01 marks it
     struct Line {
         const SymRec *rec;
         int level;

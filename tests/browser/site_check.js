@@ -8,7 +8,9 @@
 // sites marked as only naming it, and with =caller,... after, exactly
 // those callers.  A pair given as A->B is asked of the
 // path finder in A's view, and its answer compared with the chains found
-// from T02 here.
+// from T02 here.  The links T02 marks as calls through a pointer (--real)
+// are marked so in the views, dashed in the pictures and in the path
+// finder's chains.
 const fs = require('fs');
 const path = require('path');
 const { launch } = require('./cdp');
@@ -50,7 +52,10 @@ function treeLines(text) {
   return lines;
 }
 
-// T02's entries: name -> {parents, children}, each line "lead|name|cross".
+// T02's entries: name -> {parents, children}, each line "lead|name|cross",
+// and the names of those marked as called through a pointer (pointerParents,
+// pointerChildren).
+const POINTER_MARK = ['(through', 'a', 'pointer)'];
 function relations(text) {
   const entries = {};
   let current = null;
@@ -58,9 +63,11 @@ function relations(text) {
     const at = l.indexOf(' : ');
     if (at < 0) { current = null; continue; }
     const words = l.slice(at + 3).split('\t')[0].split(/\s+/).filter(Boolean);
+    const pointer = words.slice(-3).join(' ') === POINTER_MARK.join(' ');
+    if (pointer) words.splice(-3);
     const name = words[words.length - 1];
     if (!current) {
-      current = entries[name] = { parents: [], children: [] };
+      current = entries[name] = { parents: [], children: [], pointerParents: [], pointerChildren: [] };
       continue;
     }
     const leadEnd = words.findIndex(function (w) { return /parent$|child$/.test(w); });
@@ -68,6 +75,7 @@ function relations(text) {
     const lead = words.slice(0, leadEnd + 1).join(' ');
     const cross = words[leadEnd + 1] === 'x' ? 'x' : '';
     (/parent$/.test(lead) ? current.parents : current.children).push([lead, name, cross].join('|'));
+    if (pointer) (/parent$/.test(lead) ? current.pointerParents : current.pointerChildren).push(name);
   }
   return entries;
 }
@@ -85,6 +93,7 @@ const targetSeen = `(() => {
 // chain along the children of no more than two steps over the least,
 // the names' distances to the end found by their parents, sorted by
 // length (in the order of the children within a length); the first 5.
+// A step T02 marks as through a pointer ends with "*".
 function chainsOf(t02, from, to) {
   const nameOf = function (line) { return line.split('|')[1]; };
   const dist = new Map([[to, 0]]);
@@ -101,7 +110,12 @@ function chainsOf(t02, from, to) {
   const most = dist.get(from) + 2, all = [];
   const walk = function (chain) {
     const at = chain[chain.length - 1];
-    if (at === to) { all.push(chain.join(' ')); return; }
+    if (at === to) {
+      all.push(chain.map(function (n, i) {
+        return i && t02[chain[i - 1]].pointerChildren.includes(n) ? n + '*' : n;
+      }).join(' '));
+      return;
+    }
     for (const c of (t02[at] || { children: [] }).children.map(nameOf)) {
       if (!chain.includes(c) && dist.has(c) && chain.length + dist.get(c) <= most) walk(chain.concat([c]));
     }
@@ -129,9 +143,11 @@ async function main() {
     await p.waitFor('document.querySelector(".files li.file")');
     const legend = await p.eval(`[...document.querySelectorAll('.legend dt')].map(d => d.textContent)`);
     const marks = await p.eval(`[texts().kindMarks.slice(1).map(trimmed), trimmed(ui().cross), trimmed(ui().repeated),
-      trimmed(ui().more), texts().parentLead, texts().childLead[0]].flat(2)`);
+      trimmed(ui().more), texts().parentLead, texts().childLead[0], ui().pointer ? [trimmed(ui().pointer)] : []].flat(2)`);
     check('the legend tells every mark', marks.every(function (m) { return legend.includes(m); }),
       JSON.stringify(marks.filter(function (m) { return !legend.includes(m); })));
+    check('the legend shows the dashed edge where a call may go through a pointer',
+      await p.eval('!ui().pointer === !document.querySelector(".legend .dashsample path.edge.pointer")'));
     const files = await p.eval(`[...document.querySelectorAll('.files li.file a')].map(a => [a.textContent, a.getAttribute('href')])`);
     const fileCount = await p.eval('nrxt.store.main.files');
     check('the file list has the ' + fileCount + ' files', files.length === Math.min(fileCount, 1000) &&
@@ -188,7 +204,7 @@ async function main() {
           [li.querySelector('.lead').title.trim().split(/\\s+/).join(' '), li.querySelector('.name').textContent,
            li.querySelector('.flag') ? 'x' : ''].join('|'))`);
       };
-      const entry = t02[name] || { parents: [], children: [] };
+      const entry = t02[name] || { parents: [], children: [], pointerParents: [], pointerChildren: [] };
       const plain = await p.eval(`[...document.querySelectorAll('li.rel .lead')].every(l => !/parent|child/.test(l.textContent)) &&
         [...document.querySelectorAll('.list')[0].querySelectorAll('li.rel .lead')].every(l =>
           !l.textContent.includes(ui().wordOwn) && !l.textContent.includes(ui().wordBack))`);
@@ -198,6 +214,27 @@ async function main() {
         JSON.stringify(parents) + ' against ' + JSON.stringify(entry.parents));
       check(name + ': children as in T02', JSON.stringify(children) === JSON.stringify(entry.children),
         JSON.stringify(children) + ' against ' + JSON.stringify(entry.children));
+      const pointerRows = function (section) {
+        return p.eval(`[...document.querySelectorAll('.list')[${section}].querySelectorAll('li.rel')]
+          .filter(li => li.querySelector('.usekind.pointer')).map(li => li.querySelector('.name').textContent)`);
+      };
+      const pointerParents = await pointerRows(0), pointerChildren = await pointerRows(1);
+      check(name + ': the callers through a pointer as T02 marks them', JSON.stringify(pointerParents) === JSON.stringify(entry.pointerParents),
+        JSON.stringify(pointerParents) + ' against ' + JSON.stringify(entry.pointerParents));
+      check(name + ': the callees through a pointer as T02 marks them', JSON.stringify(pointerChildren) === JSON.stringify(entry.pointerChildren),
+        JSON.stringify(pointerChildren) + ' against ' + JSON.stringify(entry.pointerChildren));
+      // The picture's first 12 of each side; their dashed edges, those of
+      // the calls through a pointer.
+      const drawn = function (lines, pointers) {
+        return lines.slice(0, 12).filter(function (l) { return pointers.includes(l.split('|')[1]); }).length;
+      };
+      const dashed = await p.eval('document.querySelectorAll("svg.picture path.edge.pointer").length');
+      const wantDashed = drawn(entry.parents, entry.pointerParents) + drawn(entry.children, entry.pointerChildren);
+      check(name + ': the picture dashes the ' + wantDashed + ' calls through a pointer', dashed === wantDashed, 'dashed ' + dashed);
+      if (wantDashed) {
+        const style = await p.eval('getComputedStyle(document.querySelector("svg.picture path.edge.pointer")).strokeDasharray');
+        check(name + ': a dashed edge is drawn dashed', style !== 'none' && style !== '', style);
+      }
       const boxes = await p.eval('document.querySelectorAll("svg.picture a rect").length');
       const want = Math.min(parents.length, 12) + Math.min(children.length, 12) + 1;
       check(name + ': the picture draws ' + want + ' names', boxes === want, 'drew ' + boxes);
@@ -271,7 +308,8 @@ async function main() {
       await p.key('Enter');
       await p.waitFor('document.querySelector(".paths .chain, .paths .missing")', 10000);
       const shown = await p.eval(`[...document.querySelectorAll('.paths .chain')].map(li =>
-        [...li.querySelectorAll('.step .name')].map(a => a.textContent).join(' '))`);
+        [...li.querySelectorAll('.step')].map(s => s.querySelector('.name').textContent +
+          (s.querySelector('.usekind.pointer') ? '*' : '')).join(' '))`);
       const want = chainsOf(t02, from, to);
       check('the path finder from ' + from + ' to ' + to + ' gives the ' + want.length + ' chains of T02',
         JSON.stringify(shown) === JSON.stringify(want), JSON.stringify(shown) + ' against ' + JSON.stringify(want));

@@ -177,7 +177,7 @@ function loadSource(f) {
 
 // A line of a call tree: [name, kind, flags, number, expansion, file,
 // line, comment].
-const F_NUMBERED = 1, F_MORE = 2, F_CROSS = 4, F_REPEATED = 8, F_OPENS = 16;
+const F_NUMBERED = 1, F_MORE = 2, F_CROSS = 4, F_REPEATED = 8, F_OPENS = 16, F_POINTER = 32;
 
 // A report's mark, with what it means as its tooltip.
 function flag(text, meaning) {
@@ -210,6 +210,7 @@ function treeNode(line, level) {
   if (!(flags & F_NUMBERED) && num) row.append(el('span', { cls: 'ref', text: num, title: ui().wordRef }));
   if (flags & F_CROSS) row.append(flag(trimmed(ui().cross), ui().wordCross));
   if (flags & F_REPEATED) row.append(flag(trimmed(ui().repeated), ui().wordRepeat));
+  if (flags & F_POINTER) row.append(flag(trimmed(ui().pointer), ui().wordPointer));
   if (flags & F_MORE) row.append(flag(trimmed(ui().more), ui().wordMore));
   if (file >= 0) row.append(sourceLink(file, defLine));
   if (comment) row.append(el('span', { cls: 'comment', text: '// ' + comment }));
@@ -285,7 +286,10 @@ function legend() {
   box.append(el('h2', { text: ui().legend }));
   const table = function (title, rows) {
     const dl = el('dl', { cls: 'facts' });
-    for (const [term, meaning] of rows) dl.append(el('dt', { cls: 'term', text: term }), el('dd', { text: meaning }));
+    for (const [term, meaning] of rows) {
+      const dt = typeof term === 'string' ? el('dt', { cls: 'term', text: term }) : el('dt', { cls: 'term' }, term);
+      dl.append(dt, el('dd', { text: meaning }));
+    }
     return el('div', { cls: 'legendpart' }, el('h3', { text: title }), dl);
   };
   const kinds = [];
@@ -304,7 +308,8 @@ function legend() {
     [child[0][0], ui().children + ', ' + ui().wordOther],
     [trimmed(ui().childMark1), ui().wordOwn],
     [trimmed(ui().childMark2), ui().wordBack],
-  ].concat(ui().named ? [[trimmed(ui().named), ui().wordNamed]] : [])));
+  ].concat(ui().named ? [[trimmed(ui().named), ui().wordNamed]] : [],
+    ui().pointer ? [[trimmed(ui().pointer), ui().wordPointer], [dashSample(), ui().wordDashed]] : [])));
   return box;
 }
 
@@ -415,16 +420,26 @@ function cutList(title, entries, total, pieces, row, fileOf) {
   return box;
 }
 
+// A stretch of the picture's dashed edge, for the legend.
+function dashSample() {
+  const root = svg('svg', { width: 40, height: 10, 'class': 'dashsample', role: 'img', 'aria-label': ui().wordDashed });
+  root.append(svg('path', { d: 'M2,5 L38,5', 'class': 'edge pointer' }));
+  return root;
+}
+
 // [name, kind, file, line, same file, used from another file, child mark].
 // The lead in plain words (the file it is in, whether the child is used
 // from here only or uses this name in turn); the report's lead is its
 // tooltip.
-// With --real the entry ends with how the uses go: 1 when they only name
-// the name (e[namedAt]).
+// With --real the entry ends with how the uses go (e[namedAt]): 1 when
+// they only name the name, 2 when the call goes through a pointer.
+const USE_NAMED = 1, USE_POINTER = 2;
+
 function relationRow(lead, namedAt) {
   return function (e) {
     const use = e[namedAt] === undefined ? null
-      : e[namedAt] ? el('span', { cls: 'usekind named', text: ui().wordNamed, title: trimmed(ui().named) })
+      : e[namedAt] === USE_POINTER ? el('span', { cls: 'usekind pointer', text: ui().wordPointer, title: trimmed(ui().pointer) })
+      : e[namedAt] === USE_NAMED ? el('span', { cls: 'usekind named', text: ui().wordNamed, title: trimmed(ui().named) })
       : el('span', { cls: 'usekind', text: ui().wordCalls });
     const words = [e[4] ? ui().wordSame : ui().wordOther];
     const childMark = namedAt === 7 ? e[6] : 0;
@@ -463,7 +478,7 @@ function linesOf(f) {
 }
 
 // The picture: the callers on the left, the name, the callees on the
-// right, each a link to its view.
+// right, each a link to its view; a call through a pointer dashed.
 const SVG = 'http://www.w3.org/2000/svg';
 const PICTURE_SIDE = 12;
 
@@ -496,18 +511,20 @@ function picture(name, v) {
     a.append(t);
     root.append(a);
   };
-  const edge = function (x1, y1, x2, y2) {
+  const edge = function (x1, y1, x2, y2, pointer) {
     const mx = (x1 + x2) / 2;
     root.append(svg('path', { d: 'M' + x1 + ',' + y1 + ' C' + mx + ',' + y1 + ' ' + mx + ',' + y2 + ' ' + x2 + ',' + y2,
-      'class': 'edge' }));
+      'class': pointer ? 'edge pointer' : 'edge' }));
   };
-  const column = function (list, more, x, w, toCentre) {
+  // useAt: where an entry tells how its uses go (relationRow's namedAt).
+  const column = function (list, more, x, w, toCentre, useAt) {
     const n = list.length + (more > 0);
     const top = height / 2 - (n * (boxH + gap) - gap) / 2;
     list.forEach(function (e, i) {
       const y = top + i * (boxH + gap);
-      if (toCentre) edge(x + w, y + boxH / 2, cx, cy + boxH / 2);
-      else edge(cx + cw, cy + boxH / 2, x, y + boxH / 2);
+      const pointer = e[useAt] === USE_POINTER;
+      if (toCentre) edge(x + w, y + boxH / 2, cx, cy + boxH / 2, pointer);
+      else edge(cx + cw, cy + boxH / 2, x, y + boxH / 2, pointer);
       box(x, y, w, e[0], e[1]);
     });
     if (more > 0) {
@@ -516,8 +533,8 @@ function picture(name, v) {
       root.append(t);
     }
   };
-  column(left, leftMore, pad, lw, true);
-  column(right, rightMore, cx + cw + colGap, rw, false);
+  column(left, leftMore, pad, lw, true, 6);
+  column(right, rightMore, cx + cw + colGap, rw, false, 7);
   box(cx, cy, cw, name, v.k, ' centre');
   return root;
 }
@@ -575,6 +592,7 @@ function showViewOf(app, name, v) {
 // time in T02's order, each step kept only while the second is within
 // reach of the length sought.  Chains of the least length come first,
 // then of one more, up to PATH_SLACK more, until PATH_CHAINS are found.
+// A step through a pointer is taken as --path takes it, and marked.
 const PATH_CHAINS = 5, PATH_SLACK = 2;
 // What one question may look at: view files loaded (of about 128 KB
 // each) and steps of the chains' search, so that a question on a program
@@ -620,8 +638,9 @@ async function findPaths(from, to) {
   const shortest = dist.has(from) ? dist.get(from) : -1;
   const found = [], chain = [], on = new Set();
   let steps = 0;
-  const walk = async function (name, k, len) {
-    chain.push(name);
+  // chain: [name, reached through a pointer].
+  const walk = async function (name, pointer, k, len) {
+    chain.push([name, pointer]);
     if (name === to) {
       if (k === len) found.push(chain.slice());
     } else {
@@ -632,7 +651,7 @@ async function findPaths(from, to) {
         if (on.has(e[0])) continue;
         steps++;
         const d = dist.get(e[0]);
-        if (d !== undefined && k + 1 + d <= len) await walk(e[0], k + 1, len);
+        if (d !== undefined && k + 1 + d <= len) await walk(e[0], e[7] === USE_POINTER, k + 1, len);
       }
       on.delete(name);
     }
@@ -640,9 +659,9 @@ async function findPaths(from, to) {
   };
   // Cut short, the distances are whole only up to known.
   const longest = cut ? Math.min(shortest + PATH_SLACK, known + 1) : shortest + PATH_SLACK;
-  for (let len = shortest; shortest >= 0 && len <= longest && found.length < PATH_CHAINS; len++) await walk(from, 0, len);
+  for (let len = shortest; shortest >= 0 && len <= longest && found.length < PATH_CHAINS; len++) await walk(from, false, 0, len);
   const named = found.map(function (c) {
-    return c.map(function (n) { const v = views.get(n); return [n, v.k, v.f, v.l]; });
+    return c.map(function (s) { const v = views.get(s[0]); return [s[0], v.k, v.f, v.l, s[1]]; });
   });
   return { chains: named, looked: dist.size, cut: cut };
 }
@@ -664,6 +683,7 @@ function showPaths(out, from, to, answer) {
     c.forEach(function (step, i) {
       if (i) li.append(el('span', { cls: 'arrow', text: ' \u2192 ' }));
       li.append(el('span', { cls: 'step' }, el('span', { cls: 'mark', text: mark(step[1]) }), nameLink(step[0]),
+        step[4] ? el('span', { cls: 'usekind pointer', text: trimmed(ui().pointer), title: ui().wordPointer }) : null,
         step[2] >= 0 ? sourceLink(step[2], step[3]) : null));
     });
     list.append(li);

@@ -422,7 +422,7 @@ static LinkNode *ChosenUses(const AskedName &root, std::vector<LinkNode> &nodes)
         if (!l)
             break;
         if (strcmp(u.file, root.defFile) == 0)
-            nodes.push_back({l->rec, nullptr, false, l->ref});
+            nodes.push_back({l->rec, nullptr, false, l->ref, l->ptr});
         l = l->next;
     }
     for (size_t i = 0; i + 1 < nodes.size(); i++)

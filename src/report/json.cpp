@@ -131,7 +131,7 @@ Json PathAnswer(const JsonPath &p, bool real)
         for (const JsonStep &s : c) {
             Json step;
             step["name"] = Text(s.rec->name);
-            step["kind"] = KindName(s.rec->kind);
+            step["kind"] = KIND_Word(s.rec->kind);
             step["file"] = FileOf(s.rec->file);
             step["line"] = s.rec->line > 0 ? Json(s.rec->line) : Json();
             step["throughPointer"] = real ? Json(s.ptr) : Json();

@@ -1,5 +1,6 @@
 #include "driver/args.h"
 
+#include <cstring>
 #include <string>
 
 #include "base/arena.h"
@@ -10,6 +11,8 @@
 #include "driver/folder.h"
 #include "driver/listfile.h"
 #include "driver/options.h"
+#include "report/asked.h"
+#include "scan/scan_state.h"
 
 static void ARG_ReadList(Run &run, const char *rest)
 {
@@ -48,6 +51,21 @@ void ARG_Walk(Run &run, int argc, char **argv)
     }
 }
 
+void ARG_ReadRoots(RunInput &input)
+{
+    input.roots.clear();
+    for (int i = 0; i < input.rootCnt; i++) {
+        const char *entry = input.rootTbl[i];
+        Root root;
+        root.name = entry[0] == '+' ? entry + 1 : entry;
+        const char *bare = ASK_NameOf(root.name.c_str());
+        root.bare.assign(bare, strnlen(bare, TOK_MAX));
+        root.continues = entry[0] == '+' && i > 0;
+        root.group = input.roots.empty() ? 1 : input.roots.back().group + !root.continues;
+        input.roots.push_back(root);
+    }
+}
+
 void ARG_CheckWork(RunInput &input)
 {
     if (!input.fileList)
@@ -56,4 +74,5 @@ void ARG_CheckWork(RunInput &input)
         input.rootTbl[input.rootCnt++] = CHK_Strdup("main");
     else if (input.rootCnt >= ROOT_MAX)
         FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_TOO_MANY_ROOTS);
+    ARG_ReadRoots(input);
 }

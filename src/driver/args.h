@@ -6,5 +6,7 @@ struct Run;
 struct RunInput;
 
 void ARG_Walk(Run &run, int argc, char **argv);
-// A run has files to read, and a root: main when none is named.
+// A run has files to read, and a root: main when none is named; the
+// roots are read into input.roots.
 void ARG_CheckWork(RunInput &input);
+void ARG_ReadRoots(RunInput &input);

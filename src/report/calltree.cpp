@@ -57,17 +57,10 @@ void TREE_TooDeep()
 
 int LaterRootGroup(const char *name)
 {
-    int a = reports.groupCnt;
-    for (int i = reports.rootIdx + 1; i < reports.input->rootCnt; i++) {
-        const char *text = reports.input->rootTbl[i];
-        bool plus = text[0] == '+';
-        if (plus)
-            text++;
-        else
-            a++;
-        if (strcmp(ASK_NameOf(text), name) == 0)
-            return plus ? -a : a;
-    }
+    const std::vector<Root> &roots = reports.input->roots;
+    for (size_t i = static_cast<size_t>(reports.rootIdx) + 1; i < roots.size(); i++)
+        if (strcmp(ASK_NameOf(roots[i].name.c_str()), name) == 0)
+            return roots[i].continues ? -roots[i].group : roots[i].group;
     return 0;
 }
 
@@ -442,12 +435,11 @@ void WriteCallTree()
     reports.groupCnt = 0;
     TreeRows t;
     t.Clear();
-    for (reports.rootIdx = 0; reports.rootIdx < reports.input->rootCnt; reports.rootIdx++) {
-        const char *entry = reports.input->rootTbl[reports.rootIdx];
-        const char *name = entry[0] == '+' ? entry + 1 : entry;
-        // A "+" entry continues the open group; with none open yet it
-        // opens one, since group 0 would mean "never numbered".
-        if (entry[0] == '+' && reports.groupCnt > 0) {
+    const std::vector<Root> &roots = reports.input->roots;
+    for (reports.rootIdx = 0; reports.rootIdx < static_cast<int>(roots.size()); reports.rootIdx++) {
+        const Root &entry = roots[static_cast<size_t>(reports.rootIdx)];
+        const char *name = entry.name.c_str();
+        if (entry.continues) {
             if (reports.settings->blankFlg && written)
                 OUT_Char('\n');
         } else {

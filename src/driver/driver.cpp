@@ -141,7 +141,7 @@ static void DRV_Prepare(Run &run, int argc, char **argv)
     TREE_Clear();
     DRV_ScanOnMainThread(run);
     CFG_LookAhead(argc, argv);
-    OUT_CatchStops(TXT_INTERRUPTED, STDOUT_FILENO);
+    OUTSET_CatchStops(TXT_INTERRUPTED, STDOUT_FILENO);
     if (argc < 2)
         OPT_Usage();
 }
@@ -178,7 +178,7 @@ static void DRV_OpenMessages(Run &run, LeftOut &left)
     if (!left.msgFp)
         left.msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, &left.msgFd);
     run.msgFp = left.msgFp;
-    OUT_StopMessagesTo(left.msgFd);
+    OUTSET_StopMessagesTo(left.msgFd);
     DRV_ScanOnMainThread(run);
     if (run.settings.dbgFlg && left.tries == 0)
         DRV_TraceFiles(run);

@@ -187,10 +187,10 @@ void PLAN_LockOutputs(Run &run)
     const std::string &site = run.settings.htmlPath;
     if (!site.empty()) {
         run.outputs.Lock(PATH_Resolved(site) + ".nrxt-lock", {site});
-        if (!OUT_MayTakeSite(site, SITE_MARKER))
+        if (!OUTSET_MayTakeSite(site, SITE_MARKER))
             FATAL_Throw(1, Fatal::MESSAGES, TXT_SITE_NOT_SITE, ENC_Out(site.c_str()));
         // Found now, not after all the work: a mount point cannot be renamed.
-        if (OUT_IsMountPoint(site))
+        if (OUTSET_IsMountPoint(site))
             FATAL_Throw(EBUSY, Fatal::MESSAGES, TXT_SITE_MOUNTED, ENC_Out(site.c_str()));
     }
 }

@@ -44,7 +44,7 @@ constexpr int TREE_DEPTH_MAX = 64;
 // "..", with its type (DT_UNKNOWN where the file system does not tell),
 // from where the folder is read now; the step returns false to stop.  It
 // makes no call that a signal handler may not make.
-template <class Step> static void OUT_EachEntry(int fd, Step step)
+template <class Step> static void OUTSET_EachEntry(int fd, Step step)
 {
     alignas(8) char buf[2048];
     for (;;) {
@@ -61,12 +61,12 @@ template <class Step> static void OUT_EachEntry(int fd, Step step)
     }
 }
 
-static void OUT_EmptyAt(int fd, int depth);
+static void OUTSET_EmptyAt(int fd, int depth);
 
 // One entry of the folder open as fd removed, a folder with all in it; a
 // link is removed, never followed, whatever was there when the folder was
 // read.
-static bool OUT_RemoveAt(int fd, const char *name, unsigned char type, int depth)
+static bool OUTSET_RemoveAt(int fd, const char *name, unsigned char type, int depth)
 {
     if (type != DT_DIR && unlinkat(fd, name, 0) == 0)
         return true;
@@ -75,7 +75,7 @@ static bool OUT_RemoveAt(int fd, const char *name, unsigned char type, int depth
     int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (sub < 0)
         return (errno == ENOTDIR || errno == ELOOP) && unlinkat(fd, name, 0) == 0;
-    OUT_EmptyAt(sub, depth + 1);
+    OUTSET_EmptyAt(sub, depth + 1);
     close(sub);
     return unlinkat(fd, name, AT_REMOVEDIR) == 0;
 }
@@ -83,13 +83,13 @@ static bool OUT_RemoveAt(int fd, const char *name, unsigned char type, int depth
 // Everything in the folder open as fd.  Entries removed change what the
 // folder reads as: it is read again from the start after each buffer that
 // removed some, until a whole reading removes nothing.
-static void OUT_EmptyAt(int fd, int depth)
+static void OUTSET_EmptyAt(int fd, int depth)
 {
     for (;;) {
         bool removed = false;
         lseek(fd, 0, SEEK_SET);
-        OUT_EachEntry(fd, [&](const char *name, unsigned char type) {
-            removed |= OUT_RemoveAt(fd, name, type, depth);
+        OUTSET_EachEntry(fd, [&](const char *name, unsigned char type) {
+            removed |= OUTSET_RemoveAt(fd, name, type, depth);
             return true;
         });
         if (!removed)
@@ -98,21 +98,21 @@ static void OUT_EmptyAt(int fd, int depth)
 }
 
 // A folder and all in it, on this thread alone: a signal handler's way.
-static void OUT_RemoveTreeHere(const char *path)
+static void OUTSET_RemoveTreeHere(const char *path)
 {
     int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
     // The site's writers may still be adding files as it goes.
     for (int round = 0; round < 3; round++) {
-        OUT_EmptyAt(fd, 0);
+        OUTSET_EmptyAt(fd, 0);
         if (rmdir(path) == 0)
             break;
     }
     close(fd);
 }
 
-static void OUT_OnStop(int sig)
+static void OUTSET_OnStop(int sig)
 {
     if (const char *erase = stopErases.load()) {
         ssize_t ignored = write(STDERR_FILENO, erase, strlen(erase));
@@ -121,7 +121,7 @@ static void OUT_OnStop(int sig)
     int n = stopPathCnt.load();
     for (int i = 0; i < n; i++) {
         if (stopFolder[i])
-            OUT_RemoveTreeHere(stopPaths[i]);
+            OUTSET_RemoveTreeHere(stopPaths[i]);
         else
             unlink(stopPaths[i]);
     }
@@ -130,7 +130,7 @@ static void OUT_OnStop(int sig)
     _exit(128 + sig);
 }
 
-void OUT_CatchStops(const char *text, int fd)
+void OUTSET_CatchStops(const char *text, int fd)
 {
     runUmask = umask(0);
     umask(runUmask);
@@ -142,7 +142,7 @@ void OUT_CatchStops(const char *text, int fd)
         if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
             continue;   // ignored it was, and stays (nohup)
         struct sigaction sa = {};
-        sa.sa_handler = OUT_OnStop;
+        sa.sa_handler = OUTSET_OnStop;
         sigemptyset(&sa.sa_mask);
         for (int other : stopSignals)
             sigaddset(&sa.sa_mask, other);
@@ -150,14 +150,14 @@ void OUT_CatchStops(const char *text, int fd)
     }
 }
 
-void OUT_StopMessagesTo(int fd) { stopFd.store(fd); }
+void OUTSET_StopMessagesTo(int fd) { stopFd.store(fd); }
 
-void OUT_StopErases(const char *line) { stopErases.store(line); }
+void OUTSET_StopErases(const char *line) { stopErases.store(line); }
 
 // Registered with the stopping signals held back, before the handler
 // could see the file missing; a path too long to register is too long to
 // be made at all.
-static void OUT_RemoveOnStop(const std::string &path, bool folder = false)
+static void OUTSET_RemoveOnStop(const std::string &path, bool folder = false)
 {
     int n = stopPathCnt.load();
     if (path.size() >= PATH_MAX || n >= STOP_PATHS)
@@ -192,7 +192,7 @@ static const size_t UNIQUE_LEN = 6;   // the XXXXXX of mkstemp
 // whatever is swapped in meanwhile, nothing outside the tree goes.  The
 // files are removed on several threads: a site of tens of thousands of
 // files takes seconds to remove one after another.
-static void OUT_RemoveTree(const std::string &path)
+static void OUTSET_RemoveTree(const std::string &path)
 {
     struct Folder {
         int fd, parent;
@@ -207,14 +207,14 @@ static void OUT_RemoveTree(const std::string &path)
     // removed at once.
     for (size_t i = 0; i < folders.size(); i++) {
         int fd = folders[i].fd;
-        OUT_EachEntry(fd, [&](const char *name, unsigned char type) {
+        OUTSET_EachEntry(fd, [&](const char *name, unsigned char type) {
             int sub = -1;
             if (type == DT_DIR || type == DT_UNKNOWN)
                 sub = folders.size() < 256 ? openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -2;
             if (sub >= 0)
                 folders.push_back({sub, static_cast<int>(i), name});
             else if (sub == -2)
-                OUT_RemoveAt(fd, name, type, 1);
+                OUTSET_RemoveAt(fd, name, type, 1);
             else
                 entries.push_back({fd, name});
             return true;
@@ -223,7 +223,7 @@ static void OUT_RemoveTree(const std::string &path)
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next++) < entries.size();)
-            OUT_RemoveAt(entries[i].first, entries[i].second.c_str(), DT_UNKNOWN, 1);
+            OUTSET_RemoveAt(entries[i].first, entries[i].second.c_str(), DT_UNKNOWN, 1);
     };
     std::vector<std::thread> threads;
     for (size_t t = 1; t < 8 && t * 64 < entries.size(); t++) {
@@ -237,11 +237,11 @@ static void OUT_RemoveTree(const std::string &path)
     for (std::thread &t : threads)
         t.join();
     for (size_t i = folders.size(); i-- > 1;) {
-        OUT_EmptyAt(folders[i].fd, 1);   // what came in meanwhile
+        OUTSET_EmptyAt(folders[i].fd, 1);   // what came in meanwhile
         close(folders[i].fd);
         unlinkat(folders[folders[i].parent].fd, folders[i].name.c_str(), AT_REMOVEDIR);
     }
-    OUT_EmptyAt(root, 0);
+    OUTSET_EmptyAt(root, 0);
     close(root);
     rmdir(path.c_str());
 }
@@ -249,7 +249,7 @@ static void OUT_RemoveTree(const std::string &path)
 // The new file or folder takes the old one's mode, group and owner where
 // the system lets it (the owner only for root), else the mode a new one
 // would have, with the setgid bit that a folder's parent passed on.
-static void OUT_TakeModeOf(int fd, const std::string &final, bool folder)
+static void OUTSET_TakeModeOf(int fd, const std::string &final, bool folder)
 {
     struct stat st;
     if (stat(final.c_str(), &st) == 0 && (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode))) {
@@ -266,7 +266,7 @@ static void OUT_TakeModeOf(int fd, const std::string &final, bool folder)
 
 // Whether name, in the folder of a final named base, is a temporary file
 // or a moved-aside folder of a run into base (mark TMP_MARK or OLD_MARK).
-static bool OUT_IsLeftOf(const char *name, const std::string &base, const char *mark)
+static bool OUTSET_IsLeftOf(const char *name, const std::string &base, const char *mark)
 {
     size_t len = strlen(mark);
     return strncmp(name, base.c_str(), base.size()) == 0 && strncmp(name + base.size(), mark, len) == 0 &&
@@ -274,7 +274,7 @@ static bool OUT_IsLeftOf(const char *name, const std::string &base, const char *
 }
 
 // Whether path is an input, or a folder that holds one.
-static bool OUT_Spared(const std::string &path, const std::vector<std::string> &spare)
+static bool OUTSET_Spared(const std::string &path, const std::vector<std::string> &spare)
 {
     for (const std::string &s : spare)
         if (s == path || (s.size() > path.size() && s.compare(0, path.size(), path) == 0 && s[path.size()] == '/'))
@@ -285,7 +285,7 @@ static bool OUT_Spared(const std::string &path, const std::vector<std::string> &
 // What killed runs into final left beside it, each the user's own: their
 // temporary files and folders go; a folder moved aside where no new one
 // took its place is put back.  Called under final's lock.
-static void OUT_RemoveLeftovers(const std::string &final, const std::vector<std::string> &spare)
+static void OUTSET_RemoveLeftovers(const std::string &final, const std::vector<std::string> &spare)
 {
     size_t slash = final.rfind('/');
     if (slash == std::string::npos)
@@ -296,11 +296,11 @@ static void OUT_RemoveLeftovers(const std::string &final, const std::vector<std:
     if (fd < 0)
         return;
     std::vector<std::string> temps, olds;
-    OUT_EachEntry(fd, [&](const char *name, unsigned char) {
+    OUTSET_EachEntry(fd, [&](const char *name, unsigned char) {
         struct stat st;
-        bool tmp = OUT_IsLeftOf(name, base, TMP_MARK), old = OUT_IsLeftOf(name, base, OLD_MARK);
+        bool tmp = OUTSET_IsLeftOf(name, base, TMP_MARK), old = OUTSET_IsLeftOf(name, base, OLD_MARK);
         if ((tmp || old) && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == geteuid() &&
-            !OUT_Spared(dir + "/" + name, spare))
+            !OUTSET_Spared(dir + "/" + name, spare))
             (tmp ? temps : olds).push_back(name);
         return true;
     });
@@ -313,7 +313,7 @@ static void OUT_RemoveLeftovers(const std::string &final, const std::vector<std:
         for (const std::string &name : *list) {
             std::string path = dir + "/" + name;
             if (unlink(path.c_str()) != 0 && (errno == EISDIR || errno == EPERM))
-                OUT_RemoveTree(path);
+                OUTSET_RemoveTree(path);
         }
 }
 
@@ -326,14 +326,14 @@ void OutputSet::Lock(const std::string &shown, const std::vector<std::string> &f
     if (!held)
         Take(path, shown, finals);
     for (const std::string &f : finals)
-        OUT_RemoveLeftovers(PATH_Resolved(f), spare);
+        OUTSET_RemoveLeftovers(PATH_Resolved(f), spare);
 }
 
 void OutputSet::Take(const std::string &path, const std::string &shown, const std::vector<std::string> &finals)
 {
     {
         StopsHeld held;
-        OUT_RemoveOnStop(path);
+        OUTSET_RemoveOnStop(path);
     }
     for (;;) {
         int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -363,7 +363,7 @@ void OutputSet::Take(const std::string &path, const std::string &shown, const st
 // A final name that is a device or a pipe (/dev/null, /dev/stdout) is
 // written straight; one that is a symbolic link stays one: the file it
 // names is replaced.
-static bool OUT_WrittenStraight(const std::string &final, std::string &target)
+static bool OUTSET_WrittenStraight(const std::string &final, std::string &target)
 {
     target = PATH_Resolved(final);
     struct stat st;
@@ -373,7 +373,7 @@ static bool OUT_WrittenStraight(const std::string &final, std::string &target)
 // A name for a new file or folder beside final that no file has, the file
 // or folder made under it (mkstemp, mkdtemp): -1 where it cannot be.  It
 // is registered for the stopping signals before they can find it there.
-static int OUT_MakeTemp(const std::string &final, bool folder, std::string &temp)
+static int OUTSET_MakeTemp(const std::string &final, bool folder, std::string &temp)
 {
     std::string name = final + TMP_MARK + std::string(UNIQUE_LEN, 'X');
     StopsHeld held;
@@ -384,7 +384,7 @@ static int OUT_MakeTemp(const std::string &final, bool folder, std::string &temp
         fd = mkostemp(&name[0], O_CLOEXEC);
     if (fd < 0)
         return -1;
-    OUT_RemoveOnStop(name, folder);
+    OUTSET_RemoveOnStop(name, folder);
     temp = name;
     return fd;
 }
@@ -392,16 +392,16 @@ static int OUT_MakeTemp(const std::string &final, bool folder, std::string &temp
 FILE *OutputSet::Create(const std::string &final)
 {
     std::string target;
-    if (OUT_WrittenStraight(final, target)) {
+    if (OUTSET_WrittenStraight(final, target)) {
         FILE *fp = CHK_Open(final);
         files.push_back({target, "", final, fp});
         return fp;
     }
     std::string temp;
-    int fd = OUT_MakeTemp(target, false, temp);
+    int fd = OUTSET_MakeTemp(target, false, temp);
     if (fd < 0)
         CHK_OpenFailed(final, errno);
-    OUT_TakeModeOf(fd, target, false);
+    OUTSET_TakeModeOf(fd, target, false);
     FILE *fp = CHK_Stream(fd);
     files.push_back({target, temp, final, fp});
     return fp;
@@ -431,13 +431,13 @@ std::string OutputSet::Reserve(const std::string &final)
     return path;
 }
 
-static bool OUT_IsDir(const std::string &path)
+static bool OUTSET_IsDir(const std::string &path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool OUT_MayTakeSite(const std::string &path, const char *marker)
+bool OUTSET_MayTakeSite(const std::string &path, const char *marker)
 {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0)
@@ -451,12 +451,12 @@ bool OUT_MayTakeSite(const std::string &path, const char *marker)
     if (fd < 0)
         return false;
     bool empty = true;
-    OUT_EachEntry(fd, [&](const char *, unsigned char) { return empty = false; });
+    OUTSET_EachEntry(fd, [&](const char *, unsigned char) { return empty = false; });
     close(fd);
     return empty;
 }
 
-bool OUT_IsMountPoint(const std::string &path)
+bool OUTSET_IsMountPoint(const std::string &path)
 {
 #ifndef STATX_MNT_ID
     const unsigned STATX_MNT_ID = 0;
@@ -485,7 +485,7 @@ std::string OutputSet::ReserveDir(const std::string &final)
     // It stays the user's alone (mkdtemp's 0700) while it is written: no
     // one else can swap a link in under the writer.  It takes the old
     // folder's mode as it is installed.
-    int fd = OUT_MakeTemp(target, true, temp);
+    int fd = OUTSET_MakeTemp(target, true, temp);
     if (fd < 0)
         CHK_OpenFailed(final, errno);
     close(fd);
@@ -530,16 +530,16 @@ struct InstallFaults {
 // The new folder takes the old one's place in one step where the system
 // can swap the two; the old one, now under the temporary name or moved
 // aside, is noted to go once everything is installed.
-static int OUT_InstallDir(const std::string &temp, const std::string &final, InstallFaults &faults,
+static int OUTSET_InstallDir(const std::string &temp, const std::string &final, InstallFaults &faults,
                           std::vector<std::string> &old)
 {
     int fd = open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        OUT_TakeModeOf(fd, final, true);
+        OUTSET_TakeModeOf(fd, final, true);
         close(fd);
     }
     faults.BeforeRename();
-    if (!OUT_IsDir(final))
+    if (!OUTSET_IsDir(final))
         return rename(temp.c_str(), final.c_str());
     if (faults.noExchange || renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final.c_str(), RENAME_EXCHANGE) != 0) {
         if (!faults.noExchange && errno != EINVAL && errno != ENOSYS)
@@ -572,7 +572,7 @@ void OutputSet::CloseAsTheyStand()
         }
 }
 
-static void OUT_LetGo(std::vector<std::pair<std::string, int>> &locks)
+static void OUTSET_LetGo(std::vector<std::pair<std::string, int>> &locks)
 {
     for (auto &l : locks) {
         unlink(l.first.c_str());
@@ -585,17 +585,17 @@ static void OUT_LetGo(std::vector<std::pair<std::string, int>> &locks)
 // The journals a crash left beside the old database belong to the file
 // the new one replaces: SQLite would roll them into the new one at its
 // first open.
-static void OUT_RemoveStaleJournals(const std::string &final)
+static void OUTSET_RemoveStaleJournals(const std::string &final)
 {
     for (const char *tail : {"-journal", "-wal", "-shm"})
         unlink((final + tail).c_str());
 }
 
 // What is not whole is dropped: the old file stays.
-static void OUT_Drop(OutputSet::Entry &e)
+static void OUTSET_Drop(OutputSet::Entry &e)
 {
     if (e.dir)
-        OUT_RemoveTree(e.temp);
+        OUTSET_RemoveTree(e.temp);
     else
         unlink(e.temp.c_str());
     e.temp.clear();
@@ -610,14 +610,14 @@ void OutputSet::Install()
         if (e.temp.empty() || e.fp)
             continue;
         if ((e.dir || e.reserved) && !e.whole) {
-            OUT_Drop(e);
+            OUTSET_Drop(e);
             continue;
         }
         if (e.reserved)
-            OUT_RemoveStaleJournals(e.final);
+            OUTSET_RemoveStaleJournals(e.final);
         int done;
         if (e.dir) {
-            done = OUT_InstallDir(e.temp, e.final, faults, old);
+            done = OUTSET_InstallDir(e.temp, e.final, faults, old);
         } else {
             faults.BeforeRename();
             done = rename(e.temp.c_str(), e.final.c_str());
@@ -627,7 +627,7 @@ void OutputSet::Install()
             std::string shown = e.shown;   // Discard lets the entries go
             Discard();
             for (const std::string &o : old)
-                OUT_RemoveTree(o);
+                OUTSET_RemoveTree(o);
             FATAL_Throw(err, Fatal::MESSAGES, TXT_CANNOT_WRITE, ENC_Out(shown.c_str()));
         }
         e.temp.clear();
@@ -636,8 +636,8 @@ void OutputSet::Install()
     // Everything is in place before the old folders go: they take the
     // most of the time.
     for (const std::string &o : old)
-        OUT_RemoveTree(o);
-    OUT_LetGo(locks);
+        OUTSET_RemoveTree(o);
+    OUTSET_LetGo(locks);
 }
 
 void OutputSet::Discard()
@@ -647,10 +647,10 @@ void OutputSet::Discard()
         if (e.fp)
             fclose(e.fp);
         if (!e.temp.empty())
-            OUT_Drop(e);
+            OUTSET_Drop(e);
     }
     files.clear();
-    OUT_LetGo(locks);
+    OUTSET_LetGo(locks);
 }
 
 void OutputSet::RemoveUnwritten(const std::vector<std::string> &finals)
@@ -658,7 +658,7 @@ void OutputSet::RemoveUnwritten(const std::vector<std::string> &finals)
     for (const std::string &f : finals) {
         bool written = false;
         std::string target;
-        bool straight = OUT_WrittenStraight(f, target);
+        bool straight = OUTSET_WrittenStraight(f, target);
         for (const Entry &e : files)
             written |= e.final == target;
         if (!written && !straight)

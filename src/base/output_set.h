@@ -80,17 +80,17 @@ struct OutputSet {
 // or a folder that holds marker (a site written before), both the folder
 // and the marker the user's own; a folder that nrxt did not write for this
 // user is never replaced.
-bool OUT_MayTakeSite(const std::string &path, const char *marker);
+bool OUTSET_MayTakeSite(const std::string &path, const char *marker);
 // Whether path is a folder that a file system is mounted on: it cannot be
 // renamed, so it cannot take a site.
-bool OUT_IsMountPoint(const std::string &path);
+bool OUTSET_IsMountPoint(const std::string &path);
 
 // The stopping signals are caught from here on: the line written at a stop
 // is the text given (already in the output encoding), to the descriptor
 // given (the message stream's).
-void OUT_CatchStops(const char *text, int fd);
+void OUTSET_CatchStops(const char *text, int fd);
 // The message stream moved (-e).
-void OUT_StopMessagesTo(int fd);
+void OUTSET_StopMessagesTo(int fd);
 // What a stop writes first to standard error, to erase a line drawn there
 // (a text that lives to the end of the run); null for nothing.
-void OUT_StopErases(const char *line);
+void OUTSET_StopErases(const char *line);

@@ -79,14 +79,14 @@ static void PROG_Draw(std::chrono::milliseconds delay)
         std::string line = PROG_Line();
         if (line != drawn) {
             // Erased by a stopping signal too, from the first line drawn on.
-            OUT_StopErases(LINE_ERASED);
+            OUTSET_StopErases(LINE_ERASED);
             PROG_Write(LINE_START + line + LINE_REST_CLEARED);
             drawn = line;
         }
     } while (!progress.cv.wait_for(lk, DRAW_EVERY, stopped));
     if (!drawn.empty())
         PROG_Write(LINE_ERASED);
-    OUT_StopErases(nullptr);
+    OUTSET_StopErases(nullptr);
 }
 
 void PROG_Start(bool shown)

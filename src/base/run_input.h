@@ -17,6 +17,16 @@ struct FileNode {
 };
 
 constexpr int ROOT_MAX = 53;     // a full table means too many roots
+
+// A root of the call trees as every report takes it, read once from its
+// entry: "+NAME" continues the open group, and with none open yet opens
+// one, since group 0 would mean "never numbered".
+struct Root {
+    std::string name;         // NAME or FILE:NAME, without the "+"
+    std::string bare;         // NAME alone, cut as the scanner cuts names
+    bool continues = false;   // it opens no group of its own
+    int group = 0;            // its group's number, from 1
+};
 constexpr int GROUP_SLOTS = 21;
 
 struct RunInput {
@@ -26,6 +36,7 @@ struct RunInput {
     FileNode **fileTail = &fileList;
     const char *rootTbl[ROOT_MAX] = {};
     int rootCnt = 0;
+    std::vector<Root> roots;   // the entries of rootTbl, read once the arguments are walked
     bool rootsNamed = false;   // -r named one: its tree is one of a question's answers
     const char *groupTitleTbl[GROUP_SLOTS] = {};
     const char *groupFileTbl[GROUP_SLOTS] = {};

@@ -25,5 +25,5 @@ void WriteAnswers()
     if (!reports.input->pathFrom.empty())
         WritePaths(reports.outFp, reports.input->pathFrom, reports.input->pathTo);
     if (reports.json)
-        TREE_RunDeep(WriteJsonAnswers);
+        CALLTREE_RunDeep(WriteJsonAnswers);
 }

@@ -136,11 +136,11 @@ static void WriteCallersLine(const CallersWalk &walk, SymRec *r, int level, Seen
     if (walk.json) {
         static const char *const seenNames[] = {nullptr, "above", "below", "cycle"};   // by Seen
         if (level >= reports.settings->treeDepthMax)
-            TREE_TooDeep();
+            CALLTREE_TooDeep();
         walk.json->lines.push_back({r, file, line, level, r->group, r->seq, seen == HERE, seenNames[seen], more, named});
         return;
     }
-    TREE_WriteLineHead(r, file, line, r->group > 0, level);
+    CALLTREE_WriteLineHead(r, file, line, r->group > 0, level);
     std::string marks = through ? TXT_THROUGH_POINTER : named ? TXT_CALLERS_NAMED : "";
     marks += seen == ABOVE ? TXT_CALLERS_SEEN : seen == BELOW ? TXT_CALLERS_BELOW : seen == CYCLE ? TXT_CALLERS_CYCLE
              : more ? TXT_DEPTH_MORE : "";
@@ -164,7 +164,7 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
     if (seen != HERE)
         return;
     walk.expanded.insert(r);
-    TREE_SetSegment(level, moreSiblings ? "|  " : "   ");
+    CALLTREE_SetSegment(level, moreSiblings ? "|  " : "   ");
     if (!cut) {
         walk.onPath.insert(r);
         std::vector<Parent> parents = ParentsOf(walk, r, level);
@@ -174,7 +174,7 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
         walk.onPath.erase(r);
     }
     if (!walk.json)
-        TREE_WriteGap(level);
+        CALLTREE_WriteGap(level);
 }
 
 static void WriteCallersAll()
@@ -209,4 +209,4 @@ static void WriteCallersAll()
     OUT_Drain();
 }
 
-void WriteCallersTrees() { TREE_RunDeep(WriteCallersAll); }
+void WriteCallersTrees() { CALLTREE_RunDeep(WriteCallersAll); }

@@ -33,20 +33,20 @@ static void SetSegmentIn(std::string &prefix, int level, const char *seg)
     prefix.replace(3 * static_cast<size_t>(level), 3, seg);
 }
 
-void TREE_SetSegment(int level, const char *seg) { SetSegmentIn(reports.treePrefix, level, seg); }
+void CALLTREE_SetSegment(int level, const char *seg) { SetSegmentIn(reports.treePrefix, level, seg); }
 
-bool TREE_SegmentIs(int level, const char *seg)
+bool CALLTREE_SegmentIs(int level, const char *seg)
 {
     return reports.treePrefix.compare(3 * static_cast<size_t>(level), 3, seg) == 0;
 }
 
 // Levels 1 to k; level 0, the root's, is never written.
-void TREE_WritePrefix(int level)
+void CALLTREE_WritePrefix(int level)
 {
     OUT_Put(reports.treePrefix.data() + 3, 3 * static_cast<size_t>(level));
 }
 
-void TREE_TooDeep()
+void CALLTREE_TooDeep()
 {
     OUT_Drain();   // the partial line stays in the report
     Fatal end{1, TXT_TREE_TOO_DEEP};
@@ -57,17 +57,10 @@ void TREE_TooDeep()
 
 int LaterRootGroup(const char *name)
 {
-    int a = reports.groupCnt;
-    for (int i = reports.rootIdx + 1; i < reports.input->rootCnt; i++) {
-        const char *text = reports.input->rootTbl[i];
-        bool plus = text[0] == '+';
-        if (plus)
-            text++;
-        else
-            a++;
-        if (strcmp(ASK_NameOf(text), name) == 0)
-            return plus ? -a : a;
-    }
+    const std::vector<Root> &roots = reports.input->roots;
+    for (size_t i = static_cast<size_t>(reports.rootIdx) + 1; i < roots.size(); i++)
+        if (strcmp(ASK_NameOf(roots[i].name.c_str()), name) == 0)
+            return roots[i].continues ? -roots[i].group : roots[i].group;
     return 0;
 }
 
@@ -136,7 +129,7 @@ static bool HasLineBelow(const SymRec *r)
     return false;
 }
 
-void TREE_WriteLineHead(const SymRec *r, const char *file, int line, bool numbered, int level)
+void CALLTREE_WriteLineHead(const SymRec *r, const char *file, int line, bool numbered, int level)
 {
     WriteFileColumn(file, line);
     if (numbered)
@@ -144,17 +137,17 @@ void TREE_WriteLineHead(const SymRec *r, const char *file, int line, bool number
     else
         WriteBlanks(8);
     if (level >= reports.settings->treeDepthMax)
-        TREE_TooDeep();
-    TREE_SetSegment(level, "|--");
+        CALLTREE_TooDeep();
+    CALLTREE_SetSegment(level, "|--");
     if (level >= 1)
-        TREE_WritePrefix(level);
+        CALLTREE_WritePrefix(level);
 }
 
-void TREE_WriteGap(int level)
+void CALLTREE_WriteGap(int level)
 {
-    if (reports.settings->blankFlg && TREE_SegmentIs(level, "|  ")) {
+    if (reports.settings->blankFlg && CALLTREE_SegmentIs(level, "|  ")) {
         WriteBlanks(reports.settings->fileColW + 17);
-        TREE_WritePrefix(level);
+        CALLTREE_WritePrefix(level);
         OUT_Char('\n');
     }
 }
@@ -182,7 +175,7 @@ static void *DeepThread(void *arg)
 // A tree is written by recursion, a frame a level; --max-depth may ask
 // for more levels than the main stack holds, so the deep case runs on a
 // thread with a stack of its own.
-void TREE_RunDeep(void (*write)())
+void CALLTREE_RunDeep(void (*write)())
 {
     if (reports.settings->treeDepthMax <= TREE_DEPTH_DEFAULT) {
         write();
@@ -201,7 +194,7 @@ void TREE_RunDeep(void (*write)())
         throw *run.end;
 }
 
-void WriteCallTreeDeep() { TREE_RunDeep(WriteCallTree); }
+void WriteCallTreeDeep() { CALLTREE_RunDeep(WriteCallTree); }
 
 // The call tree is written in two steps.  A walk numbers the records and
 // notes every line it shows as a row, with what the line shows; the rows
@@ -443,12 +436,11 @@ void WriteCallTree()
     reports.groupCnt = 0;
     TreeRows t;
     t.Clear();
-    for (reports.rootIdx = 0; reports.rootIdx < reports.input->rootCnt; reports.rootIdx++) {
-        const char *entry = reports.input->rootTbl[reports.rootIdx];
-        const char *name = entry[0] == '+' ? entry + 1 : entry;
-        // A "+" entry continues the open group; with none open yet it
-        // opens one, since group 0 would mean "never numbered".
-        if (entry[0] == '+' && reports.groupCnt > 0) {
+    const std::vector<Root> &roots = reports.input->roots;
+    for (reports.rootIdx = 0; reports.rootIdx < static_cast<int>(roots.size()); reports.rootIdx++) {
+        const Root &entry = roots[static_cast<size_t>(reports.rootIdx)];
+        const char *name = entry.name.c_str();
+        if (entry.continues) {
             if (reports.settings->blankFlg && written)
                 OUT_Char('\n');
         } else {
@@ -490,7 +482,7 @@ void WriteCallTree()
         WriteRows(t);
         t.root = nullptr;
         if (tooDeep)
-            TREE_TooDeep();
+            CALLTREE_TooDeep();
         if (reports.site && reports.site->rootLine.back() == static_cast<int>(reports.site->lines.size()))
             reports.site->rootLine.back() = SiteTree::HIDDEN;   // -f showed no line of it
     }

@@ -20,7 +20,6 @@
 #include "base/texts.h"
 #include "base/open_hash.h"
 #include "names/tree.h"
-#include "report/asked.h"
 #include "report/kinds.h"
 #include "report/primitives.h"
 #include "report/record_ids.h"
@@ -424,20 +423,14 @@ void WriteGroups(Db &d)
         d.Step(g.st);
     }
     Statement r{d.Prepare("INSERT INTO roots(group_number, position, name, name_id) VALUES(?, ?, ?, ?)")};
-    int group = 0;
-    for (int i = 0; i < reports.input->rootCnt; i++) {
-        const char *entry = reports.input->rootTbl[i];
-        bool plus = entry[0] == '+';
-        if (!plus || group == 0)
-            group++;
-        const char *name = plus ? entry + 1 : entry;
-        sqlite3_bind_int(r.st, 1, group);
-        sqlite3_bind_int(r.st, 2, i + 1);
-        BindText(r.st, 3, name);
-        // Looked up as the call tree did, cut as names are; its trace told
-        // of a missing root already.
-        const char *bare = ASK_NameOf(name);   // a root qualified by its file
-        const SymRec *rec = TREE_Lookup(std::string_view(bare, strnlen(bare, TOK_MAX)));
+    int position = 0;
+    for (const Root &root : reports.input->roots) {
+        sqlite3_bind_int(r.st, 1, root.group);
+        sqlite3_bind_int(r.st, 2, ++position);
+        BindText(r.st, 3, root.name.c_str());
+        // Looked up as the call tree did; its trace told of a missing root
+        // already.
+        const SymRec *rec = TREE_Lookup(root.bare);
         if (rec)
             sqlite3_bind_int(r.st, 4, d.nameId[rec]);
         else

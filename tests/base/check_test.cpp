@@ -266,7 +266,7 @@ TEST_F(OutputFiles, AreLeftAsTheyWereWhenAStoppingSignalComes)
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         EXPECT_EXIT(
             {
-                OUT_CatchStops("stopped\n", 2);
+                OUTSET_CatchStops("stopped\n", 2);
                 OutputSet set;
                 set.Lock(lock, {final});
                 FILE *fp = set.Create(final);
@@ -303,7 +303,7 @@ TEST_F(OutputFiles, KeepTheModeOfTheFileTheyReplace)
 {
     ASSERT_EQ(chmod(final.c_str(), 0640), 0);
     mode_t was = umask(077);
-    OUT_CatchStops("stopped\n", 2);
+    OUTSET_CatchStops("stopped\n", 2);
     umask(was);
     OutputSet set;
     set.Lock(lock, {final});

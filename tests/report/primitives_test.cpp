@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decl/symbol.h"
+#include "driver/args.h"
 #include "driver/driver.h"
 #include "driver/options.h"
 #include "names/passes.h"
@@ -279,6 +280,7 @@ TEST(ReportPrimitives, ManyUsesOfOneFunction)
     UT_Settings().fileColW = static_cast<int>(strlen(file));   // as the driver widens it
     UT_Input().rootTbl[0] = "main";
     UT_Input().rootCnt = 1;
+    ARG_ReadRoots(UT_Input());
     PrepareRecords(nameDb.treeRoot);
     std::string got = Out([] {
         WriteCallTree();

@@ -10,14 +10,10 @@
 
 namespace lsp {
 
-// The database of --db has what the reports need; the server also asks
-// what a name uses and what a file defines.  These indexes go into the
-// server's own copy only, made once the run has written it.
-static const char serverIndexes[] =
-    "PRAGMA locking_mode = EXCLUSIVE;"   // the file is the server's alone: no lock for each query
-    "CREATE INDEX IF NOT EXISTS uses_by_parent ON uses(parent_id, place);"
-    "CREATE INDEX IF NOT EXISTS names_by_file ON names(file_id, line);"
-    "CREATE INDEX IF NOT EXISTS repeats_by_name ON repeats(name_id);";
+// The run of --lsp-index writes the tables the server reads most each in
+// a file of its own beside the main one, with the indexes of what a name
+// uses, what a file defines and the repeats by name; they are attached.
+static const char *const parts[] = {"uses", "links", "repeats"};
 
 std::unique_ptr<Index> Index::Open(const std::string &dbPath, const std::string &folder, std::string &why)
 {
@@ -29,13 +25,37 @@ std::unique_ptr<Index> Index::Open(const std::string &dbPath, const std::string 
     return index;
 }
 
+void Index::Remove(const std::string &dbPath)
+{
+    unlink(dbPath.c_str());
+    for (const char *part : parts)
+        unlink((dbPath + "-" + part).c_str());
+}
+
 Index::~Index()
 {
     for (sqlite3_stmt *st : statements)
         sqlite3_finalize(st);
     sqlite3_close(db);
     if (!path.empty())
-        unlink(path.c_str());
+        Remove(path);
+}
+
+// The parts attached, each by its table's name.
+bool Index::Attach()
+{
+    // The files are the server's alone: no lock for each query.
+    if (sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    for (const char *part : parts) {
+        std::string file = path + "-" + part;
+        char *sql = sqlite3_mprintf("ATTACH DATABASE %Q AS %s_part", file.c_str(), part);
+        int rc = sql ? sqlite3_exec(db, sql, nullptr, nullptr, nullptr) : SQLITE_NOMEM;
+        sqlite3_free(sql);
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
 }
 
 sqlite3_stmt *Index::Prepare(const char *sql)
@@ -64,8 +84,7 @@ static std::string Folded(const std::string &s)
 bool Index::Load(std::string &why)
 {
     // One thread at a time uses it: no locks inside SQLite.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, serverIndexes, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK || !Attach()) {
         why = db ? sqlite3_errmsg(db) : "out of memory";
         return false;
     }

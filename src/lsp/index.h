@@ -36,6 +36,8 @@ public:
     // with why when it cannot be read.  The file is the index's own: it is
     // removed with it.
     static std::unique_ptr<Index> Open(const std::string &dbPath, const std::string &folder, std::string &why);
+    // The database's files, its parts with it.
+    static void Remove(const std::string &dbPath);
     ~Index();
 
     std::vector<NameRow> Named(const std::string &name);
@@ -62,6 +64,7 @@ public:
 private:
     Index() = default;
     bool Load(std::string &why);
+    bool Attach();
     sqlite3_stmt *Prepare(const char *sql);
 
     std::string path, base;

@@ -34,6 +34,7 @@ void Index::Remove(const std::string &dbPath)
 
 Index::~Index()
 {
+    AwaitSearch();
     for (sqlite3_stmt *st : statements)
         sqlite3_finalize(st);
     sqlite3_close(db);
@@ -98,7 +99,6 @@ bool Index::Load(std::string &why)
     children = Prepare("SELECT count(*) FROM links WHERE parent_id = ?");
     group = Prepare("SELECT title FROM groups WHERE number = ?");
     sqlite3_stmt *fileRows = Prepare("SELECT id, path FROM files ORDER BY id");
-    sqlite3_stmt *nameRows = Prepare("SELECT id, name FROM names");
     for (sqlite3_stmt *st : statements)
         if (!st) {
             why = sqlite3_errmsg(db);
@@ -110,13 +110,34 @@ bool Index::Load(std::string &why)
         files[id] = AbsolutePath(ColumnText(fileRows, 1), base);
         fileIds.emplace(files[id], static_cast<int>(id));
     }
-    while (sqlite3_step(nameRows) == SQLITE_ROW)
-        folded.emplace_back(Folded(ColumnText(nameRows, 1)), sqlite3_column_int(nameRows, 0));
+    // The names of a kernel take seconds to sort: the index answers the
+    // other requests meanwhile.
+    searchList = std::thread([this] { LoadSearch(); });
+    return true;
+}
+
+// On a connection of its own, read only: one connection is used by one
+// thread at a time.
+void Index::LoadSearch()
+{
+    sqlite3 *own = nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(own, "SELECT id, name FROM names", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            folded.emplace_back(Folded(ColumnText(st, 1)), sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(own);
     std::sort(folded.begin(), folded.end());
     letters.reserve(folded.size());
     for (const auto &f : folded)
         letters.push_back(Letters(f.first));
-    return true;
+}
+
+void Index::AwaitSearch() const
+{
+    if (searchList.joinable())
+        searchList.join();
 }
 
 // The statement's rows, each read by take; the statement is left ready.
@@ -238,6 +259,7 @@ static bool HoldsInOrder(const std::string &s, const std::string &q)
 
 std::vector<int> Index::Search(const std::string &query, size_t limit) const
 {
+    AwaitSearch();
     std::string q = Folded(query);
     std::vector<int> out;
     auto it = std::lower_bound(folded.begin(), folded.end(), std::make_pair(q, 0));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +66,8 @@ private:
     Index() = default;
     bool Load(std::string &why);
     bool Attach();
+    void LoadSearch();
+    void AwaitSearch() const;
     sqlite3_stmt *Prepare(const char *sql);
 
     std::string path, base;
@@ -76,6 +79,7 @@ private:
     // For the search: every name folded to lower case, sorted, with its id.
     std::vector<std::pair<std::string, int>> folded;
     std::vector<uint64_t> letters;   // of each folded name
+    mutable std::thread searchList;  // makes the two above
     static uint64_t Letters(const std::string &s);
 };
 

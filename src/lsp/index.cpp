@@ -92,8 +92,8 @@ bool Index::Load(std::string &why)
     named = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE name = ? ORDER BY id");
     byId = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE id = ?");
     repeats = Prepare("SELECT file_id, line FROM repeats WHERE name_id = ? ORDER BY rowid");
-    usesOf = Prepare("SELECT parent_id, child_id, file_id, line FROM uses WHERE child_id = ? ORDER BY place");
-    usesBy = Prepare("SELECT parent_id, child_id, file_id, line FROM uses WHERE parent_id = ? ORDER BY place");
+    usesOf = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE child_id = ? ORDER BY place");
+    usesBy = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE parent_id = ? ORDER BY place");
     definedIn = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE file_id = ? ORDER BY line, id");
     parents = Prepare("SELECT count(*) FROM links WHERE child_id = ?");
     children = Prepare("SELECT count(*) FROM links WHERE parent_id = ?");
@@ -164,7 +164,8 @@ static NameRow NameOf(sqlite3_stmt *st)
 
 static UseRow UseOf(sqlite3_stmt *st)
 {
-    return {sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3)};
+    return {sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3),
+            sqlite3_column_int(st, 4)};
 }
 
 std::vector<NameRow> Index::Named(const std::string &name)

@@ -22,9 +22,11 @@ struct NameRow {
     std::string number, comment;
 };
 
-// A use of a name: who uses it, where.
+// A use of a name: who uses it, where; col is the byte of the line where
+// it stands, as the run found it (report/use_columns.h: -1 nowhere on the
+// line, -2 after bytes that are not ASCII, to be counted from the line).
 struct UseRow {
-    int parentId, childId, fileId, line;
+    int parentId, childId, fileId, line, col;
 };
 
 struct Place {

@@ -25,6 +25,7 @@
 #include "report/asked.h"
 #include "report/primitives.h"
 #include "report/record_ids.h"
+#include "report/use_columns.h"
 #include "scan/token.h"
 
 // Every database nrxt writes carries SQLite's application id "nrxt":
@@ -453,9 +454,13 @@ void WriteLinks(Db &d)
 
 // In the order of their table's key, the used name and then the use's
 // place in file order: the rows go in at the end of the tree, and the
-// table is its own index by the used name.
-void WriteUses(Db &d)
+// table is its own index by the used name.  The server's have the byte
+// of each in its line (use_columns.h) last.
+void WriteUses(Db &d, bool columns)
 {
+    std::vector<int> cols;
+    if (columns)
+        cols = UseColumns();
     const std::vector<UseSite> &uses = nameDb.uses;
     std::vector<int> child(uses.size());
     std::vector<unsigned> order(uses.size());
@@ -466,12 +471,18 @@ void WriteUses(Db &d)
     std::sort(order.begin(), order.end(),
               [&](unsigned a, unsigned b) { return child[a] != child[b] ? child[a] < child[b] : a < b; });
     bool real = reports.settings->realFlg;
-    Batch b(d, real ? "uses(parent_id, child_id, file_id, line, place, called)" : "uses(parent_id, child_id, file_id, line, place)",
-            real ? 6 : 5, 1u << 5);
+    std::string into = real ? "uses(parent_id, child_id, file_id, line, place, called" : "uses(parent_id, child_id, file_id, line, place";
+    int n = real ? 6 : 5;
+    into += columns ? ", col)" : ")";
+    Batch b(d, into.c_str(), columns ? n + 1 : n, 1u << 5 | 1u << 6);
     for (unsigned i : order) {
         const UseSite &u = uses[i];
         int place = static_cast<int>(i) + 1;
-        if (real)
+        if (columns && real)
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1, cols[i]});
+        else if (columns)
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, cols[i]});
+        else if (real)
             b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1});
         else
             b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place});
@@ -606,12 +617,14 @@ struct Parts {
             std::string table = serverParts[k][0], index = serverParts[k][1];
             std::string file = path + "-" + table;
             std::string sql = Pragmas(schema) + TableSql(schema, table) + "BEGIN;";
+            if (table == "uses")   // the byte of each use in its line
+                sql.insert(sql.find("PRIMARY KEY"), "col INTEGER NOT NULL,");
             auto write = [&whole, file, table, index, sql] {
                 Db d(whole.shownAs, whole);
                 DB_Open(d, file);
                 d.Exec(sql.c_str());
                 if (table == "uses")
-                    WriteUses(d);
+                    WriteUses(d, true);
                 else if (table == "links")
                     WriteLinks(d);
                 else
@@ -682,7 +695,7 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
     // The most of the rows need no number: they are written while the
     // call tree is.
     WriteLinks(d);
-    WriteUses(d);
+    WriteUses(d, false);
     if (reports.settings->realFlg)
         WritePointerCalls(d);
     if (!numbered())

@@ -46,6 +46,10 @@ struct Settings {
     std::string htmlPath;   // --html: the site to browse the run in
     int jsonFlg = 0;        // --format=json: the answers as one JSON document
     int lspFlg = 0;         // --lsp: serve an editor (the command line's only)
+    // --lsp-index: a run that makes the language server's index, not one
+    // for the user: no reports, the database in parts with the server's
+    // indexes (lsp/build.cpp)
+    int lspIndexFlg = 0;
     // The services below every stage are set from these as each option
     // is read, so that the messages of the walk already follow them.
     int inUtf8 = 0;         // --input-encoding=utf-8, --utf8

@@ -222,6 +222,8 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         settings.keepGoingFlg = 1;
     } else if (strcmp(text, "lsp") == 0) {
         settings.lspFlg = 1;
+    } else if (strcmp(text, "lsp-index") == 0) {
+        settings.lspIndexFlg = 1;
     } else if (strcmp(text, "real") == 0) {
         OPT_Real(settings);
     } else if (strcmp(text, "utf8") == 0) {

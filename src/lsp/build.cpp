@@ -39,11 +39,12 @@ static bool WriteList(const std::string &path, const std::vector<std::string> &s
 
 // The run's arguments: no depth limit and --keep-going first (the server
 // wants the index, not the call tree, and neither a deep tree nor one file
-// it cannot read may leave the editor without one), the server's own
-// options, the configuration, the sources, and the outputs.
+// it cannot read may leave the editor without one), --lsp-index (no
+// reports, the database in parts with the server's indexes), the server's
+// own options, the configuration, the sources, and the outputs.
 static std::vector<std::string> RunArgs(const BuildPlan &plan, const std::string &stem, int &files)
 {
-    std::vector<std::string> args = {plan.program, "--max-depth=100000", "--keep-going"};
+    std::vector<std::string> args = {plan.program, "--max-depth=100000", "--keep-going", "--lsp-index"};
     args.insert(args.end(), plan.options.begin(), plan.options.end());
     std::string config = plan.workspace.Config();
     if (!config.empty())
@@ -138,7 +139,7 @@ Built BuildIndex(const BuildPlan &plan, int serial)
             b.files = static_cast<int>(b.index->FileCount());
     } else {
         b.failure = Messages(stem + ".log");
-        unlink((stem + ".db").c_str());
+        Index::Remove(stem + ".db");
     }
     unlink((stem + ".nrx").c_str());
     unlink((stem + ".log").c_str());

@@ -10,14 +10,10 @@
 
 namespace lsp {
 
-// The database of --db has what the reports need; the server also asks
-// what a name uses and what a file defines.  These indexes go into the
-// server's own copy only, made once the run has written it.
-static const char serverIndexes[] =
-    "PRAGMA locking_mode = EXCLUSIVE;"   // the file is the server's alone: no lock for each query
-    "CREATE INDEX IF NOT EXISTS uses_by_parent ON uses(parent_id, place);"
-    "CREATE INDEX IF NOT EXISTS names_by_file ON names(file_id, line);"
-    "CREATE INDEX IF NOT EXISTS repeats_by_name ON repeats(name_id);";
+// The run of --lsp-index writes the tables the server reads most each in
+// a file of its own beside the main one, with the indexes of what a name
+// uses, what a file defines and the repeats by name; they are attached.
+static const char *const parts[] = {"uses", "links", "repeats"};
 
 std::unique_ptr<Index> Index::Open(const std::string &dbPath, const std::string &folder, std::string &why)
 {
@@ -29,13 +25,38 @@ std::unique_ptr<Index> Index::Open(const std::string &dbPath, const std::string 
     return index;
 }
 
+void Index::Remove(const std::string &dbPath)
+{
+    unlink(dbPath.c_str());
+    for (const char *part : parts)
+        unlink((dbPath + "-" + part).c_str());
+}
+
 Index::~Index()
 {
+    AwaitSearch();
     for (sqlite3_stmt *st : statements)
         sqlite3_finalize(st);
     sqlite3_close(db);
     if (!path.empty())
-        unlink(path.c_str());
+        Remove(path);
+}
+
+// The parts attached, each by its table's name.
+bool Index::Attach()
+{
+    // The files are the server's alone: no lock for each query.
+    if (sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    for (const char *part : parts) {
+        std::string file = path + "-" + part;
+        char *sql = sqlite3_mprintf("ATTACH DATABASE %Q AS %s_part", file.c_str(), part);
+        int rc = sql ? sqlite3_exec(db, sql, nullptr, nullptr, nullptr) : SQLITE_NOMEM;
+        sqlite3_free(sql);
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
 }
 
 sqlite3_stmt *Index::Prepare(const char *sql)
@@ -64,22 +85,20 @@ static std::string Folded(const std::string &s)
 bool Index::Load(std::string &why)
 {
     // One thread at a time uses it: no locks inside SQLite.
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-        sqlite3_exec(db, serverIndexes, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK || !Attach()) {
         why = db ? sqlite3_errmsg(db) : "out of memory";
         return false;
     }
     named = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE name = ? ORDER BY id");
     byId = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE id = ?");
     repeats = Prepare("SELECT file_id, line FROM repeats WHERE name_id = ? ORDER BY rowid");
-    usesOf = Prepare("SELECT parent_id, child_id, file_id, line FROM uses WHERE child_id = ? ORDER BY place");
-    usesBy = Prepare("SELECT parent_id, child_id, file_id, line FROM uses WHERE parent_id = ? ORDER BY place");
+    usesOf = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE child_id = ? ORDER BY place");
+    usesBy = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE parent_id = ? ORDER BY place");
     definedIn = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE file_id = ? ORDER BY line, id");
     parents = Prepare("SELECT count(*) FROM links WHERE child_id = ?");
     children = Prepare("SELECT count(*) FROM links WHERE parent_id = ?");
     group = Prepare("SELECT title FROM groups WHERE number = ?");
     sqlite3_stmt *fileRows = Prepare("SELECT id, path FROM files ORDER BY id");
-    sqlite3_stmt *nameRows = Prepare("SELECT id, name FROM names");
     for (sqlite3_stmt *st : statements)
         if (!st) {
             why = sqlite3_errmsg(db);
@@ -91,13 +110,34 @@ bool Index::Load(std::string &why)
         files[id] = AbsolutePath(ColumnText(fileRows, 1), base);
         fileIds.emplace(files[id], static_cast<int>(id));
     }
-    while (sqlite3_step(nameRows) == SQLITE_ROW)
-        folded.emplace_back(Folded(ColumnText(nameRows, 1)), sqlite3_column_int(nameRows, 0));
+    // The names of a kernel take seconds to sort: the index answers the
+    // other requests meanwhile.
+    searchList = std::thread([this] { LoadSearch(); });
+    return true;
+}
+
+// On a connection of its own, read only: one connection is used by one
+// thread at a time.
+void Index::LoadSearch()
+{
+    sqlite3 *own = nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(own, "SELECT id, name FROM names", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            folded.emplace_back(Folded(ColumnText(st, 1)), sqlite3_column_int(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(own);
     std::sort(folded.begin(), folded.end());
     letters.reserve(folded.size());
     for (const auto &f : folded)
         letters.push_back(Letters(f.first));
-    return true;
+}
+
+void Index::AwaitSearch() const
+{
+    if (searchList.joinable())
+        searchList.join();
 }
 
 // The statement's rows, each read by take; the statement is left ready.
@@ -124,7 +164,8 @@ static NameRow NameOf(sqlite3_stmt *st)
 
 static UseRow UseOf(sqlite3_stmt *st)
 {
-    return {sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3)};
+    return {sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int(st, 2), sqlite3_column_int(st, 3),
+            sqlite3_column_int(st, 4)};
 }
 
 std::vector<NameRow> Index::Named(const std::string &name)
@@ -219,6 +260,7 @@ static bool HoldsInOrder(const std::string &s, const std::string &q)
 
 std::vector<int> Index::Search(const std::string &query, size_t limit) const
 {
+    AwaitSearch();
     std::string q = Folded(query);
     std::vector<int> out;
     auto it = std::lower_bound(folded.begin(), folded.end(), std::make_pair(q, 0));

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -21,9 +22,11 @@ struct NameRow {
     std::string number, comment;
 };
 
-// A use of a name: who uses it, where.
+// A use of a name: who uses it, where; col is the byte of the line where
+// it stands, as the run found it (report/use_columns.h: -1 nowhere on the
+// line, -2 after bytes that are not ASCII, to be counted from the line).
 struct UseRow {
-    int parentId, childId, fileId, line;
+    int parentId, childId, fileId, line, col;
 };
 
 struct Place {
@@ -36,6 +39,8 @@ public:
     // with why when it cannot be read.  The file is the index's own: it is
     // removed with it.
     static std::unique_ptr<Index> Open(const std::string &dbPath, const std::string &folder, std::string &why);
+    // The database's files, its parts with it.
+    static void Remove(const std::string &dbPath);
     ~Index();
 
     std::vector<NameRow> Named(const std::string &name);
@@ -62,6 +67,9 @@ public:
 private:
     Index() = default;
     bool Load(std::string &why);
+    bool Attach();
+    void LoadSearch();
+    void AwaitSearch() const;
     sqlite3_stmt *Prepare(const char *sql);
 
     std::string path, base;
@@ -73,6 +81,7 @@ private:
     // For the search: every name folded to lower case, sorted, with its id.
     std::vector<std::pair<std::string, int>> folded;
     std::vector<uint64_t> letters;   // of each folded name
+    mutable std::thread searchList;  // makes the two above
     static uint64_t Letters(const std::string &s);
 };
 

@@ -22,6 +22,7 @@
 
 #include "base/fatal.h"
 #include "base/texts.h"
+#include "report/use_columns.h"
 #include "lsp/build.h"
 #include "lsp/index.h"
 #include "lsp/rpc.h"
@@ -203,6 +204,7 @@ private:
     std::string failure;   // why the last run made no index
     Texts texts;
     std::deque<Json> deferred;   // requests that wait for the first index
+    std::vector<std::string> uris;   // of the index's files, quoted, as asked for
     std::set<std::string> cancelled;
     int exitStatus = -1;
 
@@ -249,6 +251,8 @@ private:
     Json Item(const NameRow &row, const UseRow *use = nullptr);
     std::string RangeText(int fileId, int line, const std::string &name, int nth = 0);
     std::string LocationText(int fileId, int line, const std::string &name, int nth = 0);
+    std::string UseRange(const UseRow &u, const std::string &name, int nth);
+    const std::string &UriText(int fileId);
     std::string ItemText(const NameRow &row, const UseRow *use = nullptr);
     std::string Calls(int id, bool incoming);
     int ItemId(const Json &params, const char *method);
@@ -405,8 +409,30 @@ std::string Server::RangeText(int fileId, int line, const std::string &name, int
 
 std::string Server::LocationText(int fileId, int line, const std::string &name, int nth)
 {
-    return "{\"uri\":" + Quoted(UriOfPath(index->FilePath(fileId))) + ",\"range\":" + RangeText(fileId, line, name, nth) +
-           "}";
+    return "{\"uri\":" + UriText(fileId) + ",\"range\":" + RangeText(fileId, line, name, nth) + "}";
+}
+
+const std::string &Server::UriText(int fileId)
+{
+    if (uris.size() <= static_cast<size_t>(fileId))
+        uris.resize(index->FileCount() + 1);
+    std::string &uri = uris[static_cast<size_t>(fileId)];
+    if (uri.empty())
+        uri = Quoted(UriOfPath(index->FilePath(fileId)));
+    return uri;
+}
+
+// A use's range from the byte the run found it at: a line of ASCII before
+// it counts a unit a byte, whatever the units; else it is looked for in
+// the line as the definitions are (the nth use of the name on the line).
+std::string Server::UseRange(const UseRow &u, const std::string &name, int nth)
+{
+    if (u.col == USE_COUNT_ON_LINE)
+        return RangeText(u.fileId, u.line, name, nth);
+    int from = u.col >= 0 ? u.col : 0, to = u.col >= 0 ? u.col + static_cast<int>(name.size()) : 0;
+    std::string ln = std::to_string(u.line > 0 ? u.line - 1 : 0);
+    return "{\"start\":{\"line\":" + ln + ",\"character\":" + std::to_string(from) + "},\"end\":{\"line\":" + ln +
+           ",\"character\":" + std::to_string(to) + "}}";
 }
 
 Json Server::RangeIn(int fileId, int line, const std::string &name, int nth)
@@ -486,7 +512,8 @@ Answered Server::References(const Json &params)
         std::map<std::pair<int, int>, int> seen;
         for (const UseRow &u : index->UsesOf(r.id))
             if (u.fileId)
-                out.Add(LocationText(u.fileId, u.line, r.name, seen[{u.fileId, u.line}]++));
+                out.Add("{\"uri\":" + UriText(u.fileId) + ",\"range\":" +
+                        UseRange(u, r.name, seen[{u.fileId, u.line}]++) + "}");
     }
     return Answered{out.Done()};
 }
@@ -551,7 +578,7 @@ std::string Server::Calls(int id, bool incoming)
         ArrayText ranges;
         std::map<std::pair<int, int>, int> seen;
         for (const UseRow &u : uses)
-            ranges.Add(RangeText(u.fileId, u.line, used, seen[{u.fileId, u.line}]++));
+            ranges.Add(UseRange(u, used, seen[{u.fileId, u.line}]++));
         out.Add(std::string(incoming ? "{\"from\":" : "{\"to\":") + item + ",\"fromRanges\":" + ranges.Done() + "}");
     }
     return out.Done();
@@ -824,6 +851,7 @@ void Server::Indexed(Built &built)
 {
     if (built.index) {
         index = std::move(built.index);
+        uris.clear();
         failure.clear();
         texts = Texts();
         Notify("window/logMessage", {{"type", 3}, {"message", Say(TXT_ID_LSP_INDEXED, built.files, built.ms)}});

@@ -430,6 +430,9 @@ static bool TreeLinesRead() { return reports.treeWritten || reports.site || repo
 
 void WriteCallTree()
 {
+    // The language server's run only numbers the tree.
+    if (reports.settings->lspIndexFlg)
+        reports.treeWritten = false;
     bool written = reports.treeWritten;
     if (written)
         OUT_Str(TXT_TREE_HEADING);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
@@ -17,12 +18,14 @@
 
 #include "base/encoding.h"
 #include "base/fatal.h"
+#include "base/jobs.h"
 #include "base/texts.h"
 #include "base/open_hash.h"
 #include "names/tree.h"
 #include "report/kinds.h"
 #include "report/primitives.h"
 #include "report/record_ids.h"
+#include "report/use_columns.h"
 #include "scan/token.h"
 
 // Every database nrxt writes carries SQLite's application id "nrxt":
@@ -89,14 +92,50 @@ static std::string Schema(bool called)
     return sql;
 }
 
+// The language server's database (--lsp-index) is written in parts, each
+// a file of its own on a thread of its own, with the indexes its queries
+// take; the server attaches the parts to the main file, which keeps the
+// other tables.  Each part: its table, its file beside the main one
+// (path + "-" + table), its indexes.
+static const char *const serverParts[][2] = {
+    {"uses", "CREATE INDEX uses_by_parent ON uses(parent_id, place);"},
+    {"links", "CREATE INDEX links_by_child ON links(child_id);"},
+    {"repeats", "CREATE INDEX repeats_by_name ON repeats(name_id);"},
+};
+static const char serverIndexes[] =
+    "COMMIT;"
+    "CREATE INDEX names_by_name ON names(name);"
+    "CREATE INDEX names_by_file ON names(file_id, line);";
+// The sorter of CREATE INDEX on threads of its own.
+static const char sortThreads[] = "PRAGMA threads = 4;";
+
+// The statement "CREATE TABLE table(...);" of a schema.
+static std::string TableSql(const std::string &sql, const std::string &table)
+{
+    size_t at = sql.find("CREATE TABLE " + table + "(");
+    return sql.substr(at, sql.find(';', at) + 1 - at);
+}
+
+// The schema's pragmas, up to its first table.
+static std::string Pragmas(const std::string &sql) { return sql.substr(0, sql.find("CREATE TABLE")); }
+
 namespace {
+// The row ids of the files and names, shared by the parts of a database.
+struct Ids {
+    std::unordered_map<const char *, int> fileId;
+    RecordIds nameId;
+};
+
 struct Db {
     sqlite3 *db = nullptr;
     const std::string &shownAs;   // the path the user named, for messages
-    std::unordered_map<const char *, int> fileId;
-    RecordIds nameId;
+    Ids own;
+    std::unordered_map<const char *, int> &fileId;
+    RecordIds &nameId;
 
-    explicit Db(const std::string &as) : shownAs(as) {}
+    explicit Db(const std::string &as) : shownAs(as), fileId(own.fileId), nameId(own.nameId) {}
+    // A part, with the ids of the whole.
+    Db(const std::string &as, Db &whole) : shownAs(as), fileId(whole.fileId), nameId(whole.nameId) {}
     ~Db() { sqlite3_close(db); }
 
     // A write that the system refused ends the run with its error number
@@ -193,10 +232,12 @@ void NumberRows(Db &d)
         d.nameId.Add(rec, ++id);
 }
 
-void WriteNames(Db &d)
+// The names, and the repeated definitions of each unless a part of its
+// own takes them.
+void WriteNames(Db &d, bool repeats)
 {
     Statement s{d.Prepare("INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
-    Statement r{d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)")};
+    Statement r{repeats ? d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)") : nullptr};
     int id = 0;
     for (const SymRec *rec : reports.reportRecs) {
         ++id;
@@ -214,6 +255,21 @@ void WriteNames(Db &d)
         }
         BindText(s.st, 7, rec->comment);
         d.Step(s.st);
+        for (const DupNode *dup = repeats ? rec->dups : nullptr; dup; dup = dup->next) {
+            sqlite3_bind_int(r.st, 1, id);
+            BindFile(d, r.st, 2, dup->file);
+            sqlite3_bind_int(r.st, 3, dup->line);
+            d.Step(r.st);
+        }
+    }
+}
+
+void WriteRepeats(Db &d)
+{
+    Statement r{d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)")};
+    int id = 0;
+    for (const SymRec *rec : reports.reportRecs) {
+        ++id;
         for (const DupNode *dup = rec->dups; dup; dup = dup->next) {
             sqlite3_bind_int(r.st, 1, id);
             BindFile(d, r.st, 2, dup->file);
@@ -386,9 +442,13 @@ void WriteLinks(Db &d)
 
 // In the order of their table's key, the used name and then the use's
 // place in file order: the rows go in at the end of the tree, and the
-// table is its own index by the used name.
-void WriteUses(Db &d)
+// table is its own index by the used name.  The server's have the byte
+// of each in its line (use_columns.h) last.
+void WriteUses(Db &d, bool columns)
 {
+    std::vector<int> cols;
+    if (columns)
+        cols = UseColumns();
     const std::vector<UseSite> &uses = nameDb.uses;
     std::vector<int> child(uses.size());
     std::vector<unsigned> order(uses.size());
@@ -399,12 +459,18 @@ void WriteUses(Db &d)
     std::sort(order.begin(), order.end(),
               [&](unsigned a, unsigned b) { return child[a] != child[b] ? child[a] < child[b] : a < b; });
     bool real = reports.settings->realFlg;
-    Batch b(d, real ? "uses(parent_id, child_id, file_id, line, place, called)" : "uses(parent_id, child_id, file_id, line, place)",
-            real ? 6 : 5, 1u << 5);
+    std::string into = real ? "uses(parent_id, child_id, file_id, line, place, called" : "uses(parent_id, child_id, file_id, line, place";
+    int n = real ? 6 : 5;
+    into += columns ? ", col)" : ")";
+    Batch b(d, into.c_str(), columns ? n + 1 : n, 1u << 5 | 1u << 6);
     for (unsigned i : order) {
         const UseSite &u = uses[i];
         int place = static_cast<int>(i) + 1;
-        if (real)
+        if (columns && real)
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1, cols[i]});
+        else if (columns)
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, cols[i]});
+        else if (real)
             b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1});
         else
             b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place});
@@ -504,28 +570,120 @@ bool DB_MayReplace(const std::string &path)
     return appId == DB_APPLICATION_ID || (appId == 0 && DB_HasOurTables(path));
 }
 
-void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered)
+// Opened for writing by one thread: no locks inside SQLite either.
+static void DB_Open(Db &d, const std::string &path)
 {
-    Db d(shownAs);
-    // One thread writes it: no locks inside SQLite either.
     if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK)
         d.Fail();
+}
+
+static void DB_Close(Db &d)
+{
+    if (sqlite3_close(d.db) != SQLITE_OK)
+        d.Fail();
+    d.db = nullptr;
+}
+
+namespace {
+// The parts of the server's database being written, each on its thread;
+// whatever the main file's writing does, they are waited for.
+struct Parts {
+    std::vector<std::thread> threads;
+    std::vector<JobEnd> ends;
+
+    Parts() : ends(sizeof serverParts / sizeof serverParts[0]) {}
+    void Start(Db &whole, const std::string &path, const std::string &schema)
+    {
+        for (size_t k = 0; k < ends.size(); k++) {
+            std::string table = serverParts[k][0], index = serverParts[k][1];
+            std::string file = path + "-" + table;
+            std::string sql = Pragmas(schema) + TableSql(schema, table) + "BEGIN;";
+            if (table == "uses")   // the byte of each use in its line
+                sql.insert(sql.find("PRIMARY KEY"), "col INTEGER NOT NULL,");
+            auto write = [&whole, file, table, index, sql] {
+                Db d(whole.shownAs, whole);
+                DB_Open(d, file);
+                d.Exec(sql.c_str());
+                if (table == "uses")
+                    WriteUses(d, true);
+                else if (table == "links")
+                    WriteLinks(d);
+                else
+                    WriteRepeats(d);
+                d.Exec(("COMMIT;" + std::string(sortThreads) + index).c_str());
+                DB_Close(d);
+            };
+            try {
+                threads.emplace_back([this, k, write] { ends[k] = JOB_Guarded(write); });
+            } catch (const std::system_error &) {
+                CHK_NoMemory();
+            }
+        }
+    }
+    void Join()
+    {
+        for (std::thread &t : threads)
+            t.join();
+        threads.clear();
+    }
+    void Finish()
+    {
+        Join();
+        for (JobEnd &end : ends)
+            if (end)
+                throw *end;
+    }
+    ~Parts() { Join(); }
+};
+}
+
+// The server's database: the main file and its parts.
+static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
+{
+    std::string whole = Schema(reports.settings->realFlg), main = whole;
+    for (const auto &part : serverParts) {
+        std::string table = TableSql(whole, part[0]);
+        main.erase(main.find(table), table.size());
+    }
+    d.Exec(main.c_str());
+    WriteFiles(d);
+    NumberRows(d);
+    Parts parts;
+    parts.Start(d, d.shownAs, whole);
+    if (reports.settings->realFlg)
+        WritePointerCalls(d);
+    if (!numbered())
+        return;
+    WriteNames(d, false);
+    WriteGroups(d);
+    d.Exec(sortThreads);
+    d.Exec(serverIndexes);
+    DB_Close(d);
+    parts.Finish();
+}
+
+void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered)
+{
+    Db d(shownAs);
+    DB_Open(d, path);
+    if (reports.settings->lspIndexFlg) {
+        WriteServerDatabase(d, numbered);
+        return;
+    }
     d.Exec(Schema(reports.settings->realFlg).c_str());
     WriteFiles(d);
     NumberRows(d);
     // The most of the rows need no number: they are written while the
     // call tree is.
     WriteLinks(d);
-    WriteUses(d);
+    WriteUses(d, false);
     if (reports.settings->realFlg)
         WritePointerCalls(d);
     if (!numbered())
         return;
-    WriteNames(d);
+    WriteNames(d, true);
     WriteGroups(d);
     d.Exec(indexes);
-    if (sqlite3_close(d.db) != SQLITE_OK)
-        d.Fail();
-    d.db = nullptr;
+    DB_Close(d);
 }

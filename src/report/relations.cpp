@@ -199,6 +199,8 @@ void WriteRelationSection()
 
 void WriteRelationReport()
 {
+    if (reports.settings->lspIndexFlg)   // the language server reads the database alone
+        return;
     for (int cat = 0; cat < 4; cat++) {
         OUT_Str(TXT_REL_HEADING[cat]);
         reports.itemCnt = 1;

@@ -1,0 +1,17 @@
+// Where each use site stands in its line, for the language server: its
+// answers of a name used everywhere give the columns of tens of thousands
+// of places, too many to look up in the sources while an editor waits.
+#pragma once
+#include <vector>
+
+// Nothing on the line is the name used.
+constexpr int USE_NOT_FOUND = -1;
+// A byte before the name is not ASCII: the server counts the line's
+// columns in its editor's units itself.
+constexpr int USE_COUNT_ON_LINE = -2;
+
+// For each of nameDb.uses, the byte of its line where it stands: the n-th
+// whole word of the used name, n the uses of that name before it on the
+// line (the last such word when there are fewer).  Each file is read
+// again, on threads of their own.
+std::vector<int> UseColumns();

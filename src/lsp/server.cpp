@@ -124,6 +124,16 @@ public:
         out.swap(queue);
         return out;
     }
+    // What the server left unread: an index built as it ended holds a
+    // thread of its own, joined as it goes.
+    void Drop()
+    {
+        std::deque<Event> left;
+        {
+            std::lock_guard<std::mutex> lk(m);
+            left.swap(queue);
+        }
+    }
 
 private:
     std::mutex m;
@@ -953,6 +963,7 @@ int LSP_Serve(const LspStart &start)
         }).detach();
         status = server.Serve(dir);
     }
+    lsp::Events::Main().Drop();   // the indexer has stopped: nothing more comes from it
     lsp::RemoveTempDir(dir);
     pthread_sigmask(SIG_SETMASK, &was, nullptr);
     return status;

@@ -176,7 +176,7 @@ struct Site {
     const SiteTree &tree;
     std::vector<const FileNode *> files;
     std::unordered_map<const char *, int> fileIdx;
-    RecordIds ids;                    // place in reportRecs
+    RecordIds ids;                    // place in ReportInput::records
     std::vector<std::string> names;   // every record's name in UTF-8
     // The uses of each record, in file order: useOrder from useStart[id].
     std::vector<unsigned> useStart, useOrder;
@@ -257,7 +257,7 @@ void Site::Prepare()
         fileIdx.emplace(f->name, static_cast<int>(files.size()));
         files.push_back(f);
     }
-    const std::vector<SymRec *> &recs = reports.reportRecs;
+    const std::vector<SymRec *> &recs = reports.in->records;
     ids.Size(recs.size());
     names.reserve(recs.size());
     fileRepeats.resize(files.size());
@@ -596,7 +596,7 @@ std::vector<std::string> Site::WriteNameLists() const
         js.Raw("[");
         js.Str(names[static_cast<size_t>(id)]);
         js.Raw(",");
-        js.Int(static_cast<long>(reports.reportRecs[static_cast<size_t>(id)]->kind));
+        js.Int(static_cast<long>(reports.in->records[static_cast<size_t>(id)]->kind));
         js.Raw("]");
     }
     out.Flush();
@@ -763,7 +763,7 @@ void Site::View(Js &js, const SymRec *r) const
 // each near SHARD_BYTES.
 int Site::ViewFiles() const
 {
-    const std::vector<SymRec *> &recs = reports.reportRecs;
+    const std::vector<SymRec *> &recs = reports.in->records;
     size_t bytes = 0;
     for (const SymRec *r : recs) {
         size_t id = static_cast<size_t>(Id(r));
@@ -784,7 +784,7 @@ void Site::WriteViewFile(int v, const std::vector<int> &recIds) const
     bool first = true;
     for (int id : recIds) {
         js.Next(first);
-        View(js, reports.reportRecs[static_cast<size_t>(id)]);
+        View(js, reports.in->records[static_cast<size_t>(id)]);
     }
     js.Raw("]");
     js.EndPut();

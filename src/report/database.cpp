@@ -614,19 +614,11 @@ struct Parts {
                 d.Exec(("COMMIT;" + std::string(sortThreads) + index).c_str());
                 DB_Close(d);
             };
-            try {
-                threads.emplace_back([this, k, write] { ends[k] = JOB_Guarded(write); });
-            } catch (const std::system_error &) {
+            if (!JOB_StartThread(threads, [this, k, write] { ends[k] = JOB_Guarded(write); }))
                 CHK_NoMemory();
-            }
         }
     }
-    void Join()
-    {
-        for (std::thread &t : threads)
-            t.join();
-        threads.clear();
-    }
+    void Join() { JOB_JoinAll(threads); }
     void Finish()
     {
         Join();

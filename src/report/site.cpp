@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -920,13 +919,9 @@ struct Workers {
         work = std::move(fn);
         count = items;
         ends.resize(static_cast<size_t>(helpers) + 1);
-        for (int t = 0; t < helpers; t++) {
-            try {
-                threads.emplace_back([this, t] { Work(ends[static_cast<size_t>(t)]); });
-            } catch (const std::system_error &) {
+        for (int t = 0; t < helpers; t++)
+            if (!JOB_StartThread(threads, [this, t] { Work(ends[static_cast<size_t>(t)]); }))
                 break;   // the threads there are do the rest
-            }
-        }
     }
     // This thread helps at the end; the first end met is the run's.
     void Finish()
@@ -937,12 +932,7 @@ struct Workers {
             if (e)
                 throw *e;
     }
-    void Join()
-    {
-        for (std::thread &t : threads)
-            t.join();
-        threads.clear();
-    }
+    void Join() { JOB_JoinAll(threads); }
     ~Workers()
     {
         stop = true;

@@ -25,9 +25,12 @@ static FILE *messages;
 static FILE *reportFp;
 static Settings settings;
 static std::unique_ptr<RunInput> input;
+static std::unique_ptr<ReportInput> reportInput;
 
 Settings &UT_Settings() { return settings; }
 RunInput &UT_Input() { return *input; }
+ReportInput &UT_Reports() { return *reportInput; }
+FILE *UT_ReportStream() { return reportFp; }
 
 static std::string UT_ReadAll(FILE *fp)
 {
@@ -64,7 +67,13 @@ void UT_Reset()
     reports.settings = &settings;
     reports.input = input.get();
     reports.msgFp = messages;
-    reports.outFp = reportFp;
+    reportInput = std::make_unique<ReportInput>();
+    reportInput->settings = &settings;
+    reportInput->input = input.get();
+    reports.in = reportInput.get();
+    // Report text goes to the report stream unless a test binds its own.
+    repOut.target = {reportFp, 0, 0};
+    repOut.colFile = nullptr;
     scan.lineNo = 1;
 }
 

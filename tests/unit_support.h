@@ -1,6 +1,7 @@
 // Helpers for the unit tests: a fresh program state and small source
 // files to scan.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "base/run_input.h"
@@ -13,6 +14,11 @@ void UT_Reset();
 // and the reports read them.
 Settings &UT_Settings();
 RunInput &UT_Input();
+// What the test's reports read (PrepareRecords fills it), and the stream
+// that UT_Report reads back.
+struct ReportInput;
+ReportInput &UT_Reports();
+FILE *UT_ReportStream();
 
 // Writes text to a temporary file and makes it the file being scanned
 // (curFile, inFp), as a pass would; the scanner is not reset.

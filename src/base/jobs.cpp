@@ -229,3 +229,20 @@ void JOB_Run(int count, const std::function<void(int)> &work,
     }
 }
 
+
+bool JOB_StartThread(std::vector<std::thread> &threads, std::function<void()> fn)
+{
+    try {
+        threads.emplace_back(std::move(fn));
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
+void JOB_JoinAll(std::vector<std::thread> &threads)
+{
+    for (std::thread &t : threads)
+        t.join();
+    threads.clear();
+}

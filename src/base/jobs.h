@@ -3,6 +3,8 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "base/fatal.h"
 
@@ -38,3 +40,11 @@ inline void JOB_Run(int count, const std::function<void(int)> &work, const std::
 // fn() run as a worker runs an item: an end of the run it meets is handed
 // back, not thrown.
 JobEnd JOB_Guarded(const std::function<void()> &fn);
+
+// The threads of a piece of work of its own (the parts of a database, the
+// site's helpers, a folder removed), beside the pool: a thread running fn
+// is added to threads, or false where the system gives no more threads,
+// and the caller does with those it has or ends the run.
+bool JOB_StartThread(std::vector<std::thread> &threads, std::function<void()> fn);
+// Waits for every thread of threads, which is left empty.
+void JOB_JoinAll(std::vector<std::thread> &threads);

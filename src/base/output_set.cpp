@@ -1,7 +1,6 @@
 #include "base/output_set.h"
 
 #include <atomic>
-#include <system_error>
 #include <thread>
 #include <cerrno>
 #include <climits>
@@ -16,6 +15,7 @@
 
 #include "base/encoding.h"
 #include "base/fatal.h"
+#include "base/jobs.h"
 #include "base/path.h"
 #include "base/report_file.h"
 #include "base/texts.h"
@@ -226,16 +226,11 @@ static void OUTSET_RemoveTree(const std::string &path)
             OUTSET_RemoveAt(entries[i].first, entries[i].second.c_str(), DT_UNKNOWN, 1);
     };
     std::vector<std::thread> threads;
-    for (size_t t = 1; t < 8 && t * 64 < entries.size(); t++) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error &) {
+    for (size_t t = 1; t < 8 && t * 64 < entries.size(); t++)
+        if (!JOB_StartThread(threads, work))
             break;
-        }
-    }
     work();
-    for (std::thread &t : threads)
-        t.join();
+    JOB_JoinAll(threads);
     for (size_t i = folders.size(); i-- > 1;) {
         OUTSET_EmptyAt(folders[i].fd, 1);   // what came in meanwhile
         close(folders[i].fd);

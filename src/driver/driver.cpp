@@ -200,8 +200,9 @@ static void DRV_Reports(Run &run)
 {
     bool dot = !run.settings.dotPath.empty();
     ShownGraph shown;
+    ReportInput in;
     PROG_Stage(TXT_PROGRESS_REPORTS, 0);
-    ORDER_WriteReports(run, dot ? &shown : nullptr);
+    ORDER_WriteReports(run, in, dot ? &shown : nullptr);
     if (dot) {
         FILE *fp = run.outputs.Create(run.settings.dotPath);
         WriteDot(fp, shown);

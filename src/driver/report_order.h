@@ -2,9 +2,11 @@
 // which numbers the records that the others show.
 #pragma once
 
+struct ReportInput;
 struct Run;
 struct ShownGraph;
 
-// shown, when there is one, gathers what the trees show: with a question,
-// its trees.
-void ORDER_WriteReports(Run &run, ShownGraph *shown);
+// in is made here from the run, for the reports and for what is drawn
+// after them.  shown, when there is one, gathers what the trees show:
+// with a question, its trees.
+void ORDER_WriteReports(Run &run, ReportInput &in, ShownGraph *shown);

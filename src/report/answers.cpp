@@ -13,7 +13,7 @@
 static void WriteJsonAnswers()
 {
     OUT_Drain();
-    JSON_Write(reports.outFp, *reports.json, reports.settings->realFlg);
+    JSON_Write(OUT_Stream(), *reports.json, reports.settings->realFlg);
 }
 
 void WriteAnswers()
@@ -23,7 +23,7 @@ void WriteAnswers()
     if (!reports.input->usesNames.empty())
         WriteUseSites();
     if (!reports.input->pathFrom.empty())
-        WritePaths(reports.outFp, reports.input->pathFrom, reports.input->pathTo);
+        WritePaths(OUT_Stream(), reports.input->pathFrom, reports.input->pathTo);
     if (reports.json)
         CALLTREE_RunDeep(WriteJsonAnswers);
 }

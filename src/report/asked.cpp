@@ -167,7 +167,7 @@ std::vector<const SymRec *> ASK_Nearest(const std::string &name)
 {
     int most = std::max(1, static_cast<int>(name.size()) / 3);
     std::vector<std::pair<int, const SymRec *>> near;   // in name order within a distance
-    for (const SymRec *r : reports.reportRecs) {
+    for (const SymRec *r : reports.in->records) {
         if (!Suggestible(r))
             continue;
         int d = Distance(name, r->name, most);

@@ -159,6 +159,7 @@ struct DeepRun {
     void (*write)();
     const Settings *settings;   // the caller's scan state, which the
     FILE *msgFp;                // lookups of the roots read
+    OutTarget target;           // and where the caller's text goes
     JobEnd end;
 };
 }
@@ -168,6 +169,7 @@ static void *DeepThread(void *arg)
     DeepRun *run = static_cast<DeepRun *>(arg);
     scan.settings = run->settings;
     scan.msgFp = run->msgFp;
+    repOut.target = run->target;
     run->end = JOB_Guarded(run->write);
     return nullptr;
 }
@@ -185,7 +187,8 @@ void CALLTREE_RunDeep(void (*write)())
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, (16u << 20) + static_cast<size_t>(reports.settings->treeDepthMax) * 1024);
     pthread_t thread;
-    DeepRun run = {write, scan.settings, scan.msgFp, {}};
+    OUT_Drain();
+    DeepRun run = {write, scan.settings, scan.msgFp, repOut.target, {}};
     if (pthread_create(&thread, &attr, DeepThread, &run) != 0)
         CHK_NoMemory();
     pthread_join(thread, nullptr);
@@ -372,14 +375,16 @@ void WritePieces(TreeRows &t)
     }
     OUT_Drain();
     std::vector<OutText> texts(t.pieces.size());
+    OutTarget target = repOut.target;
     JOB_Run(static_cast<int>(t.pieces.size()),
             [&](int k) {
+                repOut.target = target;
                 repOut.outSink = &texts[static_cast<size_t>(k)];
                 FormatPiece(t, t.pieces[static_cast<size_t>(k)]);
                 OUT_Drain();
                 repOut.outSink = nullptr;
             },
-            [&](int k) { texts[static_cast<size_t>(k)].WriteTo(reports.outFp); },
+            [&](int k) { texts[static_cast<size_t>(k)].WriteTo(OUT_Stream()); },
             OUT_AHEAD);
     t.rows.clear();
     t.pieces.clear();

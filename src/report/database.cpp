@@ -227,8 +227,8 @@ void WriteFiles(Db &d)
 void NumberRows(Db &d)
 {
     int id = 0;
-    d.nameId.Size(reports.reportRecs.size());
-    for (const SymRec *rec : reports.reportRecs)
+    d.nameId.Size(reports.in->records.size());
+    for (const SymRec *rec : reports.in->records)
         d.nameId.Add(rec, ++id);
 }
 
@@ -239,7 +239,7 @@ void WriteNames(Db &d, bool repeats)
     Statement s{d.Prepare("INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
     Statement r{repeats ? d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)") : nullptr};
     int id = 0;
-    for (const SymRec *rec : reports.reportRecs) {
+    for (const SymRec *rec : reports.in->records) {
         ++id;
         sqlite3_bind_int(s.st, 1, id);
         BindText(s.st, 2, rec->name);
@@ -268,7 +268,7 @@ void WriteRepeats(Db &d)
 {
     Statement r{d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)")};
     int id = 0;
-    for (const SymRec *rec : reports.reportRecs) {
+    for (const SymRec *rec : reports.in->records) {
         ++id;
         for (const DupNode *dup = rec->dups; dup; dup = dup->next) {
             sqlite3_bind_int(r.st, 1, id);
@@ -355,7 +355,7 @@ void WriteCalledLinks(Db &d)
 {
     Batch b(d, "links(parent_id, child_id, called)", 3, 1u << 2);
     std::unordered_map<const SymRec *, bool> called;
-    for (const SymRec *rec : reports.reportRecs) {
+    for (const SymRec *rec : reports.in->records) {
         called.clear();
         bool ptr = false;
         for (const LinkNode *l = rec->callees; l; l = l->next) {
@@ -433,7 +433,7 @@ void WriteLinks(Db &d)
         return;
     }
     Batch b(d, "links(parent_id, child_id)", 2);
-    for (const SymRec *rec : reports.reportRecs)
+    for (const SymRec *rec : reports.in->records)
         for (const LinkNode *l = rec->callees; l; l = l->next)
             if (IsLastLink(l))
                 b.Row({d.nameId[rec], d.nameId[l->rec]});
@@ -614,19 +614,11 @@ struct Parts {
                 d.Exec(("COMMIT;" + std::string(sortThreads) + index).c_str());
                 DB_Close(d);
             };
-            try {
-                threads.emplace_back([this, k, write] { ends[k] = JOB_Guarded(write); });
-            } catch (const std::system_error &) {
+            if (!JOB_StartThread(threads, [this, k, write] { ends[k] = JOB_Guarded(write); }))
                 CHK_NoMemory();
-            }
         }
     }
-    void Join()
-    {
-        for (std::thread &t : threads)
-            t.join();
-        threads.clear();
-    }
+    void Join() { JOB_JoinAll(threads); }
     void Finish()
     {
         Join();

@@ -94,7 +94,7 @@ const char *FileColour(const DotGraph &g, const char *file)
 
 void Collect(DotGraph &g, const ShownGraph &shown)
 {
-    for (const SymRec *rec : reports.reportRecs) {
+    for (const SymRec *rec : reports.in->records) {
         if (!shown.nodes.count(rec))
             continue;
         g.nodeId[rec] = static_cast<int>(g.nodes.size());

@@ -21,25 +21,25 @@ static long FileWeight(const FileNode *f, bool namesOnly)
 
 // A file's names by category, in the order the file defines them: the
 // name lines alone, or each with its relations.
-static void WriteFileList(const FileNode *f, bool namesOnly)
+static void WriteFileList(const ReportInput &in, const RelationStyle &style, const FileNode *f, bool namesOnly)
 {
     OUT_Format(TXT_FILE_LIST_FILE, ENC_Out(f->name));
     for (repOut.category = 0; repOut.category < 4; repOut.category++) {
         for (LinkNode *l = f->records; l; l = l->next) {
             if (namesOnly)
-                WriteNameEntry(l->rec);
+                WriteNameEntry(in, l->rec);
             else
-                WriteFileEntry(l->rec);
+                WriteFileEntry(in, style, l->rec);
         }
     }
 }
 
-void WriteFileLists(bool namesOnly)
+void WriteFileLists(const ReportInput &in, FILE *out, bool namesOnly)
 {
+    OutStream to(out, in.settings->fileColW);
     OUT_Str(TXT_FILE_LISTS_HEADING);
-    MakeRelationLeads();   // before the workers read them
-    std::vector<FileNode *> files = FILE_Array(reports.input->fileList);
-    OUT_Items(static_cast<int>(files.size()), [&](int i) { WriteFileList(files[i], namesOnly); },
+    RelationStyle style(3);   // made before the workers read it
+    std::vector<FileNode *> files = FILE_Array(in.input->fileList);
+    OUT_Items(static_cast<int>(files.size()), [&](int i) { WriteFileList(in, style, files[i], namesOnly); },
               [&](int i) { return FileWeight(files[i], namesOnly); });
-    OUT_Drain();
 }

@@ -1,4 +1,8 @@
 // The per-file name lists: each input file with the names it defines.
 #pragma once
 
-void WriteFileLists(bool namesOnly);
+#include <cstdio>
+
+struct ReportInput;
+
+void WriteFileLists(const ReportInput &in, FILE *out, bool namesOnly);

@@ -9,20 +9,21 @@
 #include "report/primitives.h"
 
 // Returns the columns written.
-static int WriteGroupFile(int group)
+static int WriteGroupFile(const RunInput &input, int group)
 {
-    if (group >= 1 && group <= 20 && reports.input->groupFileTbl[group]) {
-        const char *name = ENC_Out(reports.input->groupFileTbl[group]);
+    if (group >= 1 && group <= 20 && input.groupFileTbl[group]) {
+        const char *name = ENC_Out(input.groupFileTbl[group]);
         OUT_Format("%s.c", name);
         return ENC_Width(name) + 2;
     }
     return OUT_Format("group%d.c", group);
 }
 
-void WriteFuncList()
+void WriteFuncList(const ReportInput &in, FILE *out)
 {
+    OutStream to(out, in.settings->fileColW);
     OUT_Str(TXT_FUNC_LIST_HEADING);
-    std::vector<FileNode *> files = FILE_Array(reports.input->fileList);
+    std::vector<FileNode *> files = FILE_Array(in.input->fileList);
     OUT_Items(static_cast<int>(files.size()), [&](int i) {
         FileNode *f = files[i];
         OUT_Format(TXT_FUNC_LIST_FILE, ENC_Out(f->name));
@@ -32,7 +33,7 @@ void WriteFuncList()
             if (r->file != f->name)
                 continue;
             OUT_Format("%6d ", r->region);
-            int n = WriteGroupFile(r->group);
+            int n = WriteGroupFile(*in.input, r->group);
             WriteBlanks(16 - n);
             OUT_Format(" # %s\n", ENC_Out(r->name));
         }
@@ -42,5 +43,4 @@ void WriteFuncList()
             n++;
         return n;
     });
-    OUT_Drain();
 }

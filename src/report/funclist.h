@@ -2,4 +2,8 @@
 // file per call tree group.
 #pragma once
 
-void WriteFuncList();
+#include <cstdio>
+
+struct ReportInput;
+
+void WriteFuncList(const ReportInput &in, FILE *out);

@@ -27,27 +27,28 @@ static void WriteNameLine(const SymRec *rec)
     OUT_Format("\t%s\n", ENC_Out(rec->comment));
 }
 
-void WriteNameEntry(SymRec *rec)
+void WriteNameEntry(const ReportInput &in, SymRec *rec)
 {
-    if (rec && ReportFilter(rec))
+    if (rec && ReportFilter(*in.settings, rec))
         WriteNameLine(rec);
 }
 
-void WriteNameLists(bool namesOnly)
+void WriteNameLists(const ReportInput &in, FILE *out, bool namesOnly)
 {
+    OutStream to(out, in.settings->fileColW);
+    RelationStyle style(3);
     for (int cat = 0; cat < 4; cat++) {
         OUT_Str(TXT_LIST_HEADING[cat]);
-        reports.itemCnt = 1;
         repOut.category = cat;
+        int count;
         if (namesOnly) {
-            const std::vector<SymRec *> &recs = SectionRecords();
+            const std::vector<SymRec *> &recs = in.sections[cat];
             OUT_Items(static_cast<int>(recs.size()), [&](int i) { WriteNameLine(recs[i]); },
                       [](int) { return 1L; });
-            reports.itemCnt += static_cast<int>(recs.size());
+            count = static_cast<int>(recs.size());
         } else {
-            WriteRelationSection();
+            count = WriteRelationSection(in, style, cat);
         }
-        OUT_Format(TXT_LIST_COUNT[cat], reports.itemCnt - 1);
+        OUT_Format(TXT_LIST_COUNT[cat], count);
     }
-    OUT_Drain();
 }

@@ -24,8 +24,21 @@ static void OUT_Write(const char *s, size_t n)
 {
     if (repOut.outSink)
         repOut.outSink->Append(s, n);
-    else if (fwrite(s, 1, n, reports.outFp) != n)
-        CHK_NoteWriteError(reports.outFp, errno);
+    else if (fwrite(s, 1, n, OUT_Stream()) != n)
+        CHK_NoteWriteError(OUT_Stream(), errno);
+}
+
+OutStream::OutStream(FILE *fp, int fileColW) : before(repOut.target)
+{
+    static unsigned gens;
+    OUT_Drain();
+    repOut.target = {fp, fileColW, ++gens};
+}
+
+OutStream::~OutStream()
+{
+    OUT_Drain();
+    repOut.target = before;
 }
 
 void OutText::Append(const char *s, size_t n)
@@ -104,17 +117,19 @@ void OUT_Items(int count, const std::function<void(int)> &item, const std::funct
     int runs = static_cast<int>(cut.size()) - 1;
     std::vector<OutText> texts(runs);
     int cat = repOut.category;
+    OutTarget target = repOut.target;
     OUT_Drain();
     JOB_Run(runs,
             [&](int r) {
                 repOut.category = cat;
+                repOut.target = target;
                 repOut.outSink = &texts[r];
                 for (int i = cut[r]; i < cut[r + 1]; i++)
                     item(i);
                 OUT_Drain();
                 repOut.outSink = nullptr;
             },
-            [&](int r) { texts[r].WriteTo(reports.outFp); },
+            [&](int r) { texts[r].WriteTo(target.fp ? target.fp : stdout); },
             OUT_AHEAD);
 }
 
@@ -198,15 +213,15 @@ static bool DupsElsewhere(const SymRec *rec)
 
 // The pieces of the long lists, from the heads noted as they were linked.
 
-static void CutLists()
+static void CutLists(std::vector<std::pair<SymRec *, LinkChunks>> &linkChunks)
 {
-    reports.linkChunks.clear();
+    linkChunks.clear();
     std::unordered_map<const SymRec *, size_t> at;
     auto entry = [&](SymRec *rec) -> LinkChunks & {
-        auto got = at.emplace(rec, reports.linkChunks.size());
+        auto got = at.emplace(rec, linkChunks.size());
         if (got.second)
-            reports.linkChunks.push_back({rec, LinkChunks()});
-        return reports.linkChunks[got.first->second].second;
+            linkChunks.push_back({rec, LinkChunks()});
+        return linkChunks[got.first->second].second;
     };
     for (const PieceHead &h : nameDb.calleePieces) {
         LinkChunks &c = entry(h.rec);
@@ -238,14 +253,13 @@ static void PrepareRecord(SymRec *rec)
         rec->crossFile = true;
 }
 
-void PrepareRecords(SymRec *root)
+void PrepareRecords(ReportInput &in, SymRec *root)
 {
-    reports.root = root;
-    reports.sectionsMade = false;
-    TREE_List(root, reports.reportRecs);
-    OUT_EachOnWorkers(static_cast<int>(reports.reportRecs.size()), [](int i) { PrepareRecord(reports.reportRecs[i]); });
-    CutLists();
-    for (auto &rc : reports.linkChunks)
+    in.root = root;
+    TREE_List(root, in.records);
+    OUT_EachOnWorkers(static_cast<int>(in.records.size()), [&](int i) { PrepareRecord(in.records[i]); });
+    CutLists(in.linkChunks);
+    for (auto &rc : in.linkChunks)
         rc.first->chunks = &rc.second;
 }
 
@@ -310,18 +324,18 @@ void WriteSeqField(int group, int seq) { WriteRefField(group, seq, 2); }
 // converted and measured once for the run.
 static void WriteFileName(const char *file)
 {
-    if (file && file == repOut.colFile && repOut.colSerial == reports.serial) {
+    if (file && file == repOut.colFile && repOut.colGen == repOut.target.gen) {
         WriteBlanks(repOut.colBlanks);
         OUT_Put(file, repOut.colNameLen);
         return;
     }
     const char *name = file ? ENC_Out(file) : "";
-    int blanks = reports.settings->fileColW - ENC_Width(name);
+    int blanks = repOut.target.fileColW - ENC_Width(name);
     size_t len = strlen(name);
     WriteBlanks(blanks);
     OUT_Put(name, len);
     if (name == file) {
-        repOut.colSerial = reports.serial;
+        repOut.colGen = repOut.target.gen;
         repOut.colFile = file;
         repOut.colNameLen = len;
         repOut.colBlanks = blanks;
@@ -442,12 +456,12 @@ int ChildMark(SymRec *parent, SymRec *child)
 
 bool IsCrossFile(const SymRec *rec) { return rec->crossFile; }
 
-int ReportCategory(const SymRec *rec)
+int ReportCategory(const Settings &settings, const SymRec *rec)
 {
-    if (reports.settings->localOnlyFlg) {
+    if (settings.localOnlyFlg) {
         if (rec->line != 0)
             return -1;
-        if (reports.settings->rootFlg && rec->group == 0)
+        if (settings.rootFlg && rec->group == 0)
             return -1;
     }
     switch (rec->kind) {
@@ -459,27 +473,22 @@ int ReportCategory(const SymRec *rec)
     }
 }
 
-bool ReportFilter(const SymRec *rec)
+bool ReportFilter(const Settings &settings, const SymRec *rec)
 {
-    return repOut.category >= 0 && repOut.category < 4 && ReportCategory(rec) == repOut.category;
+    return repOut.category >= 0 && repOut.category < 4 && ReportCategory(settings, rec) == repOut.category;
 }
 
-const std::vector<SymRec *> &SectionRecords()
+void MakeSections(ReportInput &in)
 {
-    if (!reports.sectionsMade) {
-        // One pass for the four sections: the records lie all over memory.
-        for (std::vector<SymRec *> &s : reports.sectionRecs)
-            s.clear();
-        size_t n = reports.reportRecs.size();
-        for (size_t i = 0; i < n; i++) {
-            if (i + 16 < n)
-                __builtin_prefetch(reports.reportRecs[i + 16]);
-            int cat = ReportCategory(reports.reportRecs[i]);
-            if (cat >= 0)
-                reports.sectionRecs[cat].push_back(reports.reportRecs[i]);
-        }
-        reports.sectionsMade = true;
+    // One pass for the four sections: the records lie all over memory.
+    for (std::vector<SymRec *> &s : in.sections)
+        s.clear();
+    size_t n = in.records.size();
+    for (size_t i = 0; i < n; i++) {
+        if (i + 16 < n)
+            __builtin_prefetch(in.records[i + 16]);
+        int cat = ReportCategory(*in.settings, in.records[i]);
+        if (cat >= 0)
+            in.sections[cat].push_back(in.records[i]);
     }
-    static const std::vector<SymRec *> none;
-    return repOut.category >= 0 && repOut.category < 4 ? reports.sectionRecs[repOut.category] : none;
 }

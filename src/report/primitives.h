@@ -23,26 +23,30 @@ struct LinkChunks {
     std::vector<const LinkNode *> callers, callees;
 };
 
-// What the reports read, set up by the driver before the first of them:
-// the settings, the run's input and name tree, the streams, and what one
-// report leaves for the next.  Made fresh for every run.
+// What the reports read, made once for a run after the passes: the
+// settings, the run's input and name tree, the records in name order and,
+// once the call tree has numbered the groups, those of each section.  The
+// writers take it as it is; what one of them changes as it writes is its
+// own.
+struct ReportInput {
+    const Settings *settings = nullptr;
+    const RunInput *input = nullptr;
+    SymRec *root = nullptr;                 // the name tree, as PrepareRecords saw it
+    std::vector<SymRec *> records;          // every record, in name order
+    std::vector<SymRec *> sections[4];      // those of each section (MakeSections)
+    std::vector<std::pair<SymRec *, LinkChunks>> linkChunks;
+};
+
+// What the call tree, the answers and the writers beside still read, set
+// up by the driver before the first report.  Made fresh for every run.
 struct ReportRun {
     const Settings *settings = nullptr;
     const RunInput *input = nullptr;
-    SymRec *root = nullptr;     // the name tree, as PrepareRecords saw it
+    const ReportInput *in = nullptr;
     FILE *msgFp = stderr;
-    FILE *outFp = stdout;       // the report being written
-    int relMask = 0;            // the relation lists shown: none in .T02, both in .T03
     int groupCnt = 0;           // groups the call tree has opened
-    int itemCnt = 0;            // entries of the section being written, and one
 
-    // Made once by PrepareRecords and the first section.
-    std::vector<SymRec *> reportRecs;       // every record, in name order
-    std::vector<SymRec *> sectionRecs[4];   // those of each section
-    bool sectionsMade = false;              // sectionRecs are those of reportRecs
-    std::vector<std::pair<SymRec *, LinkChunks>> linkChunks;
-
-    // The call tree's walk: the root being written, the last number given
+// The call tree's walk: the root being written, the last number given
     // in its group, and the drawing to the left of the names.
     int rootIdx = 0;
     int seqNo = 0;
@@ -55,14 +59,8 @@ struct ReportRun {
     bool treeWritten = true;
     bool foundNothing = false;   // a question found no name, caller or use: the run's status says so
     struct JsonAnswers *json = nullptr;   // --format=json: the answers gathered, written at the end
-
-    // The leads of parent and child lines, formatted once per run rather
-    // than once per line: [same file] for parents, [child mark][same file]
-    // for children.
-    std::string parentLead[2], childLead[4][2];
     // This run's number among the runs of the process (counted on as the
-    // object is made anew), for what a writer keeps from one line to the
-    // next (ReportOut's file column).
+    // object is made anew), for what the use sites keep for a run.
     unsigned serial = 0;
 };
 // It lives to the very end: worker threads may still read it while the
@@ -70,7 +68,7 @@ struct ReportRun {
 extern ReportRun &reports;
 
 // Report text is put together in a buffer of the report writers' own and
-// handed to the report stream outFp in large blocks: a report line is made
+// handed to the writer's stream in large blocks: a report line is made
 // of many small pieces.  OUT_Drain hands on what is buffered; every writer
 // drains at its end, and before anything is written to the message stream,
 // which may be the same stream.  Each thread has its buffer; on a worker
@@ -88,23 +86,46 @@ struct OutText {
     void Append(const char *s, size_t n);
     void WriteTo(FILE *fp);   // and let go
 };
+// Where a writer's text goes and how wide its file column is; a worker
+// that formats part of the text takes on its writer's (OUT_Items).  gen
+// tells one binding (OutStream) from the next.
+struct OutTarget {
+    FILE *fp;   // null: standard output
+    int fileColW;
+    unsigned gen;
+};
 // What a thread writing report text keeps: plain data, so that it can be
 // per thread at no cost.
 struct ReportOut {
     char outBuf[OUT_BUF_SIZE];
     size_t outLen;
-    OutText *outSink;   // null: straight to reports.outFp
+    OutText *outSink;   // null: straight to target.fp
+    OutTarget target;
     int category;           // section being written: 0 variables, 1 declarations, 2 functions, 3 macros
     // The file column last written, kept for the lines after it of the
     // same file: the file, the name as written, and the blanks before it.
-    // Kept only for a name written as it is, and for the run of serial.
-    unsigned colSerial;
+    // Kept only for a name written as it is, and for the binding colGen.
+    unsigned colGen;
     const char *colFile;
     size_t colNameLen;
     int colBlanks;
 };
 extern PER_THREAD ReportOut repOut;
 void OUT_Drain();
+// The stream the thread's text goes to.
+inline FILE *OUT_Stream() { return repOut.target.fp ? repOut.target.fp : stdout; }
+// A writer's text goes to fp while the object lives; the stream before
+// it, drained, is the thread's again after.
+class OutStream {
+public:
+    OutStream(FILE *fp, int fileColW);
+    ~OutStream();
+    OutStream(const OutStream &) = delete;
+    OutStream &operator=(const OutStream &) = delete;
+
+private:
+    OutTarget before;
+};
 void OUT_Put(const char *s, size_t n);
 inline void OUT_Char(char c)
 {
@@ -118,13 +139,17 @@ int OUT_Format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Works out, once for every record after the reference pass, what the
 // tests below need, so that showing a list never walks another list; and
-// lists the records in name order in reportRecs.  root becomes the tree
+// lists the records in name order in in.records.  root becomes the tree
 // that the reports read.
-void PrepareRecords(SymRec *root);
+void PrepareRecords(ReportInput &in, SymRec *root);
+// The records of each section, in name order: made after the call tree,
+// which numbers the groups that -r's filter reads.
+void MakeSections(ReportInput &in);
 
 
 // item(i) for every i below count, in runs shared out over the worker
-// threads; their text reaches outFp in order, as if written in turn.
+// threads; their text reaches the writer's stream in order, as if written
+// in turn.
 // weight(i) tells about how many lines item i writes.
 void OUT_Items(int count, const std::function<void(int)> &item, const std::function<long(int)> &weight);
 void MarkLastLinks(LinkNode *list);
@@ -150,9 +175,6 @@ void WriteRelationLine(const SymRec *r, int group, int seq, bool crossFile, cons
 inline bool IsLastLink(const LinkNode *link) { return link->last; }
 int ChildMark(SymRec *parent, SymRec *child);
 bool IsCrossFile(const SymRec *rec);
-bool ReportFilter(const SymRec *rec);
+bool ReportFilter(const Settings &settings, const SymRec *rec);
 // The section (category) whose filter the record passes, or -1.
-int ReportCategory(const SymRec *rec);
-// The records of the section being written (category), in name order: made
-// once for all four after the call tree, which numbers the groups.
-const std::vector<SymRec *> &SectionRecords();
+int ReportCategory(const Settings &settings, const SymRec *rec);

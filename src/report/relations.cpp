@@ -15,17 +15,15 @@ static void WriteOwnLine(const SymRec *rec)
     WriteRelationLine(rec, rec->group, rec->seq, IsCrossFile(rec));
 }
 
-void MakeRelationLeads()
+RelationStyle::RelationStyle(int mask) : relMask(mask)
 {
-    if (!reports.parentLead[0].empty())
-        return;
     char buf[64];
     for (int same = 0; same < 2; same++) {
         snprintf(buf, sizeof buf, TXT_PARENT_LEAD, same ? TXT_MOTHER : TXT_FATHER);
-        reports.parentLead[same] = buf;
+        parentLead[same] = buf;
         for (int mark = 0; mark < 4; mark++) {
             snprintf(buf, sizeof buf, TXT_CHILD_LEAD, TXT_CHILD_MARK[mark], same ? TXT_DAUGHTER : TXT_SON);
-            reports.childLead[mark][same] = buf;
+            childLead[mark][same] = buf;
         }
     }
 }
@@ -67,33 +65,32 @@ static void WriteLinkLines(const LinkNode *first, const LinkNode *end, Lead lead
     }
 }
 
-static void WriteParents(SymRec *rec, const LinkNode *first, const LinkNode *end)
+static void WriteParents(const RelationStyle &style, SymRec *rec, const LinkNode *first, const LinkNode *end)
 {
-    WriteLinkLines(first, end, [rec](SymRec *p) -> const std::string & {
-        return reports.parentLead[p->file == rec->file];
+    WriteLinkLines(first, end, [&style, rec](SymRec *p) -> const std::string & {
+        return style.parentLead[p->file == rec->file];
     });
 }
 
-static void WriteChildren(SymRec *rec, const LinkNode *first, const LinkNode *end)
+static void WriteChildren(const RelationStyle &style, SymRec *rec, const LinkNode *first, const LinkNode *end)
 {
-    WriteLinkLines(first, end, [rec](SymRec *c) -> const std::string & {
-        return reports.childLead[ChildMark(rec, c)][c->file == rec->file];
+    WriteLinkLines(first, end, [&style, rec](SymRec *c) -> const std::string & {
+        return style.childLead[ChildMark(rec, c)][c->file == rec->file];
     });
 }
 
-static void WriteLinks(SymRec *rec)
+static void WriteLinks(const RelationStyle &style, SymRec *rec)
 {
-    MakeRelationLeads();
-    if (!(reports.relMask & 2))
-        WriteParents(rec, rec->callers, nullptr);
-    if (!(reports.relMask & 1))
-        WriteChildren(rec, rec->callees, nullptr);
+    if (!(style.relMask & 2))
+        WriteParents(style, rec, rec->callers, nullptr);
+    if (!(style.relMask & 1))
+        WriteChildren(style, rec, rec->callees, nullptr);
 }
 
-static void WriteEntryHead(SymRec *rec)
+static void WriteEntryHead(const RelationStyle &style, SymRec *rec)
 {
     WriteOwnLine(rec);
-    if (reports.relMask != 3 && rec->file) {
+    if (style.relMask != 3 && rec->file) {
         for (const DupNode *d = rec->dups; d; d = d->next) {
             WriteFileColumn(d->file, d->line);
             OUT_Str(TXT_DUP_LINE);
@@ -101,11 +98,11 @@ static void WriteEntryHead(SymRec *rec)
     }
 }
 
-void WriteRelationEntry(SymRec *rec)
+void WriteRelationEntry(const RelationStyle &style, SymRec *rec)
 {
-    WriteEntryHead(rec);
-    WriteLinks(rec);
-    if (reports.relMask != 3)
+    WriteEntryHead(style, rec);
+    WriteLinks(style, rec);
+    if (style.relMask != 3)
         OUT_Char('\n');
 }
 
@@ -131,24 +128,24 @@ static NodeRange PieceOfList(const LinkNode *list, const std::vector<const LinkN
     return {heads[k], k + 1 < static_cast<int>(heads.size()) ? heads[k + 1] : nullptr};
 }
 
-static void WritePiece(const EntryPiece &p)
+static void WritePiece(const RelationStyle &style, const EntryPiece &p)
 {
     const LinkChunks *c = p.rec->chunks;
     switch (p.kind) {
     case EntryPiece::WHOLE:
-        WriteRelationEntry(p.rec);
+        WriteRelationEntry(style, p.rec);
         break;
     case EntryPiece::HEAD:
-        WriteEntryHead(p.rec);
+        WriteEntryHead(style, p.rec);
         break;
     case EntryPiece::PARENTS: {
         NodeRange r = PieceOfList(p.rec->callers, c->callers, p.chunk);
-        WriteParents(p.rec, r.first, r.end);
+        WriteParents(style, p.rec, r.first, r.end);
         break;
     }
     case EntryPiece::CHILDREN: {
         NodeRange r = PieceOfList(p.rec->callees, c->callees, p.chunk);
-        WriteChildren(p.rec, r.first, r.end);
+        WriteChildren(style, p.rec, r.first, r.end);
         break;
     }
     case EntryPiece::END:
@@ -159,62 +156,58 @@ static void WritePiece(const EntryPiece &p)
 
 // The pieces of the section's entries: an entry with a long list is cut,
 // so that it does not hold up the rest on one thread.
-static void ListPieces(const std::vector<SymRec *> &recs, std::vector<EntryPiece> &pieces)
+static void ListPieces(int relMask, const std::vector<SymRec *> &recs, std::vector<EntryPiece> &pieces)
 {
     for (SymRec *rec : recs) {
         const LinkChunks *c = rec->chunks;
-        if (!c || reports.relMask == 3) {
+        if (!c || relMask == 3) {
             pieces.push_back({EntryPiece::WHOLE, 0, rec});
             continue;
         }
         pieces.push_back({EntryPiece::HEAD, 0, rec});
         int nParents = c->callers.empty() ? 1 : static_cast<int>(c->callers.size());
         int nChildren = c->callees.empty() ? 1 : static_cast<int>(c->callees.size());
-        if (!(reports.relMask & 2))
+        if (!(relMask & 2))
             for (int k = 0; k < nParents; k++)
                 pieces.push_back({EntryPiece::PARENTS, k, rec});
-        if (!(reports.relMask & 1))
+        if (!(relMask & 1))
             for (int k = 0; k < nChildren; k++)
                 pieces.push_back({EntryPiece::CHILDREN, k, rec});
         pieces.push_back({EntryPiece::END, 0, rec});
     }
 }
 
-// The relation entries of the section, written on the worker threads.
-void WriteRelationSection()
+int WriteRelationSection(const ReportInput &in, const RelationStyle &style, int cat)
 {
-    const std::vector<SymRec *> &recs = SectionRecords();
-    MakeRelationLeads();
+    const std::vector<SymRec *> &recs = in.sections[cat];
     std::vector<EntryPiece> pieces;
-    ListPieces(recs, pieces);
-    OUT_Items(static_cast<int>(pieces.size()), [&](int i) { WritePiece(pieces[i]); },
+    ListPieces(style.relMask, recs, pieces);
+    OUT_Items(static_cast<int>(pieces.size()), [&](int i) { WritePiece(style, pieces[i]); },
               [&](int i) {
                   const EntryPiece &p = pieces[i];
                   if (p.kind == EntryPiece::WHOLE)
-                      return reports.relMask == 3 ? 1L : p.rec->weight;
+                      return style.relMask == 3 ? 1L : p.rec->weight;
                   return p.kind == EntryPiece::PARENTS || p.kind == EntryPiece::CHILDREN ? long{LINK_CHUNK} : 1L;
               });
-    reports.itemCnt += static_cast<int>(recs.size());
+    return static_cast<int>(recs.size());
 }
 
-void WriteRelationReport()
+void WriteRelationReport(const ReportInput &in, FILE *out)
 {
-    if (reports.settings->lspIndexFlg)   // the language server reads the database alone
-        return;
+    OutStream to(out, in.settings->fileColW);
+    RelationStyle style(0);
     for (int cat = 0; cat < 4; cat++) {
         OUT_Str(TXT_REL_HEADING[cat]);
-        reports.itemCnt = 1;
         repOut.category = cat;
-        WriteRelationSection();
-        OUT_Format(TXT_REL_COUNT[cat], reports.itemCnt - 1);
+        int count = WriteRelationSection(in, style, cat);
+        OUT_Format(TXT_REL_COUNT[cat], count);
     }
-    OUT_Drain();
 }
 
-void WriteFileEntry(SymRec *rec)
+void WriteFileEntry(const ReportInput &in, const RelationStyle &style, SymRec *rec)
 {
-    if (!rec || !ReportFilter(rec))
+    if (!rec || !ReportFilter(*in.settings, rec))
         return;
     WriteOwnLine(rec);
-    WriteLinks(rec);
+    WriteLinks(style, rec);
 }

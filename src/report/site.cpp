@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 #include <sys/stat.h>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -176,7 +175,7 @@ struct Site {
     const SiteTree &tree;
     std::vector<const FileNode *> files;
     std::unordered_map<const char *, int> fileIdx;
-    RecordIds ids;                    // place in reportRecs
+    RecordIds ids;                    // place in ReportInput::records
     std::vector<std::string> names;   // every record's name in UTF-8
     // The uses of each record, in file order: useOrder from useStart[id].
     std::vector<unsigned> useStart, useOrder;
@@ -257,7 +256,7 @@ void Site::Prepare()
         fileIdx.emplace(f->name, static_cast<int>(files.size()));
         files.push_back(f);
     }
-    const std::vector<SymRec *> &recs = reports.reportRecs;
+    const std::vector<SymRec *> &recs = reports.in->records;
     ids.Size(recs.size());
     names.reserve(recs.size());
     fileRepeats.resize(files.size());
@@ -596,7 +595,7 @@ std::vector<std::string> Site::WriteNameLists() const
         js.Raw("[");
         js.Str(names[static_cast<size_t>(id)]);
         js.Raw(",");
-        js.Int(static_cast<long>(reports.reportRecs[static_cast<size_t>(id)]->kind));
+        js.Int(static_cast<long>(reports.in->records[static_cast<size_t>(id)]->kind));
         js.Raw("]");
     }
     out.Flush();
@@ -763,7 +762,7 @@ void Site::View(Js &js, const SymRec *r) const
 // each near SHARD_BYTES.
 int Site::ViewFiles() const
 {
-    const std::vector<SymRec *> &recs = reports.reportRecs;
+    const std::vector<SymRec *> &recs = reports.in->records;
     size_t bytes = 0;
     for (const SymRec *r : recs) {
         size_t id = static_cast<size_t>(Id(r));
@@ -784,7 +783,7 @@ void Site::WriteViewFile(int v, const std::vector<int> &recIds) const
     bool first = true;
     for (int id : recIds) {
         js.Next(first);
-        View(js, reports.reportRecs[static_cast<size_t>(id)]);
+        View(js, reports.in->records[static_cast<size_t>(id)]);
     }
     js.Raw("]");
     js.EndPut();
@@ -920,13 +919,9 @@ struct Workers {
         work = std::move(fn);
         count = items;
         ends.resize(static_cast<size_t>(helpers) + 1);
-        for (int t = 0; t < helpers; t++) {
-            try {
-                threads.emplace_back([this, t] { Work(ends[static_cast<size_t>(t)]); });
-            } catch (const std::system_error &) {
+        for (int t = 0; t < helpers; t++)
+            if (!JOB_StartThread(threads, [this, t] { Work(ends[static_cast<size_t>(t)]); }))
                 break;   // the threads there are do the rest
-            }
-        }
     }
     // This thread helps at the end; the first end met is the run's.
     void Finish()
@@ -937,12 +932,7 @@ struct Workers {
             if (e)
                 throw *e;
     }
-    void Join()
-    {
-        for (std::thread &t : threads)
-            t.join();
-        threads.clear();
-    }
+    void Join() { JOB_JoinAll(threads); }
     ~Workers()
     {
         stop = true;

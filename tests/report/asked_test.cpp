@@ -34,7 +34,7 @@ TEST(AskedNames, NearestInSpelling)
                "#define abcd3 3\n"
                "int main(void) { return 0; }\n");
     UT_RunPasses();
-    PrepareRecords(nameDb.treeRoot);
+    PrepareRecords(UT_Reports(), nameDb.treeRoot);
     struct Case {
         const char *asked, *near;
     };
@@ -61,7 +61,7 @@ TEST(AskedNames, QualifiedByTheFile)
                                  "static int helper(void) { return 2; }\n");
     const char *three = UT_AddFile("int user(void) { return helper(); }\n");
     UT_RunPasses();
-    PrepareRecords(nameDb.treeRoot);
+    PrepareRecords(UT_Reports(), nameDb.treeRoot);
     const char *tail = strrchr(two, '/') + 1;
 
     AskedName whole = ASK_Lookup((std::string(two) + ":helper").c_str());

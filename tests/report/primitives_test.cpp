@@ -37,11 +37,15 @@ std::string Sjis(const std::string &utf8)
     return out;
 }
 
-// What f writes to the report stream.
+// What f writes to the report stream, bound as the driver binds a
+// writer's.
 template <class F> std::string Out(F f)
 {
     size_t before = UT_Report().size();
-    f();
+    {
+        OutStream to(UT_ReportStream(), UT_Settings().fileColW);
+        f();
+    }
     return UT_Report().substr(before);
 }
 
@@ -165,7 +169,7 @@ TEST(ReportPrimitives, LastLinksAndChildMarks)
                "void B(void) { }\n"
                "void L(void) { A(); B(); A(); }\n");
     UT_RunPasses();
-    PrepareRecords(nameDb.treeRoot);
+    PrepareRecords(UT_Reports(), nameDb.treeRoot);
 
     EXPECT_EQ(LastMarks(Find("L")->callees), "011");   // A, B, A
     EXPECT_EQ(LastMarks(Find("A")->callers), "01");
@@ -203,7 +207,7 @@ TEST(ReportPrimitives, CrossFile)
     UT_AddFile("int r;\n"
                "void n(void) { u(); }\n");
     UT_RunPasses();
-    PrepareRecords(nameDb.treeRoot);
+    PrepareRecords(UT_Reports(), nameDb.treeRoot);
     struct Case {
         const char *name;
         bool cross;
@@ -248,7 +252,7 @@ TEST(ReportPrimitives, ReportFilter)
         r.group = c.group;
         std::string got;
         for (repOut.category = 0; repOut.category < 4; repOut.category++)
-            got += ReportFilter(&r) ? '1' : '0';
+            got += ReportFilter(UT_Settings(), &r) ? '1' : '0';
         EXPECT_EQ(got, c.pass) << "kind " << c.kind << " line " << c.line << " group " << c.group
                                << " flags " << c.localOnly << c.root;
     }
@@ -281,12 +285,10 @@ TEST(ReportPrimitives, ManyUsesOfOneFunction)
     UT_Input().rootTbl[0] = "main";
     UT_Input().rootCnt = 1;
     ARG_ReadRoots(UT_Input());
-    PrepareRecords(nameDb.treeRoot);
-    std::string got = Out([] {
-        WriteCallTree();
-        reports.relMask = 0;
-        WriteRelationReport();
-    });
+    PrepareRecords(UT_Reports(), nameDb.treeRoot);
+    std::string got = Out([] { WriteCallTree(); });
+    MakeSections(UT_Reports());
+    got += Out([] { WriteRelationReport(UT_Reports(), UT_ReportStream()); });
 
     auto column = [&](int line) {
         char col[64];
@@ -365,15 +367,16 @@ TEST(ReportPrimitives, EntriesInPiecesAsWhole)
     text += "    return hub();\n}\n";
     UT_AddFile(text);
     UT_RunPasses();
-    PrepareRecords(nameDb.treeRoot);
-    reports.relMask = 0;
+    PrepareRecords(UT_Reports(), nameDb.treeRoot);
+    MakeSections(UT_Reports());
+    RelationStyle style(0);
     for (int cat = 0; cat < 4; cat++) {
         repOut.category = cat;
-        std::string whole = Out([] {
-            for (SymRec *rec : SectionRecords())
-                WriteRelationEntry(rec);
+        std::string whole = Out([&] {
+            for (SymRec *rec : UT_Reports().sections[cat])
+                WriteRelationEntry(style, rec);
         });
-        std::string pieces = Out([] { WriteRelationSection(); });
+        std::string pieces = Out([&] { WriteRelationSection(UT_Reports(), style, cat); });
         EXPECT_EQ(FirstDifference(pieces, whole), "") << "section " << cat;
     }
     const SymRec *hub = TREE_Find("hub");

@@ -2,16 +2,13 @@
 // Opens every name's view of a site in headless Chromium, the way a user
 // follows the links, and reports any that fails or logs an error:
 //   node every_view.js <site dir> [first N names]
-const path = require('path');
-const { launch } = require('./cdp');
+const { siteUrl, withPage, run } = require('./checks');
 
-async function main() {
+run(async function () {
   const [siteDir, limit] = process.argv.slice(2);
-  const b = await launch({ width: 1280, height: 800 });
   let bad = 0, seen = 0, lastAt = 0;
-  try {
-    const p = await b.newPage();
-    await p.goto('file://' + path.resolve(siteDir) + '/index.html');
+  await withPage({ width: 1280, height: 800 }, async function (p) {
+    await p.goto(siteUrl(siteDir, 'index.html'));
     await p.waitFor('document.querySelector(".tree, .missing, h1")');
     const shards = await p.eval('nrxt.store.main.nameShards.length');
     const started = Date.now();
@@ -37,9 +34,6 @@ async function main() {
       }
     }
     console.log(seen + ' views, ' + bad + ' failed, ' + Math.round((Date.now() - started) / seen) + ' ms a view');
-  } finally {
-    await b.close();
-  }
+  });
   process.exit(bad ? 1 : 0);
-}
-main().catch(function (e) { console.log('FAIL ' + (e && e.stack || e)); process.exit(1); });
+});

@@ -12,8 +12,7 @@
 // are marked so in the views, dashed in the pictures and in the path
 // finder's chains.
 const fs = require('fs');
-const path = require('path');
-const { launch } = require('./cdp');
+const { check, siteUrl, runChecks } = require('./checks');
 
 const [siteDir, reportPath, shotPath, ...asked] = process.argv.slice(2);
 const given = asked.filter(function (g) { return !g.includes('->'); });
@@ -25,11 +24,6 @@ for (const g of given) {
   const [name, sites, callers] = g.split('=');
   if (sites !== undefined) namedOnly.set(name, sites.split(',').filter(Boolean));
   if (callers !== undefined) namedParents.set(name, callers.split(',').filter(Boolean));
-}
-const failures = [];
-function check(what, ok, detail) {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || !detail ? '' : ': ' + detail));
-  if (!ok) failures.push(what);
 }
 
 // T01's lines: [level, number, mark, name, reference, marks, comment,
@@ -126,208 +120,195 @@ function chainsOf(t02, from, to) {
     .slice(0, 5).map(function (c) { return c[0]; });
 }
 
-async function main() {
+runChecks(async function (p) {
   const t01 = fs.readFileSync(reportPath + '.T01', 'latin1');
   const t02 = relations(fs.readFileSync(reportPath + '.T02', 'latin1'));
-  const index = 'file://' + path.resolve(siteDir) + '/index.html';
-  const b = await launch({ width: 1280, height: 860 });
-  try {
-    const p = await b.newPage();
+  const index = siteUrl(siteDir, 'index.html');
+  await p.goto(index);
+  await p.waitFor('document.querySelector(".tree, .missing")');
+  await p.waitFor('true');
+  check('the index opens with no error', p.errors.length === 0, p.errors.join('; '));
+  check('the search box has the focus', await p.eval('document.activeElement.id === "q"'));
+  // The legend tells every mark the trees and views use; the file list
+  // has every file (up to a page of them), each a link to its page.
+  await p.waitFor('document.querySelector(".files li.file")');
+  const legend = await p.eval(`[...document.querySelectorAll('.legend dt')].map(d => d.textContent)`);
+  const marks = await p.eval(`[texts().kindMarks.slice(1).map(trimmed), trimmed(ui().cross), trimmed(ui().repeated),
+    trimmed(ui().more), texts().parentLead, texts().childLead[0], ui().pointer ? [trimmed(ui().pointer)] : []].flat(2)`);
+  check('the legend tells every mark', marks.every(function (m) { return legend.includes(m); }),
+    JSON.stringify(marks.filter(function (m) { return !legend.includes(m); })));
+  check('the legend shows the dashed edge where a call may go through a pointer',
+    await p.eval('!ui().pointer === !document.querySelector(".legend .dashsample path.edge.pointer")'));
+  const files = await p.eval(`[...document.querySelectorAll('.files li.file a')].map(a => [a.textContent, a.getAttribute('href')])`);
+  const fileCount = await p.eval('nrxt.store.main.files');
+  check('the file list has the ' + fileCount + ' files', files.length === Math.min(fileCount, 1000) &&
+    files.every(function (f, i) { return f[1] === 'src/' + Math.floor(i / 256) + '/' + i + '.html'; }), JSON.stringify(files.slice(0, 3)));
+
+  // An address whose % starts no escape names what was typed, and the
+  // page goes on working.
+  for (const typed of ['%', '%E0%A4%A']) {
+    await p.goto(index + '#' + typed);
+    const said = `(document.querySelector("#app .missing") || {}).textContent`;
+    check('index.html#' + typed + ' is answered for ' + typed,
+      await p.waitFor(`${said} === fmt(ui().notFound, ${JSON.stringify(typed)})`).catch(() => false), await p.eval(said));
+  }
+  await p.eval(`location.hash = ${JSON.stringify('#' + encodeURIComponent(names[0] || 'main'))}`);
+  check('a name\'s view opens after them', await p.waitFor('document.querySelector(".viewname")').catch(() => false));
+  check('no error on the way', p.errors.length === 0, p.errors.join('; '));
+  await p.goto(index);
+  await p.waitFor('document.querySelector(".tree, .missing")');
+
+  // Every line unfolded, level by level, as a user would click.
+  for (;;) {
+    const closed = await p.eval('document.querySelectorAll(".tog[aria-expanded=false]").length');
+    if (!closed) break;
+    await p.eval('Promise.all([...document.querySelectorAll(".tog[aria-expanded=false]")].map(t => (t.click(), null)))');
+    await p.eval('Promise.all([...document.querySelectorAll(".node")].map(n => n.loaded))');
+  }
+  const shown = await p.eval(`[...document.querySelectorAll('.tree .line')].map(l => {
+    const level = Number(l.parentElement.getAttribute('data-level'));
+    const t = s => (l.querySelector(s) || {}).textContent || '';
+    const flags = [...l.querySelectorAll('.flag')].map(f => f.textContent).join(' ');
+    return [level, t('.num'), t('.mark'), t('.name'), t('.ref'), flags, t('.comment').slice(3), t('.where')].join('|');
+  })`);
+  const expected = treeLines(t01);
+  const firstDiff = expected.findIndex(function (e, i) { return e !== shown[i]; });
+  // Every file:line of a tree leads to the name's line.
+  const whereOk = await p.eval(`[...document.querySelectorAll('.tree a.where')].every(a =>
+    a.getAttribute('href').endsWith('#L' + a.textContent.split(':').pop()))`);
+  check('the tree lines\' file:line link to their lines', whereOk);
+  check('the call tree unfolded shows T01\'s ' + expected.length + ' lines', shown.length === expected.length &&
+    firstDiff < 0, 'shown ' + shown.length + ', first difference at ' + firstDiff + ': ' +
+    shown[firstDiff] + ' against ' + expected[firstDiff]);
+
+  for (const name of names) {
     await p.goto(index);
-    await p.waitFor('document.querySelector(".tree, .missing")');
-    await p.waitFor('true');
-    check('the index opens with no error', p.errors.length === 0, p.errors.join('; '));
-    check('the search box has the focus', await p.eval('document.activeElement.id === "q"'));
-    // The legend tells every mark the trees and views use; the file list
-    // has every file (up to a page of them), each a link to its page.
-    await p.waitFor('document.querySelector(".files li.file")');
-    const legend = await p.eval(`[...document.querySelectorAll('.legend dt')].map(d => d.textContent)`);
-    const marks = await p.eval(`[texts().kindMarks.slice(1).map(trimmed), trimmed(ui().cross), trimmed(ui().repeated),
-      trimmed(ui().more), texts().parentLead, texts().childLead[0], ui().pointer ? [trimmed(ui().pointer)] : []].flat(2)`);
-    check('the legend tells every mark', marks.every(function (m) { return legend.includes(m); }),
-      JSON.stringify(marks.filter(function (m) { return !legend.includes(m); })));
-    check('the legend shows the dashed edge where a call may go through a pointer',
-      await p.eval('!ui().pointer === !document.querySelector(".legend .dashsample path.edge.pointer")'));
-    const files = await p.eval(`[...document.querySelectorAll('.files li.file a')].map(a => [a.textContent, a.getAttribute('href')])`);
-    const fileCount = await p.eval('nrxt.store.main.files');
-    check('the file list has the ' + fileCount + ' files', files.length === Math.min(fileCount, 1000) &&
-      files.every(function (f, i) { return f[1] === 'src/' + Math.floor(i / 256) + '/' + i + '.html'; }), JSON.stringify(files.slice(0, 3)));
-
-    // An address whose % starts no escape names what was typed, and the
-    // page goes on working.
-    for (const typed of ['%', '%E0%A4%A']) {
-      await p.goto(index + '#' + typed);
-      const said = `(document.querySelector("#app .missing") || {}).textContent`;
-      check('index.html#' + typed + ' is answered for ' + typed,
-        await p.waitFor(`${said} === fmt(ui().notFound, ${JSON.stringify(typed)})`).catch(() => false), await p.eval(said));
+    await p.waitFor('document.activeElement.id === "q"');
+    await p.type(name);
+    const listed = await p.waitFor(`[...document.querySelectorAll('#hits li[role=option] .name')]
+      .some(a => a.textContent.trim().endsWith(${JSON.stringify(name)}))`);
+    check('typing ' + name + ' lists it', listed);
+    await p.click(`#hits a[href="#${encodeURIComponent(name)}"]`);
+    await p.waitFor(`location.hash === '#${encodeURIComponent(name)}' && document.querySelector('.viewname')`);
+    const rows = function (section) {
+      return p.eval(`[...document.querySelectorAll('.list')[${section}].querySelectorAll('li.rel')].map(li =>
+        [li.querySelector('.lead').title.trim().split(/\\s+/).join(' '), li.querySelector('.name').textContent,
+         li.querySelector('.flag') ? 'x' : ''].join('|'))`);
+    };
+    const entry = t02[name] || { parents: [], children: [], pointerParents: [], pointerChildren: [] };
+    const plain = await p.eval(`[...document.querySelectorAll('li.rel .lead')].every(l => !/parent|child/.test(l.textContent)) &&
+      [...document.querySelectorAll('.list')[0].querySelectorAll('li.rel .lead')].every(l =>
+        !l.textContent.includes(ui().wordOwn) && !l.textContent.includes(ui().wordBack))`);
+    check(name + ': the leads are plain words', plain);
+    const parents = await rows(0), children = await rows(1);
+    check(name + ': parents as in T02', JSON.stringify(parents) === JSON.stringify(entry.parents),
+      JSON.stringify(parents) + ' against ' + JSON.stringify(entry.parents));
+    check(name + ': children as in T02', JSON.stringify(children) === JSON.stringify(entry.children),
+      JSON.stringify(children) + ' against ' + JSON.stringify(entry.children));
+    const pointerRows = function (section) {
+      return p.eval(`[...document.querySelectorAll('.list')[${section}].querySelectorAll('li.rel')]
+        .filter(li => li.querySelector('.usekind.pointer')).map(li => li.querySelector('.name').textContent)`);
+    };
+    const pointerParents = await pointerRows(0), pointerChildren = await pointerRows(1);
+    check(name + ': the callers through a pointer as T02 marks them', JSON.stringify(pointerParents) === JSON.stringify(entry.pointerParents),
+      JSON.stringify(pointerParents) + ' against ' + JSON.stringify(entry.pointerParents));
+    check(name + ': the callees through a pointer as T02 marks them', JSON.stringify(pointerChildren) === JSON.stringify(entry.pointerChildren),
+      JSON.stringify(pointerChildren) + ' against ' + JSON.stringify(entry.pointerChildren));
+    // The picture's first 12 of each side; their dashed edges, those of
+    // the calls through a pointer.
+    const drawn = function (lines, pointers) {
+      return lines.slice(0, 12).filter(function (l) { return pointers.includes(l.split('|')[1]); }).length;
+    };
+    const dashed = await p.eval('document.querySelectorAll("svg.picture path.edge.pointer").length');
+    const wantDashed = drawn(entry.parents, entry.pointerParents) + drawn(entry.children, entry.pointerChildren);
+    check(name + ': the picture dashes the ' + wantDashed + ' calls through a pointer', dashed === wantDashed, 'dashed ' + dashed);
+    if (wantDashed) {
+      const style = await p.eval('getComputedStyle(document.querySelector("svg.picture path.edge.pointer")).strokeDasharray');
+      check(name + ': a dashed edge is drawn dashed', style !== 'none' && style !== '', style);
     }
-    await p.eval(`location.hash = ${JSON.stringify('#' + encodeURIComponent(names[0] || 'main'))}`);
-    check('a name\'s view opens after them', await p.waitFor('document.querySelector(".viewname")').catch(() => false));
-    check('no error on the way', p.errors.length === 0, p.errors.join('; '));
-    await p.goto(index);
-    await p.waitFor('document.querySelector(".tree, .missing")');
-
-    // Every line unfolded, level by level, as a user would click.
-    for (;;) {
-      const closed = await p.eval('document.querySelectorAll(".tog[aria-expanded=false]").length');
-      if (!closed) break;
-      await p.eval('Promise.all([...document.querySelectorAll(".tog[aria-expanded=false]")].map(t => (t.click(), null)))');
-      await p.eval('Promise.all([...document.querySelectorAll(".node")].map(n => n.loaded))');
+    const boxes = await p.eval('document.querySelectorAll("svg.picture a rect").length');
+    const want = Math.min(parents.length, 12) + Math.min(children.length, 12) + 1;
+    check(name + ': the picture draws ' + want + ' names', boxes === want, 'drew ' + boxes);
+    const box = await p.eval('(() => { const r = document.querySelector("svg.picture").getBoundingClientRect(); return r.width > 0 && r.height > 0; })()');
+    check(name + ': the picture has a size on the page', box);
+    await p.waitFor('[...document.querySelectorAll(".use .text")].every(t => t.textContent)');
+    const useOk = await p.eval(`[...document.querySelectorAll('.use')].every(li =>
+      li.querySelector('.text').textContent.includes(${JSON.stringify(name)}))`);
+    check(name + ': every use site shows a line that holds the name', useOk);
+    if (namedOnly.has(name) && namedParents.has(name)) {
+      const marked = await p.eval(`[...document.querySelectorAll('.list')[0].querySelectorAll('li.rel')]
+        .filter(li => li.querySelector('.usekind.named')).map(li => li.querySelector('.name').textContent)`);
+      check(name + ': the callers that only name it are marked', JSON.stringify(marked) === JSON.stringify(namedParents.get(name)),
+        JSON.stringify(marked) + ' against ' + JSON.stringify(namedParents.get(name)));
     }
-    const shown = await p.eval(`[...document.querySelectorAll('.tree .line')].map(l => {
-      const level = Number(l.parentElement.getAttribute('data-level'));
-      const t = s => (l.querySelector(s) || {}).textContent || '';
-      const flags = [...l.querySelectorAll('.flag')].map(f => f.textContent).join(' ');
-      return [level, t('.num'), t('.mark'), t('.name'), t('.ref'), flags, t('.comment').slice(3), t('.where')].join('|');
-    })`);
-    const expected = treeLines(t01);
-    const firstDiff = expected.findIndex(function (e, i) { return e !== shown[i]; });
-    // Every file:line of a tree leads to the name's line.
-    const whereOk = await p.eval(`[...document.querySelectorAll('.tree a.where')].every(a =>
-      a.getAttribute('href').endsWith('#L' + a.textContent.split(':').pop()))`);
-    check('the tree lines\' file:line link to their lines', whereOk);
-    check('the call tree unfolded shows T01\'s ' + expected.length + ' lines', shown.length === expected.length &&
-      firstDiff < 0, 'shown ' + shown.length + ', first difference at ' + firstDiff + ': ' +
-      shown[firstDiff] + ' against ' + expected[firstDiff]);
-
-    for (const name of names) {
-      await p.goto(index);
-      await p.waitFor('document.activeElement.id === "q"');
-      await p.type(name);
-      const listed = await p.waitFor(`[...document.querySelectorAll('#hits li[role=option] .name')]
-        .some(a => a.textContent.trim().endsWith(${JSON.stringify(name)}))`);
-      check('typing ' + name + ' lists it', listed);
-      await p.click(`#hits a[href="#${encodeURIComponent(name)}"]`);
-      await p.waitFor(`location.hash === '#${encodeURIComponent(name)}' && document.querySelector('.viewname')`);
-      const rows = function (section) {
-        return p.eval(`[...document.querySelectorAll('.list')[${section}].querySelectorAll('li.rel')].map(li =>
-          [li.querySelector('.lead').title.trim().split(/\\s+/).join(' '), li.querySelector('.name').textContent,
-           li.querySelector('.flag') ? 'x' : ''].join('|'))`);
-      };
-      const entry = t02[name] || { parents: [], children: [], pointerParents: [], pointerChildren: [] };
-      const plain = await p.eval(`[...document.querySelectorAll('li.rel .lead')].every(l => !/parent|child/.test(l.textContent)) &&
-        [...document.querySelectorAll('.list')[0].querySelectorAll('li.rel .lead')].every(l =>
-          !l.textContent.includes(ui().wordOwn) && !l.textContent.includes(ui().wordBack))`);
-      check(name + ': the leads are plain words', plain);
-      const parents = await rows(0), children = await rows(1);
-      check(name + ': parents as in T02', JSON.stringify(parents) === JSON.stringify(entry.parents),
-        JSON.stringify(parents) + ' against ' + JSON.stringify(entry.parents));
-      check(name + ': children as in T02', JSON.stringify(children) === JSON.stringify(entry.children),
-        JSON.stringify(children) + ' against ' + JSON.stringify(entry.children));
-      const pointerRows = function (section) {
-        return p.eval(`[...document.querySelectorAll('.list')[${section}].querySelectorAll('li.rel')]
-          .filter(li => li.querySelector('.usekind.pointer')).map(li => li.querySelector('.name').textContent)`);
-      };
-      const pointerParents = await pointerRows(0), pointerChildren = await pointerRows(1);
-      check(name + ': the callers through a pointer as T02 marks them', JSON.stringify(pointerParents) === JSON.stringify(entry.pointerParents),
-        JSON.stringify(pointerParents) + ' against ' + JSON.stringify(entry.pointerParents));
-      check(name + ': the callees through a pointer as T02 marks them', JSON.stringify(pointerChildren) === JSON.stringify(entry.pointerChildren),
-        JSON.stringify(pointerChildren) + ' against ' + JSON.stringify(entry.pointerChildren));
-      // The picture's first 12 of each side; their dashed edges, those of
-      // the calls through a pointer.
-      const drawn = function (lines, pointers) {
-        return lines.slice(0, 12).filter(function (l) { return pointers.includes(l.split('|')[1]); }).length;
-      };
-      const dashed = await p.eval('document.querySelectorAll("svg.picture path.edge.pointer").length');
-      const wantDashed = drawn(entry.parents, entry.pointerParents) + drawn(entry.children, entry.pointerChildren);
-      check(name + ': the picture dashes the ' + wantDashed + ' calls through a pointer', dashed === wantDashed, 'dashed ' + dashed);
-      if (wantDashed) {
-        const style = await p.eval('getComputedStyle(document.querySelector("svg.picture path.edge.pointer")).strokeDasharray');
-        check(name + ': a dashed edge is drawn dashed', style !== 'none' && style !== '', style);
-      }
-      const boxes = await p.eval('document.querySelectorAll("svg.picture a rect").length');
-      const want = Math.min(parents.length, 12) + Math.min(children.length, 12) + 1;
-      check(name + ': the picture draws ' + want + ' names', boxes === want, 'drew ' + boxes);
-      const box = await p.eval('(() => { const r = document.querySelector("svg.picture").getBoundingClientRect(); return r.width > 0 && r.height > 0; })()');
-      check(name + ': the picture has a size on the page', box);
-      await p.waitFor('[...document.querySelectorAll(".use .text")].every(t => t.textContent)');
-      const useOk = await p.eval(`[...document.querySelectorAll('.use')].every(li =>
-        li.querySelector('.text').textContent.includes(${JSON.stringify(name)}))`);
-      check(name + ': every use site shows a line that holds the name', useOk);
-      if (namedOnly.has(name) && namedParents.has(name)) {
-        const marked = await p.eval(`[...document.querySelectorAll('.list')[0].querySelectorAll('li.rel')]
-          .filter(li => li.querySelector('.usekind.named')).map(li => li.querySelector('.name').textContent)`);
-        check(name + ': the callers that only name it are marked', JSON.stringify(marked) === JSON.stringify(namedParents.get(name)),
-          JSON.stringify(marked) + ' against ' + JSON.stringify(namedParents.get(name)));
-      }
-      if (namedOnly.has(name)) {
-        const marked = await p.eval(`[...document.querySelectorAll('.use')].filter(li => li.querySelector('.flag'))
-          .map(li => li.querySelector('.where').textContent)`);
-        check(name + ': the use sites that only name it are marked', JSON.stringify(marked) === JSON.stringify(namedOnly.get(name)),
-          JSON.stringify(marked) + ' against ' + JSON.stringify(namedOnly.get(name)));
-      }
-      if (name === names[0]) {
-        await p.screenshot(shotPath);
-        check('a screenshot is kept', fs.existsSync(shotPath) && fs.statSync(shotPath).size > 1000);
-      }
-      // The definition's link leads to its line in the source page.
-      const where = await p.eval('document.querySelector(".facts a.where").getAttribute("href")');
-      const line = /#L(\d+)$/.exec(where)[1];
-      await p.click('.facts a.where');
-      await p.waitFor('document.querySelector(".ln.target")');
-      const target = await p.eval('document.querySelector(".ln.target").id');
-      const text = await p.eval('document.querySelector(".ln.target .tx").textContent');
-      check(name + ': the source link lands on line ' + line, target === 'L' + line && text.includes(name),
-        target + ': ' + text);
-      await p.eval('new Promise(r => setTimeout(r, 100))');
-      const seen = await p.eval(targetSeen);
-      check(name + ': line ' + line + ' is in sight below the header', seen === true, JSON.stringify(seen));
-      if (name === names[0]) {
-        // Opened at the line in windows of several sizes, narrow and low.
-        const at = await p.eval('location.href');
-        for (const [width, height] of [[800, 600], [400, 300], [320, 160], [1280, 90]]) {
-          await p.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
-          await p.goto('about:blank');
-          await p.goto(at);
-          await p.waitFor('document.querySelector(".ln.target")');
-          await p.eval('new Promise(r => setTimeout(r, 100))');
-          const inSight = await p.eval(targetSeen);
-          check(name + ': line ' + line + ' is in sight in a window of ' + width + 'x' + height, inSight === true,
-            JSON.stringify(inSight));
-        }
-        await p.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 860, deviceScaleFactor: 1, mobile: false });
+    if (namedOnly.has(name)) {
+      const marked = await p.eval(`[...document.querySelectorAll('.use')].filter(li => li.querySelector('.flag'))
+        .map(li => li.querySelector('.where').textContent)`);
+      check(name + ': the use sites that only name it are marked', JSON.stringify(marked) === JSON.stringify(namedOnly.get(name)),
+        JSON.stringify(marked) + ' against ' + JSON.stringify(namedOnly.get(name)));
+    }
+    if (name === names[0]) {
+      await p.screenshot(shotPath);
+      check('a screenshot is kept', fs.existsSync(shotPath) && fs.statSync(shotPath).size > 1000);
+    }
+    // The definition's link leads to its line in the source page.
+    const where = await p.eval('document.querySelector(".facts a.where").getAttribute("href")');
+    const line = /#L(\d+)$/.exec(where)[1];
+    await p.click('.facts a.where');
+    await p.waitFor('document.querySelector(".ln.target")');
+    const target = await p.eval('document.querySelector(".ln.target").id');
+    const text = await p.eval('document.querySelector(".ln.target .tx").textContent');
+    check(name + ': the source link lands on line ' + line, target === 'L' + line && text.includes(name),
+      target + ': ' + text);
+    await p.eval('new Promise(r => setTimeout(r, 100))');
+    const seen = await p.eval(targetSeen);
+    check(name + ': line ' + line + ' is in sight below the header', seen === true, JSON.stringify(seen));
+    if (name === names[0]) {
+      // Opened at the line in windows of several sizes, narrow and low.
+      const at = await p.eval('location.href');
+      for (const [width, height] of [[800, 600], [400, 300], [320, 160], [1280, 90]]) {
+        await p.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
+        await p.goto('about:blank');
         await p.goto(at);
         await p.waitFor('document.querySelector(".ln.target")');
+        await p.eval('new Promise(r => setTimeout(r, 100))');
+        const inSight = await p.eval(targetSeen);
+        check(name + ': line ' + line + ' is in sight in a window of ' + width + 'x' + height, inSight === true,
+          JSON.stringify(inSight));
       }
-      const linked = await p.eval(`[...document.querySelectorAll('.ln.target a.name')].some(a => a.textContent === ${JSON.stringify(name)})`);
-      check(name + ': the name is a link in its source', linked);
-      await p.click(`.ln.target a.name[href$="#${encodeURIComponent(name)}"]`);
-      await p.waitFor(`location.pathname.endsWith('/index.html') && document.querySelector('.viewname')`);
-      check(name + ': the link in the source leads back to the view',
-        await p.eval(`decodeURIComponent(location.hash.slice(1))`) !== '');
-      await p.eval('history.back()');
+      await p.send('Emulation.setDeviceMetricsOverride', { width: 1280, height: 860, deviceScaleFactor: 1, mobile: false });
+      await p.goto(at);
       await p.waitFor('document.querySelector(".ln.target")');
-      check(name + ': back returns to the source line', true);
     }
-    for (const [from, to] of pairs) {
-      await p.goto('about:blank');
-      await p.goto(index + '#' + encodeURIComponent(from));
-      await p.waitFor('document.querySelector("#pathto")');
-      await p.eval('document.getElementById("pathto").focus()');
-      await p.type(to);
-      await p.key('Enter');
-      await p.waitFor('document.querySelector(".paths .chain, .paths .missing")', 10000);
-      const shown = await p.eval(`[...document.querySelectorAll('.paths .chain')].map(li =>
-        [...li.querySelectorAll('.step')].map(s => s.querySelector('.name').textContent +
-          (s.querySelector('.usekind.pointer') ? '*' : '')).join(' '))`);
-      const want = chainsOf(t02, from, to);
-      check('the path finder from ' + from + ' to ' + to + ' gives the ' + want.length + ' chains of T02',
-        JSON.stringify(shown) === JSON.stringify(want), JSON.stringify(shown) + ' against ' + JSON.stringify(want));
-      if (!want.length) {
-        check('no path from ' + from + ' to ' + to + ' is said', await p.eval(
-          `document.querySelector('.paths .missing').textContent === fmt(ui().pathNone, ${JSON.stringify(from)}, ${JSON.stringify(to)})`));
-      }
-      if (shotPath && from === pairs[0][0] && to === pairs[0][1]) await p.screenshot(shotPath.replace(/\.png$/, '-path.png'));
+    const linked = await p.eval(`[...document.querySelectorAll('.ln.target a.name')].some(a => a.textContent === ${JSON.stringify(name)})`);
+    check(name + ': the name is a link in its source', linked);
+    await p.click(`.ln.target a.name[href$="#${encodeURIComponent(name)}"]`);
+    await p.waitFor(`location.pathname.endsWith('/index.html') && document.querySelector('.viewname')`);
+    check(name + ': the link in the source leads back to the view',
+      await p.eval(`decodeURIComponent(location.hash.slice(1))`) !== '');
+    await p.eval('history.back()');
+    await p.waitFor('document.querySelector(".ln.target")');
+    check(name + ': back returns to the source line', true);
+  }
+  for (const [from, to] of pairs) {
+    await p.goto('about:blank');
+    await p.goto(index + '#' + encodeURIComponent(from));
+    await p.waitFor('document.querySelector("#pathto")');
+    await p.eval('document.getElementById("pathto").focus()');
+    await p.type(to);
+    await p.key('Enter');
+    await p.waitFor('document.querySelector(".paths .chain, .paths .missing")', 10000);
+    const shown = await p.eval(`[...document.querySelectorAll('.paths .chain')].map(li =>
+      [...li.querySelectorAll('.step')].map(s => s.querySelector('.name').textContent +
+        (s.querySelector('.usekind.pointer') ? '*' : '')).join(' '))`);
+    const want = chainsOf(t02, from, to);
+    check('the path finder from ' + from + ' to ' + to + ' gives the ' + want.length + ' chains of T02',
+      JSON.stringify(shown) === JSON.stringify(want), JSON.stringify(shown) + ' against ' + JSON.stringify(want));
+    if (!want.length) {
+      check('no path from ' + from + ' to ' + to + ' is said', await p.eval(
+        `document.querySelector('.paths .missing').textContent === fmt(ui().pathNone, ${JSON.stringify(from)}, ${JSON.stringify(to)})`));
     }
-    await p.waitFor('true');
-    check('no page met an error', p.errors.length === 0, p.errors.join('; '));
-  } finally {
-    await b.close();
+    if (shotPath && from === pairs[0][0] && to === pairs[0][1]) await p.screenshot(shotPath.replace(/\.png$/, '-path.png'));
   }
-  if (failures.length) {
-    console.log(failures.length + ' failed');
-    process.exit(1);
-  }
-}
-
-main().catch(function (e) { console.log('FAIL ' + (e && e.stack || e)); process.exit(1); });
+  await p.waitFor('true');
+});

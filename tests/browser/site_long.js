@@ -6,15 +6,9 @@
 // Its page opened at a line shows that line within seconds, coloured as
 // the whole file would colour it; the view of v shows its million use
 // sites a page at a time, each page within seconds.
-const path = require('path');
-const { launch } = require('./cdp');
+const { check, siteUrl, runChecks } = require('./checks');
 
 const [siteDir] = process.argv.slice(2);
-const failures = [];
-function check(what, ok, detail) {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || !detail ? '' : ': ' + detail));
-  if (!ok) failures.push(what);
-}
 const SECONDS = 5;
 
 // ms until expr holds, or -1 after SECONDS.
@@ -30,53 +24,39 @@ function visible(id) {
     const r = l.getBoundingClientRect(); return r.top >= 0 && r.bottom <= innerHeight; })()`;
 }
 
-async function main() {
-  const dir = 'file://' + path.resolve(siteDir);
-  const b = await launch({ width: 1280, height: 860 });
-  try {
-    const p = await b.newPage();
-    const from = Date.now();
-    await p.goto(dir + '/src/0/0.html#L123456', SECONDS * 1000).catch(() => {});
-    const shown = await timed(p, visible('L123456')) >= 0, took = Date.now() - from;
-    check('the page opened at line 123456 shows it in ' + took + ' ms', shown && took < SECONDS * 1000);
-    check('line 123456 is in the comment that began 23456 lines before',
-      await p.eval('!!document.querySelector("#L123456 .tx > .cm") && !document.querySelector("#L123456 a.name")'));
-    check('line 123461, after the comment, links v',
-      await p.eval('!document.querySelector("#L123461 .cm") && !!document.querySelector("#L123461 a.name")'));
-    // At the top of the page, the button in sight.
-    const lines = await p.eval('scrollTo(0, 0), document.querySelectorAll(".ln").length');
-    const at = `document.getElementById(${JSON.stringify(await p.eval('document.querySelector(".ln").id'))}).getBoundingClientRect().top`;
-    const top = await p.eval(at);
-    await p.click('button.lines:not([hidden])');
-    check('the lines before come on a click, the page kept where it was',
-      await p.eval('document.querySelectorAll(".ln").length') === lines + 1000 && Math.abs(await p.eval(at) - top) < 2,
-      lines + ' lines at ' + top + ' then ' + await p.eval('document.querySelectorAll(".ln").length') + ' at ' + await p.eval(at));
-    await p.eval('location.hash = "#L1000000"');
-    check('the last line comes at its link', await timed(p, visible('L1000000') + ' && document.querySelector("#L1000000 .tx").textContent === "}"') >= 0);
+runChecks(async function (p) {
+  const from = Date.now();
+  await p.goto(siteUrl(siteDir, 'src/0/0.html#L123456'), SECONDS * 1000).catch(() => {});
+  const shown = await timed(p, visible('L123456')) >= 0, took = Date.now() - from;
+  check('the page opened at line 123456 shows it in ' + took + ' ms', shown && took < SECONDS * 1000);
+  check('line 123456 is in the comment that began 23456 lines before',
+    await p.eval('!!document.querySelector("#L123456 .tx > .cm") && !document.querySelector("#L123456 a.name")'));
+  check('line 123461, after the comment, links v',
+    await p.eval('!document.querySelector("#L123461 .cm") && !!document.querySelector("#L123461 a.name")'));
+  // At the top of the page, the button in sight.
+  const lines = await p.eval('scrollTo(0, 0), document.querySelectorAll(".ln").length');
+  const at = `document.getElementById(${JSON.stringify(await p.eval('document.querySelector(".ln").id'))}).getBoundingClientRect().top`;
+  const top = await p.eval(at);
+  await p.click('button.lines:not([hidden])');
+  check('the lines before come on a click, the page kept where it was',
+    await p.eval('document.querySelectorAll(".ln").length') === lines + 1000 && Math.abs(await p.eval(at) - top) < 2,
+    lines + ' lines at ' + top + ' then ' + await p.eval('document.querySelectorAll(".ln").length') + ' at ' + await p.eval(at));
+  await p.eval('location.hash = "#L1000000"');
+  check('the last line comes at its link', await timed(p, visible('L1000000') + ' && document.querySelector("#L1000000 .tx").textContent === "}"') >= 0);
 
-    await p.goto(dir + '/index.html#v');
-    const rows = 'document.querySelectorAll(".use").length';
-    await p.waitFor('document.querySelector(".viewname")');
-    const given = await p.eval(rows);
-    for (const want of [given + 1000, given + 2000]) {
-      const clicked = Date.now();
-      await p.click('.list:last-of-type button.more');
-      const took = await timed(p, `${rows} === ${want} && document.querySelector(".list:last-of-type button.more:not([disabled])")`);
-      check(want + ' use sites shown, ' + (took < 0 ? 'not in ' + SECONDS + ' s' : 'in ' + (Date.now() - clicked) + ' ms'), took >= 0);
-    }
-    check('the last use site shows its line', await timed(p, '[...document.querySelectorAll(".use .text")].pop().textContent === "v++;"') >= 0);
-    const where = await p.eval('[...document.querySelectorAll(".use .where")].pop().getAttribute("href")');
-    const line = /#(L\d+)$/.exec(where)[1];
-    await p.click('.use:last-child .where');
-    check('its link lands on ' + line, await timed(p, visible(line)) >= 0);
-    check('no page met an error', p.errors.length === 0, p.errors.join('; '));
-  } finally {
-    await b.close();
+  await p.goto(siteUrl(siteDir, 'index.html#v'));
+  const rows = 'document.querySelectorAll(".use").length';
+  await p.waitFor('document.querySelector(".viewname")');
+  const given = await p.eval(rows);
+  for (const want of [given + 1000, given + 2000]) {
+    const clicked = Date.now();
+    await p.click('.list:last-of-type button.more');
+    const took = await timed(p, `${rows} === ${want} && document.querySelector(".list:last-of-type button.more:not([disabled])")`);
+    check(want + ' use sites shown, ' + (took < 0 ? 'not in ' + SECONDS + ' s' : 'in ' + (Date.now() - clicked) + ' ms'), took >= 0);
   }
-  if (failures.length) {
-    console.log(failures.length + ' failed');
-    process.exit(1);
-  }
-}
-
-main().catch(function (e) { console.log('FAIL ' + (e && e.stack || e)); process.exit(1); });
+  check('the last use site shows its line', await timed(p, '[...document.querySelectorAll(".use .text")].pop().textContent === "v++;"') >= 0);
+  const where = await p.eval('[...document.querySelectorAll(".use .where")].pop().getAttribute("href")');
+  const line = /#(L\d+)$/.exec(where)[1];
+  await p.click('.use:last-child .where');
+  check('its link lands on ' + line, await timed(p, visible(line)) >= 0);
+});

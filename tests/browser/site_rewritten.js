@@ -6,41 +6,22 @@
 // was rewritten, rather than that the name is not registered.  Once
 // reloaded it shows the new site.
 const { execFileSync } = require('child_process');
-const path = require('path');
-const { launch } = require('./cdp');
+const { check, siteUrl, runChecks } = require('./checks');
 
 const [siteDir, oldName, newName, ...command] = process.argv.slice(2);
-const failures = [];
-function check(what, ok, detail) {
-  console.log((ok ? 'ok   ' : 'FAIL ') + what + (ok || !detail ? '' : ': ' + detail));
-  if (!ok) failures.push(what);
-}
 
-async function main() {
-  const b = await launch({ width: 1280, height: 860 });
-  try {
-    const p = await b.newPage();
-    const index = 'file://' + path.resolve(siteDir) + '/index.html';
-    await p.goto(index);
-    await p.waitFor('document.querySelector(".tree, .missing")');
-    execFileSync(command[0], command.slice(1), { stdio: ['ignore', 'ignore', 'inherit'] });
-    await p.eval(`location.hash = ${JSON.stringify('#' + encodeURIComponent(oldName))}`);
-    const said = '(document.querySelector("#app .missing") || {}).textContent';
-    check('asked for ' + oldName + ', the page says the site was rewritten',
-      await p.waitFor(`(t => t && ${said} === t)(ui().rewritten)`).catch(() => false), await p.eval(said));
-    await p.goto(index);
-    await p.waitFor('document.querySelector(".tree, .missing")');
-    await p.eval(`location.hash = ${JSON.stringify('#' + encodeURIComponent(newName))}`);
-    check('reloaded, it shows ' + newName + '\'s view', await p.waitFor(`document.querySelector('.viewname') &&
-      document.querySelector('.viewname').textContent.trim().endsWith(${JSON.stringify(newName)})`).catch(() => false));
-    check('no page met an error', p.errors.length === 0, p.errors.join('; '));
-  } finally {
-    await b.close();
-  }
-  if (failures.length) {
-    console.log(failures.length + ' failed');
-    process.exit(1);
-  }
-}
-
-main().catch(function (e) { console.log('FAIL ' + (e && e.stack || e)); process.exit(1); });
+runChecks(async function (p) {
+  const index = siteUrl(siteDir, 'index.html');
+  await p.goto(index);
+  await p.waitFor('document.querySelector(".tree, .missing")');
+  execFileSync(command[0], command.slice(1), { stdio: ['ignore', 'ignore', 'inherit'] });
+  await p.eval(`location.hash = ${JSON.stringify('#' + encodeURIComponent(oldName))}`);
+  const said = '(document.querySelector("#app .missing") || {}).textContent';
+  check('asked for ' + oldName + ', the page says the site was rewritten',
+    await p.waitFor(`(t => t && ${said} === t)(ui().rewritten)`).catch(() => false), await p.eval(said));
+  await p.goto(index);
+  await p.waitFor('document.querySelector(".tree, .missing")');
+  await p.eval(`location.hash = ${JSON.stringify('#' + encodeURIComponent(newName))}`);
+  check('reloaded, it shows ' + newName + '\'s view', await p.waitFor(`document.querySelector('.viewname') &&
+    document.querySelector('.viewname').textContent.trim().endsWith(${JSON.stringify(newName)})`).catch(() => false));
+});

@@ -244,21 +244,19 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
         // The type told: the registrations of it, and those of no type
         // told where the member's functions are few.  Where more than
         // PTR_NAME_ONLY_MAX functions are registered as the type's member,
-        // only those registered in a folder near the site.
+        // only those registered in a folder near the site.  A registration
+        // of no type told (midQ[i]->callback = f) may be of any struct
+        // with the member: it too is linked only from a near folder.
         const std::string key = s.member + '\0' + s.type;
         const std::vector<size_t> &typed = list(byType, key);
-        if (typeFns[key].size() <= PTR_NAME_ONLY_MAX) {
-            for (size_t r : typed)
+        std::unordered_set<std::string_view> near = NearFolders(s);
+        bool crowded = typeFns[key].size() > PTR_NAME_ONLY_MAX;
+        for (size_t r : typed)
+            if (!crowded || near.count(Folder(out.registrations[r].file)))
                 link(r);
-        } else {
-            std::unordered_set<std::string_view> near = NearFolders(s);
-            for (size_t r : typed)
-                if (near.count(Folder(out.registrations[r].file)))
-                    link(r);
-        }
         if (few)
             for (size_t r : list(byMember, s.member))
-                if (out.registrations[r].type.empty())
+                if (out.registrations[r].type.empty() && near.count(Folder(out.registrations[r].file)))
                     link(r);
     }
 }

@@ -831,6 +831,13 @@ static void REAL_Note(PtrScan &p, PtrFact::Kind kind, std::string type, std::vec
     p.out.facts.push_back({kind, std::move(type), std::move(members), 0, false, scan.symLine, nullptr, nullptr});
 }
 
+// The base's name where a global's type may tell what the declarations
+// in scope did not.
+static std::string REAL_OuterBase(const PtrScan &p)
+{
+    return p.baseOuter && p.baseType.empty() ? p.baseName : std::string();
+}
+
 // The member being read in a struct body ends (at a ',' or ';'): its name
 // is the one in (*name) or the last at the body's own level.
 static void REAL_EndMember(PtrScan &p, bool keepType)
@@ -932,6 +939,7 @@ static void REAL_Dispatch(PtrScan &p)
         REAL_Note(p, PtrFact::DISPATCH, "[]", {p.baseName});   // table[i](...)
     else
         REAL_Note(p, PtrFact::DISPATCH, p.baseType, p.chain);
+    p.out.facts.back().base = REAL_OuterBase(p);
 }
 
 static void REAL_PtrPunct(int c)
@@ -972,9 +980,9 @@ static void REAL_PtrPunct(int c)
         if (p->inInit && !r.fnBody && (r.prev == '{' || r.prev == ',') && !p->places.empty())
             p->places.back().at = PLACE_UNKNOWN;   // [i] = ...
         if (p->chainEnd == r.tokNo)
-            p->brackets.push_back({true, p->baseName, p->baseType, p->chain});
+            p->brackets.push_back({true, p->baseName, p->baseType, p->baseOuter, p->chain});
         else
-            p->brackets.push_back({false, {}, {}, {}});
+            p->brackets.push_back({false, {}, {}, false, {}});
         break;
     case ']':
         if (!p->brackets.empty()) {
@@ -983,6 +991,7 @@ static void REAL_PtrPunct(int c)
                 p->indexEnd = r.tokNo + 1;
                 p->baseName = std::move(i.baseName);
                 p->baseType = std::move(i.baseType);
+                p->baseOuter = i.baseOuter;
                 p->chain = std::move(i.chain);
             }
             p->brackets.pop_back();
@@ -1013,7 +1022,7 @@ static void REAL_PtrPunct(int c)
     }
 }
 
-void REAL_PointerTop(int next)
+void REAL_PointerTop(const char *name, size_t len, int next)
 {
     PtrScan *p = REAL_Ptr();
     if (!p || scan.braceLvl != 0)
@@ -1022,6 +1031,10 @@ void REAL_PointerTop(int next)
     p->varType = p->declType;
     p->varArray = REAL_PeekPast(next) == '[';
     p->chainEnd = ~0u;
+    // A variable of a struct type (extern or defined), for the calls
+    // through it in any file: struct T *g;  extern const struct T *g;
+    if (!p->declType.empty() && !p->inTypedef && !scan.rs.knr && next != '(')
+        p->out.globals.push_back({std::string(name, len), p->declType});
 }
 
 // A name in a body or an initializer: a member of the chain, a function
@@ -1042,6 +1055,7 @@ void REAL_PointerName(const char *name, size_t len, int next)
             // an initializer, a designator.
             p->baseName.clear();
             p->baseType.clear();
+            p->baseOuter = false;
             p->chain.clear();
             p->designator = !arrow && (r.prev2 == '{' || r.prev2 == ',');
         }
@@ -1061,6 +1075,8 @@ void REAL_PointerName(const char *name, size_t len, int next)
         // .m = f in an initializer, x->m = f, s.m = &f
         std::string type = p->designator ? REAL_ElementType(*p, scan.braceLvl) : p->baseType;
         p->stored = {PtrFact::MEMBER, type, p->chain, 0, false, scan.symLine, nullptr, nullptr};
+        if (!p->designator)
+            p->stored.base = REAL_OuterBase(*p);
         p->pending = true;
     } else if ((r.prev == '{' || r.prev == ',') && p->inInit && !r.fnBody && scan.braceLvl > 0
                && static_cast<size_t>(scan.braceLvl) <= p->places.size() && (after == ',' || after == '}')) {
@@ -1081,10 +1097,15 @@ void REAL_PointerName(const char *name, size_t len, int next)
     p->chain.clear();
     p->designator = false;
     p->baseType.clear();
+    p->baseOuter = false;
     if (after == '.' || after == '-' || after == '[') {
         auto t = p->localTypes.find(p->baseName);
-        if (t != p->localTypes.end())
+        if (t != p->localTypes.end()) {
             p->baseType = t->second;
+        } else {
+            unsigned hash = NIDX_Hash(name, len);
+            p->baseOuter = !r.scope->locals.Has(name, len, hash) && !r.scope->macro.Has(name, len, hash);
+        }
     }
     p->chainEnd = here;
 }

@@ -47,6 +47,10 @@ struct PtrFact {
     int line;
     SymRec *user;   // the function or variable it is read in
     SymRec *fn;     // MEMBER, POSITION: the function stored
+    // DISPATCH, MEMBER: the base's name where its type was not told and
+    // it is no local, parameter or macro parameter: a global variable's
+    // type, declared in any file, may tell it.
+    std::string base = {};
 };
 
 // A struct or union body: its members in order, each with its type.
@@ -59,6 +63,7 @@ struct PtrFacts {
     std::vector<PtrFact> facts;
     std::vector<StructBody> bodies;
     std::vector<std::pair<std::string, std::string>> aliases;   // typedef name, the type it names
+    std::vector<std::pair<std::string, std::string>> globals;   // a top-level variable, its type
 };
 
 // What the scan keeps to note them: the member chain being read (x, then
@@ -67,6 +72,7 @@ struct PtrFacts {
 struct PtrScan {
     PtrFacts out;
     std::string baseName, baseType;
+    bool baseOuter = false;    // baseName may be a global (see PtrFact::base)
     std::vector<std::string> chain;
     bool designator = false;   // the chain began .m in an initializer
     unsigned chainEnd = ~0u;   // the token count at its last name
@@ -76,6 +82,7 @@ struct PtrScan {
     struct Indexed {
         bool follows;
         std::string baseName, baseType;
+        bool baseOuter;
         std::vector<std::string> chain;
     };
     std::vector<Indexed> brackets;
@@ -133,7 +140,7 @@ void REAL_Closed();       // the ')' after (name was read by the lookahead
 // or initializer, its next character read (next), before its token is
 // pushed; a top-level name the same; a member declared in a struct body.
 void REAL_PointerName(const char *name, size_t len, int next);
-void REAL_PointerTop(int next);
+void REAL_PointerTop(const char *name, size_t len, int next);
 void REAL_BodyWord(const char *name);
 // After a struct, union or enum keyword and its tag in the reference
 // pass: a body that follows is stepped over.

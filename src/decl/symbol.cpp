@@ -411,7 +411,7 @@ static RealStep SYM_RealName(char *cand, int prev, bool init, int &cur, bool &ha
     if (refPass && body)
         REAL_PointerName(cand, len, cur);
     else if (refPass)
-        REAL_PointerTop(cur);
+        REAL_PointerTop(cand, len, cur);
     if (body ? refPass && REAL_HiddenUse(cur, hash) : REAL_SkipTopName(cur)) {
         SRC_UnGet(cur);
         REAL_NameHanded();

@@ -93,6 +93,41 @@ void ReadTypes(const std::vector<PtrFacts> &facts, TypeTable &t)
     }
 }
 
+// The types of the global variables: each file's own declarations (a
+// static of its own comes first), and the program's, where every file
+// that declares the name gives it the same type.  An empty type: files
+// disagree.
+struct GlobalTable {
+    std::vector<std::unordered_map<std::string, std::string>> own;
+    std::unordered_map<std::string, std::string> program;
+
+    static void Add(std::unordered_map<std::string, std::string> &m, const std::string &name, const std::string &type)
+    {
+        auto at = m.emplace(name, type);
+        if (!at.second && at.first->second != type)
+            at.first->second.clear();
+    }
+    std::string Type(size_t file, const std::string &name) const
+    {
+        auto o = own[file].find(name);
+        if (o != own[file].end())
+            return o->second;
+        auto p = program.find(name);
+        return p == program.end() ? std::string() : p->second;
+    }
+};
+
+void ReadGlobals(const std::vector<PtrFacts> &facts, const TypeTable &t, GlobalTable &g)
+{
+    g.own.resize(facts.size());
+    for (size_t i = 0; i < facts.size(); i++)
+        for (const auto &v : facts[i].globals) {
+            std::string type = t.Canon(v.second);
+            GlobalTable::Add(g.own[i], v.first, type);
+            GlobalTable::Add(g.program, v.first, type);
+        }
+}
+
 // The member a function is registered as, and its type; false where the
 // place names no member.
 bool Registered(const TypeTable &t, const PtrFact &f, std::string &member, std::string &type)
@@ -150,8 +185,14 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
 {
     TypeTable types;
     ReadTypes(facts, types);
+    GlobalTable globals;
+    ReadGlobals(facts, types, globals);
     for (size_t i = 0; i < facts.size(); i++) {
-        for (const PtrFact &f : facts[i].facts) {
+        for (PtrFact &f : facts[i].facts) {
+            // dbg_io_ops->flush(): the declaration of the global tells
+            // the type (extern struct kgdb_io *dbg_io_ops;).
+            if (f.type.empty() && !f.base.empty())
+                f.type = globals.Type(i, f.base);
             if (f.kind == PtrFact::DISPATCH) {
                 if (!f.user)
                     continue;
@@ -203,21 +244,19 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
         // The type told: the registrations of it, and those of no type
         // told where the member's functions are few.  Where more than
         // PTR_NAME_ONLY_MAX functions are registered as the type's member,
-        // only those registered in a folder near the site.
+        // only those registered in a folder near the site.  A registration
+        // of no type told (midQ[i]->callback = f) may be of any struct
+        // with the member: it too is linked only from a near folder.
         const std::string key = s.member + '\0' + s.type;
         const std::vector<size_t> &typed = list(byType, key);
-        if (typeFns[key].size() <= PTR_NAME_ONLY_MAX) {
-            for (size_t r : typed)
+        std::unordered_set<std::string_view> near = NearFolders(s);
+        bool crowded = typeFns[key].size() > PTR_NAME_ONLY_MAX;
+        for (size_t r : typed)
+            if (!crowded || near.count(Folder(out.registrations[r].file)))
                 link(r);
-        } else {
-            std::unordered_set<std::string_view> near = NearFolders(s);
-            for (size_t r : typed)
-                if (near.count(Folder(out.registrations[r].file)))
-                    link(r);
-        }
         if (few)
             for (size_t r : list(byMember, s.member))
-                if (out.registrations[r].type.empty())
+                if (out.registrations[r].type.empty() && near.count(Folder(out.registrations[r].file)))
                     link(r);
     }
 }

@@ -1,0 +1,1 @@
+extern struct file_ops *dev;

@@ -1,0 +1,2 @@
+struct msg { void (*done)(int r); };
+struct req { void (*done)(int r); };

@@ -25,7 +25,13 @@ static long UC_Find(const std::string &text, size_t from, size_t to, const char 
     size_t n = strlen(name);
     long found = -1;
     int seen = 0;
-    for (size_t at = text.find(name, from); at != std::string::npos && at + n <= to; at = text.find(name, at + 1)) {
+    // Looked for in the line alone: a name that is not there never costs
+    // the rest of a long file.
+    auto next = [&](size_t start) {
+        const void *hit = start + n <= to ? memmem(text.data() + start, to - start, name, n) : nullptr;
+        return hit ? static_cast<size_t>(static_cast<const char *>(hit) - text.data()) : std::string::npos;
+    };
+    for (size_t at = next(from); at != std::string::npos; at = next(at + 1)) {
         size_t end = at + n;
         if ((at > from && UC_IsNameByte(static_cast<unsigned char>(text[at - 1]))) ||
             (end < to && UC_IsNameByte(static_cast<unsigned char>(text[end]))))

@@ -2,7 +2,9 @@
 """The speed of nrxt --lsp on a real program: the first index, then N
 random requests of each kind, timed from the client's side (a request
 written to its answer read), and the server's memory beside that of one
-run with --db over the same files.  With --compare, the incoming and
+run with --db over the same files.  References and incoming calls are
+asked again with a partialResultToken: the time to their first results
+and to the whole answer.  With --compare, the incoming and
 outgoing calls of the functions named against their parents and
 children in the database of that run (the relations of T02).
 
@@ -144,6 +146,26 @@ def timed(kind, method, params):
     return m.get("result")
 
 
+def first_timed(kind, method, params):
+    """With a partialResultToken: the time to the first results (the first
+    $/progress of the token, or the answer where none comes first), and to
+    the answer."""
+    token = f"bench-{s.id + 1}"
+    t = time.perf_counter()
+    s.id += 1
+    s.send({"jsonrpc": "2.0", "id": s.id, "method": method, "params": dict(params, partialResultToken=token)})
+    first = None
+    while True:
+        m = s.read()
+        if first is None and (m.get("method") == "$/progress" and m["params"].get("token") == token or
+                              m.get("id") == s.id and "method" not in m):
+            first = (time.perf_counter() - t) * 1000
+        if m.get("id") == s.id and "method" not in m:
+            break
+    times.setdefault(kind + " first", []).append(first)
+    times.setdefault(kind + " all", []).append((time.perf_counter() - t) * 1000)
+
+
 for _ in range(a.n):
     p = place()
     timed("definition", "textDocument/definition", p)
@@ -155,14 +177,16 @@ for _ in range(a.n):
         items = s.request("textDocument/prepareCallHierarchy", place()).get("result")
     timed("incomingCalls", "callHierarchy/incomingCalls", {"item": items[0]})
     timed("outgoingCalls", "callHierarchy/outgoingCalls", {"item": items[0]})
+    first_timed("references partial", "textDocument/references", dict(p, context={"includeDeclaration": True}))
+    first_timed("incomingCalls partial", "callHierarchy/incomingCalls", {"item": items[0]})
     w = random.choice(words)[0]
     timed("workspace/symbol", "workspace/symbol", {"query": w[:random.randint(1, 4)]})
     timed("documentSymbol", "textDocument/documentSymbol", {"textDocument": {"uri": "file://" + random.choice(files)}})
 
-print(f"{'request':22} {'median ms':>10} {'p99 ms':>8} {'max ms':>8} {'over 20 ms':>10}")
+print(f"{'request':28} {'median ms':>10} {'p99 ms':>8} {'max ms':>8} {'over 20 ms':>10}")
 for kind, t in times.items():
     t.sort()
-    print(f"{kind:22} {statistics.median(t):10.2f} {t[int(len(t) * 0.99) - 1]:8.2f} {t[-1]:8.2f} "
+    print(f"{kind:28} {statistics.median(t):10.2f} {t[int(len(t) * 0.99) - 1]:8.2f} {t[-1]:8.2f} "
           f"{sum(1 for x in t if x > 20):10d}")
 print(f"server memory (VmHWM) {s.memory_mb():.0f} MB; the run with --db {db_run_mb:.0f} MB")
 

@@ -303,5 +303,68 @@ check("listed definition", c.result("textDocument/definition",
       [loc("a.c", 0, 11, 17, LISTED)])
 check("listed end", c.end(), 0)
 
+# --- partial results: more uses than the first batch of 100 ---
+# calls.c defines g on its first line and f000 to f119 on the next, each
+# "int fNNN(void) { return g() + g(); }": f's name at bytes 4 to 8, the
+# two uses of g at 24 and 30.  more.c defines f120 to f149 from its first
+# line the same way.
+MANY = os.path.join(os.path.dirname(WS), "many")
+os.makedirs(MANY)
+with open(os.path.join(MANY, "calls.c"), "w") as f:
+    f.write("int g(void) { return 0; }\n" + "".join(f"int f{k:03d}(void) {{ return g() + g(); }}\n" for k in range(120)))
+with open(os.path.join(MANY, "more.c"), "w") as f:
+    f.write("".join(f"int f{k:03d}(void) {{ return g() + g(); }}\n" for k in range(120, 150)))
+
+
+def caller_place(k):
+    return ("calls.c", k + 1) if k < 120 else ("more.c", k - 120)
+
+
+uses_of_g = [loc(caller_place(k)[0], caller_place(k)[1], c1, c1 + 1, MANY) for k in range(150) for c1 in (24, 30)]
+calls_of_g = [(f"f{k:03d}", loc(caller_place(k)[0], caller_place(k)[1], 4, 8, MANY),
+               [rng(caller_place(k)[1], 24, caller_place(k)[1], 25), rng(caller_place(k)[1], 30, caller_place(k)[1], 31)])
+              for k in range(150)]
+
+
+def calls_seen(calls):
+    return [(x["from"]["name"], {"uri": x["from"]["uri"], "range": x["from"]["selectionRange"]}, x["fromRanges"])
+            for x in calls]
+
+
+def progress(token):
+    """The values of the $/progress notes of token so far, in turn."""
+    got = [n["params"]["value"] for n in c.notes if n.get("method") == "$/progress" and n["params"]["token"] == token]
+    c.notes = [n for n in c.notes if not (n.get("method") == "$/progress" and n["params"]["token"] == token)]
+    return got
+
+
+c = Client(MANY)
+c.initialize()
+g_at = {"textDocument": {"uri": uri(MANY + "/calls.c")}, "position": {"line": 0, "character": 4}}
+refs = dict(g_at, context={"includeDeclaration": False})
+check("references without a token", c.result("textDocument/references", refs), uses_of_g)
+check("references with a token: the answer", c.result("textDocument/references", dict(refs, partialResultToken="r")), [])
+# The first batch 100 uses, the next up to 400: the 200 left.
+batches = progress("r")
+check("references with a token: the batches", [len(b) for b in batches], [100, 200])
+check("references with a token: the uses", [u for b in batches for u in b], uses_of_g)
+g_item = c.result("textDocument/prepareCallHierarchy", g_at)[0]
+check("incoming without a token", calls_seen(c.result("callHierarchy/incomingCalls", {"item": g_item})), calls_of_g)
+check("incoming with a token: the answer",
+      c.result("callHierarchy/incomingCalls", {"item": g_item, "partialResultToken": 5}), [])
+batches = progress(5)
+check("incoming with a token: the batches", [len(b) for b in batches], [100, 50])
+check("incoming with a token: the callers", calls_seen([x for b in batches for x in b]), calls_of_g)
+# No more than a batch: the answer itself, no progress.
+f0 = c.result("textDocument/prepareCallHierarchy", {"textDocument": {"uri": uri(MANY + "/calls.c")},
+                                                    "position": {"line": 1, "character": 5}})[0]
+check("few with a token", c.result("textDocument/references",
+                                   {"textDocument": {"uri": uri(MANY + "/calls.c")}, "position": {"line": 1, "character": 5},
+                                    "context": {"includeDeclaration": True}, "partialResultToken": "few"}),
+      [loc("calls.c", 1, 4, 8, MANY)])
+check("few incoming with a token", c.result("callHierarchy/incomingCalls", {"item": f0, "partialResultToken": "few"}), [])
+check("few without progress", progress("few"), [])
+check("partial end", c.end(), 0)
+
 print("lsp_check: %d failures" % len(failures) if failures else "lsp_check: ok")
 sys.exit(1 if failures else 0)

@@ -19,8 +19,8 @@ iconv -f UTF-8 -t CP932 "$tmp/ws/sjis.c.utf8" > "$tmp/ws/sjis.c" && rm "$tmp/ws/
 # Each run of the server makes its index with this configuration only.
 export XDG_CONFIG_HOME=$tmp/config
 # The run that makes the server's index writes no report, and its
-# database in parts, the byte of each use in its line among them; the
-# uses of main.c, by hand from its lines.  A run with --db alone keeps its
+# database in parts, the byte of each use and definition in its line
+# among them; those of main.c, by hand from its lines.  A run with --db alone keeps its
 # tables in one file.
 (cd "$tmp/ws" && "$bin" --lsp-index main.c util.c util.h -y -e"$tmp/s.log" --db="$tmp/s.db" > "$tmp/s.out") || { echo "FAIL: --lsp-index"; exit 1; }
 [ -s "$tmp/s.out" ] && { echo "FAIL: --lsp-index wrote reports"; exit 1; }
@@ -37,6 +37,11 @@ got = c.execute("SELECT n.name, u.line, u.col FROM uses u JOIN names n ON n.id =
 want = [("total", 7, 4), ("add", 7, 12), ("show", 8, 4), ("total", 8, 9), ("add", 9, 11), ("total", 9, 15), ("TWICE", 9, 22)]
 if got != want:
     sys.exit(f"FAIL: the columns of the uses: {got}")
+# The names main.c defines, each with the byte of its name in its line.
+got = c.execute("SELECT n.name, n.line, n.col FROM names n JOIN files f ON f.id = n.file_id "
+                "WHERE f.path = 'main.c' ORDER BY n.line").fetchall()
+if got != [("total", 3, 4), ("main", 5, 4)]:
+    sys.exit(f"FAIL: the columns of the definitions: {got}")
 PY
 (cd "$tmp/ws" && "$bin" main.c util.c util.h -y --db="$tmp/d.db" > /dev/null) || exit 1
 if ls "$tmp"/d.db-* > /dev/null 2>&1; then

@@ -74,6 +74,11 @@ static std::string ColumnText(sqlite3_stmt *st, int col)
     return s ? reinterpret_cast<const char *>(s) : "";
 }
 
+// A name's row: its definition's place and the byte of it in its line,
+// and whether it is defined again.
+#define NAME_COLUMNS \
+    "id, name, kind, file_id, line, number, comment, col, EXISTS(SELECT 1 FROM repeats WHERE name_id = names.id)"
+
 static std::string Folded(const std::string &s)
 {
     std::string f = s;
@@ -89,12 +94,14 @@ bool Index::Load(std::string &why)
         why = db ? sqlite3_errmsg(db) : "out of memory";
         return false;
     }
-    named = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE name = ? ORDER BY id");
-    byId = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE id = ?");
+    named = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE name = ? ORDER BY id");
+    byId = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id = ?");
     repeats = Prepare("SELECT file_id, line FROM repeats WHERE name_id = ? ORDER BY rowid");
     usesOf = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE child_id = ? ORDER BY place");
     usesBy = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE parent_id = ? ORDER BY place");
-    definedIn = Prepare("SELECT id, name, kind, file_id, line, number, comment FROM names WHERE file_id = ? ORDER BY line, id");
+    definedIn = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE file_id = ? ORDER BY line, id");
+    users = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT parent_id FROM uses WHERE child_id = ?)");
+    used = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT child_id FROM uses WHERE parent_id = ?)");
     parents = Prepare("SELECT count(*) FROM links WHERE child_id = ?");
     children = Prepare("SELECT count(*) FROM links WHERE parent_id = ?");
     group = Prepare("SELECT title FROM groups WHERE number = ?");
@@ -159,6 +166,8 @@ static NameRow NameOf(sqlite3_stmt *st)
     r.line = sqlite3_column_int(st, 4);
     r.number = ColumnText(st, 5);
     r.comment = ColumnText(st, 6);
+    r.col = sqlite3_column_int(st, 7);
+    r.repeated = sqlite3_column_int(st, 8) != 0;
     return r;
 }
 
@@ -200,6 +209,24 @@ std::vector<UseRow> Index::UsesOf(int id)
     std::vector<UseRow> out;
     sqlite3_bind_int(usesOf, 1, id);
     Rows(usesOf, [&](sqlite3_stmt *st) { out.push_back(UseOf(st)); });
+    return out;
+}
+
+void Index::EachUseOf(int id, const std::function<void(const UseRow &)> &take)
+{
+    sqlite3_bind_int(usesOf, 1, id);
+    Rows(usesOf, [&](sqlite3_stmt *st) { take(UseOf(st)); });
+}
+
+std::unordered_map<int, NameRow> Index::Related(int id, bool theUsers)
+{
+    std::unordered_map<int, NameRow> out;
+    sqlite3_stmt *st = theUsers ? users : used;
+    sqlite3_bind_int(st, 1, id);
+    Rows(st, [&](sqlite3_stmt *s) {
+        NameRow r = NameOf(s);
+        out.emplace(r.id, std::move(r));
+    });
     return out;
 }
 

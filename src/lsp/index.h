@@ -3,6 +3,7 @@
 // for the symbol search.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +21,8 @@ struct NameRow {
     int fileId = 0;   // 0 for a name defined nowhere
     int line = 0;
     std::string number, comment;
+    int col = -1;           // of the name in its line, as UseRow's
+    bool repeated = false;  // defined again elsewhere
 };
 
 // A use of a name: who uses it, where; col is the byte of the line where
@@ -48,6 +51,10 @@ public:
     std::vector<Place> Repeats(int id);
     std::vector<UseRow> UsesOf(int id);   // in file order
     std::vector<UseRow> UsesBy(int id);   // in file order
+    // The uses of id in file order, each given to take as it is read.
+    void EachUseOf(int id, const std::function<void(const UseRow &)> &take);
+    // The names that use id (theUsers) or that id uses, by id.
+    std::unordered_map<int, NameRow> Related(int id, bool theUsers);
     std::vector<NameRow> DefinedIn(int fileId);
     int Parents(int id);
     int Children(int id);
@@ -75,7 +82,7 @@ private:
     std::string path, base;
     sqlite3 *db = nullptr;
     std::vector<sqlite3_stmt *> statements;
-    sqlite3_stmt *named, *byId, *repeats, *usesOf, *usesBy, *definedIn, *parents, *children, *group;
+    sqlite3_stmt *named, *byId, *repeats, *usesOf, *usesBy, *definedIn, *parents, *children, *group, *users, *used;
     std::vector<std::string> files{""};   // by id, absolute
     std::unordered_map<std::string, int> fileIds;
     // For the search: every name folded to lower case, sorted, with its id.

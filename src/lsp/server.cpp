@@ -197,6 +197,8 @@ private:
     }
 };
 
+class Batches;
+
 class Server {
 public:
     explicit Server(const LspStart &how) : start(how), events(Events::Main()), indexer(events) {}
@@ -256,15 +258,19 @@ private:
     const Text *TextOf(const std::string &path);
     std::string PathOf(const Json &params, const char *method);
     std::vector<NameRow> NamesAt(const Json &params, const char *method, Json *range = nullptr);
-    Json RangeIn(int fileId, int line, const std::string &name, int nth = 0);
     Json Location(int fileId, int line, const std::string &name, int nth = 0);
     Json Item(const NameRow &row, const UseRow *use = nullptr);
     std::string RangeText(int fileId, int line, const std::string &name, int nth = 0);
     std::string LocationText(int fileId, int line, const std::string &name, int nth = 0);
     std::string UseRange(const UseRow &u, const std::string &name, int nth);
+    std::string DefinitionRange(const NameRow &row);
+    std::string DefinitionText(const NameRow &row);
     const std::string &UriText(int fileId);
     std::string ItemText(const NameRow &row, const UseRow *use = nullptr);
     std::string Calls(int id, bool incoming);
+    void StreamedCalls(int id, Batches &out);
+    std::string CallText(const NameRow &row, const std::vector<UseRow> &uses, const std::string &used, bool incoming);
+    void Progress(const std::string &token, const std::string &items);
     int ItemId(const Json &params, const char *method);
     std::string Shown(int fileId);
 };
@@ -435,19 +441,33 @@ const std::string &Server::UriText(int fileId)
 // A use's range from the byte the run found it at: a line of ASCII before
 // it counts a unit a byte, whatever the units; else it is looked for in
 // the line as the definitions are (the nth use of the name on the line).
-std::string Server::UseRange(const UseRow &u, const std::string &name, int nth)
+std::string ColumnRange(int line, int col, const std::string &name)
 {
-    if (u.col == USE_COUNT_ON_LINE)
-        return RangeText(u.fileId, u.line, name, nth);
-    int from = u.col >= 0 ? u.col : 0, to = u.col >= 0 ? u.col + static_cast<int>(name.size()) : 0;
-    std::string ln = std::to_string(u.line > 0 ? u.line - 1 : 0);
+    int from = col >= 0 ? col : 0, to = col >= 0 ? col + static_cast<int>(name.size()) : 0;
+    std::string ln = std::to_string(line > 0 ? line - 1 : 0);
     return "{\"start\":{\"line\":" + ln + ",\"character\":" + std::to_string(from) + "},\"end\":{\"line\":" + ln +
            ",\"character\":" + std::to_string(to) + "}}";
 }
 
-Json Server::RangeIn(int fileId, int line, const std::string &name, int nth)
+std::string Server::UseRange(const UseRow &u, const std::string &name, int nth)
 {
-    return Json::parse(RangeText(fileId, line, name, nth));
+    if (u.col == USE_COUNT_ON_LINE)
+        return RangeText(u.fileId, u.line, name, nth);
+    return ColumnRange(u.line, u.col, name);
+}
+
+// A definition's range from the byte the run found its name at, as a
+// use's.
+std::string Server::DefinitionRange(const NameRow &row)
+{
+    if (row.col == USE_COUNT_ON_LINE)
+        return RangeText(row.fileId, row.line, row.name);
+    return ColumnRange(row.line, row.col, row.name);
+}
+
+std::string Server::DefinitionText(const NameRow &row)
+{
+    return "{\"uri\":" + UriText(row.fileId) + ",\"range\":" + DefinitionRange(row) + "}";
 }
 
 Json Server::Location(int fileId, int line, const std::string &name, int nth)
@@ -459,15 +479,17 @@ Json Server::Location(int fileId, int line, const std::string &name, int nth)
 // nowhere stands where it is used.
 std::string Server::ItemText(const NameRow &row, const UseRow *use)
 {
-    int fileId = row.fileId, line = row.line;
-    if (!fileId && use)
-        fileId = use->fileId, line = use->line;
-    if (!fileId)
+    int fileId = row.fileId;
+    std::string range;
+    if (fileId)
+        range = DefinitionRange(row);
+    else if (use && use->fileId)
+        fileId = use->fileId, range = RangeText(fileId, use->line, row.name);
+    else
         return "";
-    std::string range = RangeText(fileId, line, row.name);
     return "{\"name\":" + Quoted(row.name) + ",\"kind\":" + std::to_string(SymbolKind(row.kind)) + ",\"detail\":" +
            Quoted(row.number.empty() ? TXT_Utf8(static_cast<TextId>(KindText(row.kind))) : row.number) +
-           ",\"uri\":" + Quoted(UriOfPath(index->FilePath(fileId))) + ",\"range\":" + range +
+           ",\"uri\":" + UriText(fileId) + ",\"range\":" + range +
            ",\"selectionRange\":" + range + ",\"data\":{\"id\":" + std::to_string(row.id) + "}}";
 }
 
@@ -482,7 +504,7 @@ Answered Server::Definition(const Json &params)
     Json out = Json::array();
     for (const NameRow &r : NamesAt(params, "textDocument/definition")) {
         if (r.fileId)
-            out.push_back(Location(r.fileId, r.line, r.name));
+            out.push_back(Json::parse(DefinitionText(r)));
         for (const Place &p : index->Repeats(r.id))
             if (p.fileId)
                 out.push_back(Location(p.fileId, p.line, r.name));
@@ -506,24 +528,83 @@ private:
     std::string text;
 };
 
+// The items of an answer.  Where the editor gave a partialResultToken and
+// there are more than the first batch holds, they go in batches of
+// $/progress as they are found (the first at once, the later ones larger)
+// and the answer itself is empty, as the protocol has it; else they are
+// the answer.
+class Batches {
+public:
+    static constexpr size_t FIRST = 100, LAST = 25600;
+    Batches(const Json &params, std::function<void(const std::string &, const std::string &)> progress)
+        : send(std::move(progress))
+    {
+        const Json &t = params.value("partialResultToken", Json());
+        if (t.is_string() || t.is_number_integer())
+            token = t.dump();
+    }
+    bool Partial() const { return !token.empty(); }
+    void Add(const std::string &item)
+    {
+        if (item.empty())
+            return;
+        batch.Add(item);
+        if (++held == size && Partial())
+            Flush();
+    }
+    std::string Done()
+    {
+        if (!sent)
+            return batch.Done();
+        if (held)
+            Flush();
+        return "[]";
+    }
+
+private:
+    std::function<void(const std::string &, const std::string &)> send;
+    std::string token;
+    ArrayText batch;
+    size_t held = 0, size = FIRST;
+    bool sent = false;
+
+    void Flush()
+    {
+        send(token, batch.Done());
+        batch = ArrayText();
+        held = 0;
+        size = std::min(size * 4, LAST);
+        sent = true;
+    }
+};
+
+void Server::Progress(const std::string &token, const std::string &items)
+{
+    std::string text = "{\"jsonrpc\":\"2.0\",\"method\":\"$/progress\",\"params\":{\"token\":" + token +
+                       ",\"value\":" + items + "}}";
+    if (!WriteFrame(STDOUT_FILENO, text))
+        exitStatus = 1;
+}
+
 Answered Server::References(const Json &params)
 {
     bool declaration = params.value("context", Json::object()).value("includeDeclaration", false);
-    ArrayText out;
+    Batches out(params, [this](const std::string &t, const std::string &items) { Progress(t, items); });
     for (const NameRow &r : NamesAt(params, "textDocument/references")) {
         if (declaration) {
             if (r.fileId)
-                out.Add(LocationText(r.fileId, r.line, r.name));
+                out.Add(DefinitionText(r));
             for (const Place &p : index->Repeats(r.id))
                 if (p.fileId)
                     out.Add(LocationText(p.fileId, p.line, r.name));
         }
         // Several uses on one line are its occurrences in turn.
         std::map<std::pair<int, int>, int> seen;
-        for (const UseRow &u : index->UsesOf(r.id))
+        index->EachUseOf(r.id, [&](const UseRow &u) {
             if (u.fileId)
                 out.Add("{\"uri\":" + UriText(u.fileId) + ",\"range\":" +
                         UseRange(u, r.name, seen[{u.fileId, u.line}]++) + "}");
+        });
     }
     return Answered{out.Done()};
 }
@@ -575,28 +656,83 @@ std::string Server::Calls(int id, bool incoming)
             order.push_back(other);
         uses.push_back(u);
     }
+    std::unordered_map<int, NameRow> rows = index->Related(id, incoming);
     ArrayText out;
     for (int other : order) {
-        NameRow row;
-        if (!index->Name(other, row))
-            continue;
-        const std::vector<UseRow> &uses = byOther[other];
-        std::string item = ItemText(row, &uses[0]);
-        if (item.empty())
-            continue;
-        const std::string &used = incoming ? self.name : row.name;
-        ArrayText ranges;
-        std::map<std::pair<int, int>, int> seen;
-        for (const UseRow &u : uses)
-            ranges.Add(UseRange(u, used, seen[{u.fileId, u.line}]++));
-        out.Add(std::string(incoming ? "{\"from\":" : "{\"to\":") + item + ",\"fromRanges\":" + ranges.Done() + "}");
+        auto row = rows.find(other);
+        if (row != rows.end())
+            out.Add(CallText(row->second, byOther[other], incoming ? self.name : row->second.name, incoming));
     }
     return out.Done();
 }
 
+// One caller or callee with the places of its uses, "" for none.
+std::string Server::CallText(const NameRow &row, const std::vector<UseRow> &uses, const std::string &used, bool incoming)
+{
+    std::string item = ItemText(row, &uses[0]);
+    if (item.empty())
+        return "";
+    ArrayText ranges;
+    std::map<std::pair<int, int>, int> seen;
+    for (const UseRow &u : uses)
+        ranges.Add(UseRange(u, used, seen[{u.fileId, u.line}]++));
+    return std::string(incoming ? "{\"from\":" : "{\"to\":") + item + ",\"fromRanges\":" + ranges.Done() + "}";
+}
+
+// The incoming calls as the uses are read, for partial results: the uses
+// come in file order, so a caller defined once has all its uses of the
+// name among those of one file, and is complete when the next file's
+// begin; a caller defined again elsewhere waits for the end.
+void Server::StreamedCalls(int id, Batches &out)
+{
+    NameRow self;
+    if (!index->Name(id, self))
+        return;
+    struct Caller {
+        NameRow row;
+        std::vector<UseRow> uses;
+    };
+    std::vector<int> order;
+    std::unordered_map<int, Caller> open;
+    int file = -1;
+    auto complete = [&](bool all) {
+        std::vector<int> left;
+        for (int other : order) {
+            Caller &c = open[other];
+            if (all || !c.row.repeated) {
+                out.Add(CallText(c.row, c.uses, self.name, true));
+                open.erase(other);
+            } else {
+                left.push_back(other);
+            }
+        }
+        order.swap(left);
+    };
+    index->EachUseOf(id, [&](const UseRow &u) {
+        if (u.fileId != file)
+            complete(false);
+        file = u.fileId;
+        auto it = open.find(u.parentId);
+        if (it == open.end()) {
+            Caller c;
+            if (!index->Name(u.parentId, c.row))
+                return;
+            it = open.emplace(u.parentId, std::move(c)).first;
+            order.push_back(u.parentId);
+        }
+        it->second.uses.push_back(u);
+    });
+    complete(true);
+}
+
 Answered Server::IncomingCalls(const Json &params)
 {
-    return Answered{Calls(ItemId(params, "callHierarchy/incomingCalls"), true)};
+    int id = ItemId(params, "callHierarchy/incomingCalls");
+    Batches out(params, [this](const std::string &t, const std::string &items) { Progress(t, items); });
+    if (!out.Partial())
+        return Answered{Calls(id, true)};
+    StreamedCalls(id, out);
+    return Answered{out.Done()};
 }
 
 Answered Server::OutgoingCalls(const Json &params)
@@ -628,7 +764,7 @@ Answered Server::WorkspaceSymbol(const Json &params)
             continue;
         out.push_back({{"name", r.name},
                        {"kind", SymbolKind(r.kind)},
-                       {"location", Location(r.fileId, r.line, r.name)},
+                       {"location", Json::parse(DefinitionText(r))},
                        {"containerName", Shown(r.fileId)}});
     }
     return out;
@@ -642,7 +778,7 @@ Answered Server::DocumentSymbol(const Json &params)
     if (!fileId)
         return out;
     for (const NameRow &r : index->DefinedIn(fileId)) {
-        Json range = RangeIn(fileId, r.line, r.name);
+        Json range = Json::parse(DefinitionRange(r));
         Json s = {{"name", r.name}, {"kind", SymbolKind(r.kind)}, {"range", range}, {"selectionRange", range}};
         if (!r.number.empty())
             s["detail"] = r.number;

@@ -233,10 +233,12 @@ void NumberRows(Db &d)
 }
 
 // The names, and the repeated definitions of each unless a part of its
-// own takes them.
-void WriteNames(Db &d, bool repeats)
+// own takes them; the server's with the byte of each in its definition's
+// line (use_columns.h) last.
+void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
 {
-    Statement s{d.Prepare("INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
+    Statement s{d.Prepare(cols ? "INSERT INTO names(id, name, kind, file_id, line, number, comment, col) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"
+                               : "INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
     Statement r{repeats ? d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)") : nullptr};
     int id = 0;
     for (const SymRec *rec : reports.in->records) {
@@ -254,6 +256,8 @@ void WriteNames(Db &d, bool repeats)
             sqlite3_bind_null(s.st, 6);
         }
         BindText(s.st, 7, rec->comment);
+        if (cols)
+            sqlite3_bind_int(s.st, 8, (*cols)[static_cast<size_t>(id - 1)]);
         d.Step(s.st);
         for (const DupNode *dup = repeats ? rec->dups : nullptr; dup; dup = dup->next) {
             sqlite3_bind_int(r.st, 1, id);
@@ -628,6 +632,37 @@ struct Parts {
     }
     ~Parts() { Join(); }
 };
+
+// The byte of each name in its definition's line, found on a thread of
+// its own while the call tree is numbered (the files are read again);
+// waited for however the writing ends.
+struct DefinitionFinder {
+    std::vector<int> cols;
+    JobEnd end;
+    std::thread thread;
+
+    void Start()
+    {
+        try {
+            thread = std::thread([this] { end = JOB_Guarded([this] { cols = DefinitionColumns(reports.reportRecs); }); });
+        } catch (const std::system_error &) {
+            CHK_NoMemory();
+        }
+    }
+    const std::vector<int> &Take()
+    {
+        if (thread.joinable())
+            thread.join();
+        if (end)
+            throw *end;
+        return cols;
+    }
+    ~DefinitionFinder()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
 }
 
 // The server's database: the main file and its parts.
@@ -638,16 +673,20 @@ static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
         std::string table = TableSql(whole, part[0]);
         main.erase(main.find(table), table.size());
     }
+    // The byte of each name in its definition's line.
+    main.insert(main.find(" number TEXT,"), " col INTEGER NOT NULL,");
     d.Exec(main.c_str());
     WriteFiles(d);
     NumberRows(d);
     Parts parts;
     parts.Start(d, d.shownAs, whole);
+    DefinitionFinder columns;
+    columns.Start();
     if (reports.settings->realFlg)
         WritePointerCalls(d);
     if (!numbered())
         return;
-    WriteNames(d, false);
+    WriteNames(d, false, &columns.Take());
     WriteGroups(d);
     d.Exec(sortThreads);
     d.Exec(serverIndexes);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <system_error>
@@ -24,7 +25,13 @@ static long UC_Find(const std::string &text, size_t from, size_t to, const char 
     size_t n = strlen(name);
     long found = -1;
     int seen = 0;
-    for (size_t at = text.find(name, from); at != std::string::npos && at + n <= to; at = text.find(name, at + 1)) {
+    // Looked for in the line alone: a name that is not there never costs
+    // the rest of a long file.
+    auto next = [&](size_t start) {
+        const void *hit = start + n <= to ? memmem(text.data() + start, to - start, name, n) : nullptr;
+        return hit ? static_cast<size_t>(static_cast<const char *>(hit) - text.data()) : std::string::npos;
+    };
+    for (size_t at = next(from); at != std::string::npos; at = next(at + 1)) {
         size_t end = at + n;
         if ((at > from && UC_IsNameByte(static_cast<unsigned char>(text[at - 1]))) ||
             (end < to && UC_IsNameByte(static_cast<unsigned char>(text[end]))))
@@ -49,34 +56,70 @@ static bool UC_Read(const char *path, std::string &text)
     return true;
 }
 
-// The uses [from, to) of one file: its lines split at '\n', a line's
-// '\r' left out, as the server splits them.
-static void UC_File(const std::vector<UseSite> &uses, size_t from, size_t to, std::vector<int> &cols)
-{
+// A file's text and where each of its lines starts; a line's '\n' and
+// '\r' are left out, as the server splits them.  A file that cannot be
+// read has no lines.
+struct UC_Lines {
     std::string text;
     std::vector<size_t> starts{0};
-    if (UC_Read(uses[from].file, text))
-        for (size_t i = 0; i < text.size(); i++)
-            if (text[i] == '\n')
-                starts.push_back(i + 1);
-    starts.push_back(text.size() + 1);
-    std::map<std::pair<int, const SymRec *>, int> before;
-    for (size_t i = from; i < to; i++) {
-        const UseSite &u = uses[i];
-        cols[i] = USE_NOT_FOUND;
-        size_t l = static_cast<size_t>(u.line > 0 ? u.line - 1 : 0);
+
+    explicit UC_Lines(const char *path)
+    {
+        if (UC_Read(path, text))
+            for (size_t i = 0; i < text.size(); i++)
+                if (text[i] == '\n')
+                    starts.push_back(i + 1);
+        starts.push_back(text.size() + 1);
+    }
+    // The column of the nth whole word name on line (from 1).
+    int Column(int line, const char *name, int nth) const
+    {
+        size_t l = static_cast<size_t>(line > 0 ? line - 1 : 0);
         if (l + 1 >= starts.size())
-            continue;
+            return USE_NOT_FOUND;
         size_t begin = starts[l], end = std::min(starts[l + 1], text.size() + 1) - 1;
         while (end > begin && (text[end - 1] == '\n' || text[end - 1] == '\r'))
             end--;
-        long at = UC_Find(text, begin, end, u.used->name, before[{u.line, u.used}]++);
+        long at = UC_Find(text, begin, end, name, nth);
         if (at < 0)
-            continue;
+            return USE_NOT_FOUND;
         bool ascii = std::all_of(text.begin() + static_cast<long>(begin), text.begin() + static_cast<long>(begin) + at,
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        cols[i] = ascii ? static_cast<int>(at) : USE_COUNT_ON_LINE;
+        return ascii ? static_cast<int>(at) : USE_COUNT_ON_LINE;
     }
+};
+
+// The uses [from, to) of one file.
+static void UC_File(const std::vector<UseSite> &uses, size_t from, size_t to, std::vector<int> &cols)
+{
+    UC_Lines lines(uses[from].file);
+    std::map<std::pair<int, const SymRec *>, int> before;
+    for (size_t i = from; i < to; i++) {
+        const UseSite &u = uses[i];
+        cols[i] = lines.Column(u.line, u.used->name, before[{u.line, u.used}]++);
+    }
+}
+
+// work(k) for each k below n, on up to 16 threads.
+template <class Work> static void UC_OnThreads(size_t n, Work work)
+{
+    std::atomic<size_t> next{0};
+    auto loop = [&] {
+        for (size_t k; (k = next++) < n;)
+            work(k);
+    };
+    unsigned count = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t < count; t++) {
+        try {
+            threads.emplace_back(loop);
+        } catch (const std::system_error &) {
+            break;   // fewer threads do it all the same
+        }
+    }
+    loop();
+    for (std::thread &t : threads)
+        t.join();
 }
 
 std::vector<int> UseColumns()
@@ -93,22 +136,35 @@ std::vector<int> UseColumns()
             runs.push_back({i, j});
         i = j;
     }
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t k; (k = next++) < runs.size();)
-            UC_File(uses, runs[k].first, runs[k].second, cols);
-    };
-    unsigned n = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t < n; t++) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error &) {
-            break;   // fewer threads do it all the same
-        }
+    UC_OnThreads(runs.size(), [&](size_t k) { UC_File(uses, runs[k].first, runs[k].second, cols); });
+    return cols;
+}
+
+std::vector<int> DefinitionColumns(const std::vector<SymRec *> &recs)
+{
+    std::vector<int> cols(recs.size(), USE_NOT_FOUND);
+    // By file, each read once.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < recs.size(); i++)
+        if (recs[i]->file)
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return recs[a]->file != recs[b]->file ? std::less<const char *>()(recs[a]->file, recs[b]->file) : a < b;
+    });
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t i = 0; i < order.size();) {
+        size_t j = i + 1;
+        while (j < order.size() && recs[order[j]]->file == recs[order[i]]->file)
+            j++;
+        runs.push_back({i, j});
+        i = j;
     }
-    work();
-    for (std::thread &t : threads)
-        t.join();
+    UC_OnThreads(runs.size(), [&](size_t k) {
+        UC_Lines lines(recs[order[runs[k].first]]->file);
+        for (size_t i = runs[k].first; i < runs[k].second; i++) {
+            const SymRec *rec = recs[order[i]];
+            cols[order[i]] = lines.Column(rec->line, rec->name, 0);
+        }
+    });
     return cols;
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <vector>
 
+struct SymRec;
+
 // Nothing on the line is the name used.
 constexpr int USE_NOT_FOUND = -1;
 // A byte before the name is not ASCII: the server counts the line's
@@ -15,3 +17,8 @@ constexpr int USE_COUNT_ON_LINE = -2;
 // line (the last such word when there are fewer).  Each file is read
 // again, on threads of their own.
 std::vector<int> UseColumns();
+
+// For each record, the byte of its definition's line where its name
+// stands first as a whole word, in the same terms; USE_NOT_FOUND for a
+// record defined nowhere.
+std::vector<int> DefinitionColumns(const std::vector<SymRec *> &recs);

@@ -644,7 +644,7 @@ struct DefinitionFinder {
     void Start()
     {
         try {
-            thread = std::thread([this] { end = JOB_Guarded([this] { cols = DefinitionColumns(reports.reportRecs); }); });
+            thread = std::thread([this] { end = JOB_Guarded([this] { cols = DefinitionColumns(reports.in->records); }); });
         } catch (const std::system_error &) {
             CHK_NoMemory();
         }

@@ -92,9 +92,9 @@ fi
 offered=$(ask 'nrxt -')
 listed=0 help_opts=()
 while IFS= read -r line; do
-  spec=${line# }
-  spec=${spec%%  *}
-  for word in ${spec//,/ }; do
+  form=${line# }
+  form=${form%%  *}
+  for word in ${form//,/ }; do
     [[ $word = -* ]] || continue   # the second name of --path=<A>,<B>
     opt=${word%%[<=]*}
     [[ $word = *[=\<]* && $opt = --* ]] && opt+==

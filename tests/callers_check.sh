@@ -11,6 +11,7 @@
 #
 #   callers_check.sh NRXT
 set -u
+source "$(dirname "$0")/program300.sh"
 command -v sqlite3 > /dev/null || { echo "skipped: the sqlite3 shell is not installed"; exit 0; }
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-callers.XXXXXX")
 # KEEP=1 keeps the folder, for a look at what failed.
@@ -22,16 +23,7 @@ export XDG_CONFIG_HOME=$tmp/config LC_ALL=C
 fail=0
 bad() { echo "callers: $*"; fail=1; }
 
-awk 'BEGIN {
-  n = 300
-  for (i = 0; i < n; i++) {
-    file = "p" int(i / 25) ".c"
-    if (i % 5 == 0) printf "int v%d;\n", i >> file
-    printf "int f%d(void) { return f%d() + f%d() + f%d() + v%d; }\n", i,
-           (i * 7 + 1) % n, (i * 13 + 5) % n, (i + 1) % n, int((i * 3 % n) / 5) * 5 >> file
-  }
-  printf "int main(void) { return f0() + f150(); }\n" >> "p0.c"
-}'
+program300
 files=$(ls p*.c | sort -V)
 asked=(f0 f17 f299 v15 main)
 

@@ -15,6 +15,7 @@
 #
 #   trees_check.sh NRXT
 set -u
+source "$(dirname "$0")/program300.sh"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-trees.XXXXXX")
 # KEEP=1 keeps the folder, for a look at what failed.
 if [ -n "${KEEP:-}" ]; then echo "$tmp"; else trap 'rm -rf "$tmp"' EXIT; fi
@@ -25,18 +26,7 @@ export XDG_CONFIG_HOME=$tmp/config LC_ALL=C
 fail=0
 bad() { echo "trees: $*"; fail=1; }
 
-# f<i> calls three others picked by a fixed rule; every fifth file-scope
-# name is a variable that some functions use.
-awk 'BEGIN {
-  n = 300
-  for (i = 0; i < n; i++) {
-    file = "p" int(i / 25) ".c"
-    if (i % 5 == 0) printf "int v%d;\n", i >> file
-    printf "int f%d(void) { return f%d() + f%d() + f%d() + v%d; }\n", i,
-           (i * 7 + 1) % n, (i * 13 + 5) % n, (i + 1) % n, int((i * 3 % n) / 5) * 5 >> file
-  }
-  printf "int main(void) { return f0() + f150(); }\n" >> "p0.c"
-}'
+program300
 files=$(ls p*.c | sort -V)
 callers=(--callers=f0 --callers=f17 --callers=f299 --callers=v15)
 

@@ -1,6 +1,7 @@
 #include "base/output_set.h"
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <cerrno>
 #include <climits>
@@ -280,7 +281,8 @@ static bool OUTSET_Spared(const std::string &path, const std::vector<std::string
 // What killed runs into final left beside it, each the user's own: their
 // temporary files and folders go; a folder moved aside where no new one
 // took its place is put back.  Called under final's lock.
-static void OUTSET_RemoveLeftovers(const std::string &final, const std::vector<std::string> &spare)
+static void OUTSET_RemoveLeftovers(const std::string &final,
+                                   const std::function<const std::vector<std::string> &()> &spare)
 {
     size_t slash = final.rfind('/');
     if (slash == std::string::npos)
@@ -295,7 +297,7 @@ static void OUTSET_RemoveLeftovers(const std::string &final, const std::vector<s
         struct stat st;
         bool tmp = OUTSET_IsLeftOf(name, base, TMP_MARK), old = OUTSET_IsLeftOf(name, base, OLD_MARK);
         if ((tmp || old) && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_uid == geteuid() &&
-            !OUTSET_Spared(dir + "/" + name, spare))
+            !OUTSET_Spared(dir + "/" + name, spare()))
             (tmp ? temps : olds).push_back(name);
         return true;
     });
@@ -320,8 +322,17 @@ void OutputSet::Lock(const std::string &shown, const std::vector<std::string> &f
         held |= l.first == path;
     if (!held)
         Take(path, shown, finals);
+    // The inputs are resolved only when a leftover is found: a list of
+    // thousands of files would cost a realpath each on every run.
+    auto spared = [this]() -> const std::vector<std::string> & {
+        if (inputs) {
+            spare = inputs();
+            inputs = nullptr;
+        }
+        return spare;
+    };
     for (const std::string &f : finals)
-        OUTSET_RemoveLeftovers(PATH_Resolved(f), spare);
+        OUTSET_RemoveLeftovers(PATH_Resolved(f), spared);
 }
 
 void OutputSet::Take(const std::string &path, const std::string &shown, const std::vector<std::string> &finals)

@@ -18,6 +18,7 @@
 // and the status is 128 + the signal.
 #pragma once
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,8 +73,10 @@ struct OutputSet {
 
     std::vector<Entry> files;
     std::vector<std::pair<std::string, int>> locks;   // path, descriptor
-    // The resolved paths of the run's inputs: never taken for leftovers.
+    // The resolved paths of the run's inputs: never taken for leftovers;
+    // made from inputs() when first needed.
     std::vector<std::string> spare;
+    std::function<std::vector<std::string>()> inputs;
 };
 
 // Whether path may take a site: it is not there, or it is an empty folder,

@@ -456,7 +456,20 @@ static RealStep SYM_RealName(char *cand, int prev, bool init, int &cur, bool &ha
     return RealStep::NEXT;
 }
 
-// The same by the C reading rules of --real (decl/real.cpp).  In the
+// A character token between names, the same in both readings: an array
+// size at top level stepped over, a line's end for the preprocessor, a
+// brace counted.
+static void SYM_Punct(int cur)
+{
+    if (cur == '[' && scan.braceLvl == 0)
+        SYM_SkipGroup('[', ']');
+    else if (cur == '\n')
+        PP_Line();
+    else if (cur == '{' || cur == '}')
+        SYM_Brace(cur);
+}
+
+// SYM_Get by the C reading rules of --real (decl/real.cpp).  In the
 // reference pass each name handed on has its role: a top-level name, a
 // use that calls or only names, a #define's name and its body's end.
 static int SYM_GetReal()
@@ -503,12 +516,7 @@ static int SYM_GetReal()
         }
         if (REAL_Punct(cur))
             continue;
-        if (cur == '[' && scan.braceLvl == 0)
-            SYM_SkipGroup('[', ']');
-        else if (cur == '\n')
-            PP_Line();
-        else if (cur == '{' || cur == '}')
-            SYM_Brace(cur);
+        SYM_Punct(cur);
     }
     return SYM_Ended(cur, hashed);
 }
@@ -583,12 +591,7 @@ int SYM_Get()
             }
             continue;
         }
-        if (cur == '[' && scan.braceLvl == 0)
-            SYM_SkipGroup('[', ']');
-        else if (cur == '\n')
-            PP_Line();
-        else if (cur == '{' || cur == '}')
-            SYM_Brace(cur);
+        SYM_Punct(cur);
     }
     return SYM_Ended(cur, hashed);
 }

@@ -170,7 +170,7 @@ static std::vector<std::string> PLAN_Inputs(const Run &run)
 // its lock: no other run changes what it replaces meanwhile.
 void PLAN_LockOutputs(Run &run)
 {
-    run.outputs.spare = PLAN_Inputs(run);
+    run.outputs.inputs = [&run] { return PLAN_Inputs(run); };
     const std::string &db = run.settings.dbPath;
     if (!run.settings.outPath.empty()) {
         std::string setLock = run.settings.outPath;

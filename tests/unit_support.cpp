@@ -10,6 +10,7 @@
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
 #include "base/encoding.h"
+#include "base/texts.h"
 #include "base/instream.h"
 #include "base/arena.h"
 #include "driver/options.h"
@@ -44,6 +45,44 @@ static std::string UT_ReadAll(FILE *fp)
     return s;
 }
 
+Recognizer scan;
+
+static RecordPlace place;
+RecordPlace &UT_Place() { return place; }
+
+Found UT_Found(const char *name, int kind, int line, bool inBraces)
+{
+    Found f;
+    f.name = name;
+    f.len = static_cast<unsigned>(strlen(name));
+    f.hash = NIDX_Hash(name, f.len);
+    f.kind = static_cast<SymKind>(kind);
+    f.line = line;
+    f.inBraces = inBraces;
+    return f;
+}
+
+namespace {
+// The events of the test's scans, told as a pass on one thread tells them.
+struct TestEvents final : ScanEvents {
+    void RegionEnd(int line) override
+    {
+        if (place.regionLine == 0)
+            place.regionLine = line;
+    }
+    void LineFrom(const char *, bool, int, int) override {}
+    void IgnoredDefine(int line, const char *name) override
+    {
+        fprintf(scan.msgFp, TXT_DEFINE_IN_TYPEDEF, ENC_Out(scan.curFile), line, ENC_Out(name));
+    }
+    void BraceMismatch(int ifLine, int line, int ifDir, int dir) override
+    {
+        fprintf(scan.msgFp, TXT_BRACE_MISMATCH, ENC_Out(scan.curFile), ifLine, line, dirTbl[ifDir], dirTbl[dir]);
+    }
+};
+TestEvents testEvents;
+}
+
 void UT_Reset()
 {
     OPT_Defaults(settings);
@@ -56,10 +95,12 @@ void UT_Reset()
     reportFp = tmpfile();
     input = std::make_unique<RunInput>();
     TREE_Clear();
-    scan = ScanState();
+    scan = Recognizer();
     scan.settings = &settings;
     scan.msgFp = messages;
-    scan.events = &DirectScanEvents();
+    scan.events = &testEvents;
+    place = RecordPlace();
+    place.msgFp = messages;
     scan.varFlg = settings.varFlg;
     unsigned serial = reports.serial;
     reports = ReportRun();
@@ -134,20 +175,21 @@ extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }
 
 void UT_RunListPasses()
 {
-    RegisterFiles(input->fileList, settings, messages);
+    Recognizer onMain;
+    RegisterFiles(onMain, input->fileList, settings, messages);
     fprintf(messages, "\n");
-    ReferenceFiles(input->fileList, settings, messages);
+    ReferenceFiles(onMain, input->fileList, settings, messages);
 }
 
 void UT_RunPasses()
 {
     for (FileNode *f = input->fileList; f; f = f->next) {
         scan.curFile = f->name;
-        f->records = RegisterFile(settings.localFlg);
+        f->records = RegisterFile(scan, settings.localFlg);
     }
     for (FileNode *f = input->fileList; f; f = f->next) {
         scan.curFile = f->name;
-        ReferenceFile();
+        ReferenceFile(scan);
     }
 }
 

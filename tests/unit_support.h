@@ -6,12 +6,22 @@
 
 #include "base/run_input.h"
 #include "base/settings.h"
+#include "decl/recognizer.h"
 
 // Start values of every setting and table, messages captured in memory.
 void UT_Reset();
 
-// The settings and input of the test's run; the scan state of this thread
-// and the reports read them.
+// The recognizer the tests scan with, read by the test's settings, its
+// events told as a pass tells them at once.
+extern Recognizer scan;
+// Where the test's records go: the regions of scan's events are its.
+struct RecordPlace;
+RecordPlace &UT_Place();
+// A name as SYM_Get hands it on (kind: a SymKind).
+Found UT_Found(const char *name, int kind, int line, bool inBraces = false);
+
+// The settings and input of the test's run; the recognizer and the
+// reports read them.
 Settings &UT_Settings();
 RunInput &UT_Input();
 // What the test's reports read (PrepareRecords fills it), and the stream

@@ -7,7 +7,6 @@
 
 #include "base/arena.h"
 #include "base/open_hash.h"
-#include "scan/scan_state.h"
 
 KnownNames &known = *new KnownNames;
 using LogEntry = KnownNames::LogEntry;
@@ -148,63 +147,63 @@ bool NAME_AssumedLearned(const KnownView &v)
     return true;
 }
 
-__attribute__((always_inline)) static inline bool NAME_PeekHashed(const char *name, size_t len, unsigned hash)
+__attribute__((always_inline)) static inline bool NAME_PeekHashed(KnownView *view, const char *name, size_t len, unsigned hash)
 {
-    if (scan.knownView)
-        return NAME_ViewKnows(*scan.knownView, name, len, hash);
+    if (view)
+        return NAME_ViewKnows(*view, name, len, hash);
     return NIDX_FindHashed(known.knownIdx, name, len, hash) != nullptr;
 }
 
-bool NAME_Peek(const char *name)
+bool NAME_Peek(KnownView *view, const char *name)
 {
     size_t len = strlen(name);
-    return NAME_PeekHashed(name, len, NIDX_Hash(name, len));
+    return NAME_PeekHashed(view, name, len, NIDX_Hash(name, len));
 }
 
-void NAME_NoteUnknown(const char *name)
+void NAME_NoteUnknown(KnownView *view, const char *name)
 {
-    if (scan.knownView && !scan.knownView->alone)
-        scan.knownView->unknown.Add(name);
+    if (view && !view->alone)
+        view->unknown.Add(name);
 }
 
-bool NAME_KnownHashed(const char *name, size_t len, unsigned hash)
+bool NAME_KnownHashed(KnownView *view, const char *name, size_t len, unsigned hash)
 {
-    if (NAME_PeekHashed(name, len, hash))
+    if (NAME_PeekHashed(view, name, len, hash))
         return true;
-    if (scan.knownView && !scan.knownView->alone)
-        scan.knownView->unknown.Add(name, len, hash);
+    if (view && !view->alone)
+        view->unknown.Add(name, len, hash);
     return false;
 }
 
-bool NAME_Known(const char *name)
+bool NAME_Known(KnownView *view, const char *name)
 {
     size_t len = strlen(name);
-    return NAME_KnownHashed(name, len, NIDX_Hash(name, len));
+    return NAME_KnownHashed(view, name, len, NIDX_Hash(name, len));
 }
 
-bool NAME_KnownInBodyHashed(const char *name, size_t len, unsigned hash)
+bool NAME_KnownInBodyHashed(KnownView *view, const char *name, size_t len, unsigned hash)
 {
-    if (NAME_PeekHashed(name, len, hash))
+    if (NAME_PeekHashed(view, name, len, hash))
         return true;
-    if (scan.knownView && !scan.knownView->alone)
-        scan.knownView->inBody.Add(name, len, hash);
+    if (view && !view->alone)
+        view->inBody.Add(name, len, hash);
     return false;
 }
 
-void NAME_NoteStaleLine()
+void NAME_NoteStaleLine(KnownView *view)
 {
-    if (scan.knownView)
-        scan.knownView->staleLine = true;
+    if (view)
+        view->staleLine = true;
 }
 
-void NAME_Learn(const char *name)
+void NAME_Learn(KnownView *view, const char *name)
 {
     size_t len = strlen(name);
     unsigned hash = NIDX_Hash(name, len);
-    if (NAME_PeekHashed(name, len, hash))
+    if (NAME_PeekHashed(view, name, len, hash))
         return;
-    if (scan.knownView) {
-        scan.knownView->own.Add(name);
+    if (view) {
+        view->own.Add(name);
         return;
     }
     const char *copy = CHK_Strdup(name);

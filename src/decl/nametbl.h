@@ -11,6 +11,8 @@
 
 #include "base/per_thread.h"
 
+struct KnownView;
+
 // A hash index over names.  Two of them answer the lookups of the scan:
 // knownIdx holds the names that are never reported (keywords, @word words,
 // type names and tags), few and looked up for every name met, so it stays
@@ -108,18 +110,18 @@ inline int NAME_Find(const std::vector<const char *> &tbl, int n, const char *ke
 }
 int NAME_Insert(std::vector<const char *> &tbl, int &n, const char *s);
 // Whether a non-empty name is never reported: one of nameTbl or learned.
-bool NAME_Known(const char *name);
+bool NAME_Known(KnownView *view, const char *name);
 // The same with the name's length and NIDX_Hash, as the scan has them.
-bool NAME_KnownHashed(const char *name, size_t len, unsigned hash);
+bool NAME_KnownHashed(KnownView *view, const char *name, size_t len, unsigned hash);
 // The same, for a lookup inside braces (see KnownView).
-bool NAME_KnownInBodyHashed(const char *name, size_t len, unsigned hash);
+bool NAME_KnownInBodyHashed(KnownView *view, const char *name, size_t len, unsigned hash);
 // The same, with no note: for a caller that notes it only when it matters.
-bool NAME_Peek(const char *name);
-void NAME_NoteUnknown(const char *name);
-void NAME_NoteStaleLine();   // a #define of a known name is registered
+bool NAME_Peek(KnownView *view, const char *name);   // view: null for the known names themselves
+void NAME_NoteUnknown(KnownView *view, const char *name);
+void NAME_NoteStaleLine(KnownView *view);   // a #define of a known name is registered
 // A type name or tag met by the scan joins the known names (a copy is
 // kept); nameTbl itself, with its @word limit, is complete before the scan.
-void NAME_Learn(const char *name);
+void NAME_Learn(KnownView *view, const char *name);   // view: see NAME_Peek
 
 // A set of names kept in one buffer of its own, in the order added: a set
 // per file is filled, cleared and used again many times.

@@ -95,7 +95,7 @@ bool NameChar(int c) { return NameStart(c) || (c >= '0' && c <= '9'); }
 void REAL_AddKeywords()
 {
     for (const WordClass &w : words)
-        if (!NAME_Peek(w.word))
+        if (!NAME_Peek(nullptr, w.word))
             NIDX_Enter(known.knownIdx, w.word);
 }
 
@@ -118,77 +118,77 @@ int REAL_WordClass(const char *name, size_t len, unsigned hash)
 }
 
 // The class of the known name in tokBuf.
-static int REAL_TokenClass()
+static int REAL_TokenClass(Recognizer &rd)
 {
-    size_t len = static_cast<size_t>(scan.tokLen);
-    return REAL_WordClass(scan.tokBuf, len, NIDX_Hash(scan.tokBuf, len));
+    size_t len = static_cast<size_t>(rd.tokLen);
+    return REAL_WordClass(rd.tokBuf, len, NIDX_Hash(rd.tokBuf, len));
 }
 
-void REAL_StartFile()
+void REAL_StartFile(Recognizer &rd)
 {
-    RealScope *scope = scan.rs.scope;
-    scan.rs = RealScan{};
-    scan.rs.declParens = NO_DECL;
-    scan.rs.scope = scope;
-    scan.stars = 0;
+    RealScope *scope = rd.rs.scope;
+    rd.rs = RealScan{};
+    rd.rs.declParens = NO_DECL;
+    rd.rs.scope = scope;
+    rd.stars = 0;
 }
 
-static void REAL_Push(int t)
+static void REAL_Push(Recognizer &rd, int t)
 {
-    scan.rs.prev2 = scan.rs.prev;
-    scan.rs.prev = t;
-    scan.rs.tokNo++;
+    rd.rs.prev2 = rd.rs.prev;
+    rd.rs.prev = t;
+    rd.rs.tokNo++;
 }
 
 // The notes of the calls through pointers, kept by the reference pass only.
-static PtrScan *REAL_Ptr() { return scan.passFlg == 1 && scan.rs.scope ? &scan.rs.scope->ptr : nullptr; }
-static void REAL_PtrKnownWord(const char *name, int cls);
-static void REAL_PtrBrace(int c);
-static void REAL_PtrPunct(int c);
+static PtrScan *REAL_Ptr(Recognizer &rd) { return rd.passFlg == 1 && rd.rs.scope ? &rd.rs.scope->ptr : nullptr; }
+static void REAL_PtrKnownWord(Recognizer &rd, const char *name, int cls);
+static void REAL_PtrBrace(Recognizer &rd, int c);
+static void REAL_PtrPunct(Recognizer &rd, int c);
 
-void REAL_NameHanded() { REAL_Push(RW_NAME); }
+void REAL_NameHanded(Recognizer &rd) { REAL_Push(rd, RW_NAME); }
 
-void REAL_TypeSeen() { REAL_Push(RW_TYPE); }
+void REAL_TypeSeen(Recognizer &rd) { REAL_Push(rd, RW_TYPE); }
 
-void REAL_Closed() { REAL_Push(')'); }
+void REAL_Closed(Recognizer &rd) { REAL_Push(rd, ')'); }
 
 // A group right after a word such as __attribute__ or typeof is stepped
 // over: none of its names is a definition or a use.
-static void REAL_SkipWordGroup()
+static void REAL_SkipWordGroup(Recognizer &rd)
 {
-    int c = SRC_NonBlankUnlessLenient();
+    int c = SRC_NonBlankUnlessLenient(rd);
     if (c == '(')
-        SYM_SkipGroup('(', ')');
+        SYM_SkipGroup(rd, '(', ')');
     else
-        SRC_UnGet(c);
+        SRC_UnGet(rd, c);
 }
 
-void REAL_KnownWord(const char *name, size_t len, unsigned hash)
+void REAL_KnownWord(Recognizer &rd, const char *name, size_t len, unsigned hash)
 {
     int cls = REAL_WordClass(name, len, hash);
     if (cls == RW_GROUP) {
-        REAL_SkipWordGroup();   // an attribute leaves the tokens before it as they were
+        REAL_SkipWordGroup(rd);   // an attribute leaves the tokens before it as they were
         return;
     }
     if (cls == RW_TYPEOF)
-        REAL_SkipWordGroup();
+        REAL_SkipWordGroup(rd);
     if (cls == RW_EXTERN)
-        scan.rs.externDecl = true;   // extern int g; declares the program's g, to its ';'
-    REAL_PtrKnownWord(name, cls);
-    if (scan.braceLvl == 0 && strcmp(name, "static") == 0)
-        scan.rs.sawStatic = true;
-    REAL_Push(cls == RW_TYPEOF || cls == RW_LEARNED ? RW_TYPE : cls);
+        rd.rs.externDecl = true;   // extern int g; declares the program's g, to its ';'
+    REAL_PtrKnownWord(rd, name, cls);
+    if (rd.braceLvl == 0 && strcmp(name, "static") == 0)
+        rd.rs.sawStatic = true;
+    REAL_Push(rd, cls == RW_TYPEOF || cls == RW_LEARNED ? RW_TYPE : cls);
 }
 
-void REAL_AfterTag(const char *tag)
+void REAL_AfterTag(Recognizer &rd, const char *tag)
 {
-    int c = SRC_NonBlankUnlessLenient();
-    SRC_UnGet(c);
+    int c = SRC_NonBlankUnlessLenient(rd);
+    SRC_UnGet(rd, c);
     if (c == '{')
-        scan.rs.tagBody = scan.braceLvl + 1;
-    if (PtrScan *p = REAL_Ptr()) {
+        rd.rs.tagBody = rd.braceLvl + 1;
+    if (PtrScan *p = REAL_Ptr(rd)) {
         p->declType = tag;
-        if (p->inTypedef && scan.braceLvl == 0) {
+        if (p->inTypedef && rd.braceLvl == 0) {
             p->typedefTag = true;
             p->typedefType = tag;
         }
@@ -201,22 +201,22 @@ void REAL_AfterTag(const char *tag)
             p->segTag = p->segBits = false;
         }
     }
-    REAL_Push(RW_TYPE);
+    REAL_Push(rd, RW_TYPE);
 }
 
 // A brace: of an extern "C" block (not counted), of a function body, or
 // the end of a struct body stepped over.
-static bool REAL_Brace(int c)
+static bool REAL_Brace(Recognizer &rd, int c)
 {
-    RealScan &r = scan.rs;
-    REAL_PtrBrace(c);
+    RealScan &r = rd.rs;
+    REAL_PtrBrace(rd, c);
     if (c == '{') {
-        if (scan.braceLvl == 0 && r.prev == TOK_CONST && r.prev2 == RW_EXTERN) {
+        if (rd.braceLvl == 0 && r.prev == TOK_CONST && r.prev2 == RW_EXTERN) {
             r.externC++;
-            REAL_Push(';');
+            REAL_Push(rd, ';');
             return true;
         }
-        if (scan.braceLvl == 0) {
+        if (rd.braceLvl == 0) {
             r.knr = false;
             r.sawStatic = false;   // a body ends the declaration of its function
             r.fnBody = r.afterDef;
@@ -233,80 +233,80 @@ static bool REAL_Brace(int c)
         }
         r.declParens = NO_DECL;
         r.externDecl = false;
-        REAL_Push('{');
+        REAL_Push(rd, '{');
         return false;
     }
-    if (scan.braceLvl == 0 && r.externC > 0) {
+    if (rd.braceLvl == 0 && r.externC > 0) {
         r.externC--;
-        REAL_Push(';');
+        REAL_Push(rd, ';');
         return true;
     }
-    if (r.tagBody && scan.braceLvl == r.tagBody) {
+    if (r.tagBody && rd.braceLvl == r.tagBody) {
         r.tagBody = 0;
-        REAL_Push(RW_TYPE);   // what follows a struct body is its declarator
+        REAL_Push(rd, RW_TYPE);   // what follows a struct body is its declarator
         return false;
     }
-    if (scan.braceLvl == 1)
+    if (rd.braceLvl == 1)
         r.fnBody = false;
-    if (scan.braceLvl - 1 < r.declBrace)
+    if (rd.braceLvl - 1 < r.declBrace)
         r.declParens = NO_DECL;
-    REAL_Push('}');
+    REAL_Push(rd, '}');
     return false;
 }
 
-bool REAL_Punct(int c)
+bool REAL_Punct(Recognizer &rd, int c)
 {
-    RealScan &r = scan.rs;
+    RealScan &r = rd.rs;
     switch (c) {
     case '\n':
     case TOK_DEFINE:
         return false;   // no token of the grammar
     case '{':
     case '}':
-        return REAL_Brace(c);
+        return REAL_Brace(rd, c);
     default:
         break;
     }
-    REAL_PtrPunct(c);
+    REAL_PtrPunct(rd, c);
     switch (c) {
     case '(':
         r.parens++;
-        r.starAt = scan.stars;
+        r.starAt = rd.stars;
         break;
     case ')':
         r.parens--;
         break;
     case ';':
-        if (r.declBrace == scan.braceLvl)
+        if (r.declBrace == rd.braceLvl)
             r.declParens = NO_DECL;
         r.externDecl = false;
-        if (scan.braceLvl == 0)
+        if (rd.braceLvl == 0)
             r.sawStatic = false;
-        if (scan.braceLvl == 0 && !r.knr)
+        if (rd.braceLvl == 0 && !r.knr)
             r.afterDef = false;
         break;
     default:
         break;
     }
-    REAL_Push(c);
+    REAL_Push(rd, c);
     return false;
 }
 
 // Puts a name back in front of the characters to read.
-static void REAL_Unread(const char *name, int len)
+static void REAL_Unread(Recognizer &rd, const char *name, int len)
 {
     for (int k = len - 1; k >= 0; k--)
-        SRC_UnGet(static_cast<unsigned char>(name[k]));
+        SRC_UnGet(rd, static_cast<unsigned char>(name[k]));
 }
 
-static void REAL_UnreadName() { REAL_Unread(scan.tokBuf, scan.tokLen); }
+static void REAL_UnreadName(Recognizer &rd) { REAL_Unread(rd, rd.tokBuf, rd.tokLen); }
 
 // The next character that is no blank or tab, on the same line.
-static int REAL_NextOnLine()
+static int REAL_NextOnLine(Recognizer &rd)
 {
     int c;
     do
-        c = SRC_Get();
+        c = SRC_Get(rd);
     while (c == ' ' || c == '\t');
     return c;
 }
@@ -315,48 +315,48 @@ static int REAL_NextOnLine()
 // headers do: f OF((int a, char *b)).  The macro and its group are read
 // and stand for an empty list, "()", left to be read.  Else what was read
 // is put back.
-static bool REAL_MacroParams()
+static bool REAL_MacroParams(Recognizer &rd)
 {
-    TOK_Get();
+    TOK_Get(rd);
     char word[TOK_MAX + 1];
-    int len = scan.tokLen;
-    memcpy(word, scan.tokBuf, static_cast<size_t>(len) + 1);
-    int c1 = REAL_NextOnLine();
+    int len = rd.tokLen;
+    memcpy(word, rd.tokBuf, static_cast<size_t>(len) + 1);
+    int c1 = REAL_NextOnLine(rd);
     if (c1 == '(') {
-        int c2 = REAL_NextOnLine();
+        int c2 = REAL_NextOnLine(rd);
         if (c2 == '(') {
-            SYM_SkipGroup('(', ')');
-            int c3 = SRC_NonBlankUnlessLenient();
+            SYM_SkipGroup(rd, '(', ')');
+            int c3 = SRC_NonBlankUnlessLenient(rd);
             if (c3 != ')')
-                SRC_UnGet(c3);
-            SRC_UnGet(')');
-            SRC_UnGet('(');
+                SRC_UnGet(rd, c3);
+            SRC_UnGet(rd, ')');
+            SRC_UnGet(rd, '(');
             return true;
         }
-        SRC_UnGet(c2);
+        SRC_UnGet(rd, c2);
     }
     // What was read goes back with a blank between: "T f" must not become "Tf".
-    SRC_UnGet(c1);
+    SRC_UnGet(rd, c1);
     if (c1 != '(')
-        SRC_UnGet(' ');
-    REAL_Unread(word, len);
+        SRC_UnGet(rd, ' ');
+    REAL_Unread(rd, word, len);
     return false;
 }
 
-bool REAL_SkipTopName(int &next)
+bool REAL_SkipTopName(Recognizer &rd, int &next)
 {
-    RealScan &r = scan.rs;
+    RealScan &r = rd.rs;
     if (r.knr && next != '(')
         return true;   // a K&R parameter's declaration
     r.knr = false;
     if (!NameStart(next))
         return false;
-    SRC_UnGet(next);
-    if (REAL_MacroParams()) {
-        next = SRC_Get();   // the '(' of "()"
+    SRC_UnGet(rd, next);
+    if (REAL_MacroParams(rd)) {
+        next = SRC_Get(rd);   // the '(' of "()"
         return false;
     }
-    next = SRC_Get();
+    next = SRC_Get(rd);
     // An unknown name followed by another name declares none: it is a type
     // from a header not read (size_t n) or a qualifier macro (LUA_API int f).
     return true;
@@ -364,29 +364,29 @@ bool REAL_SkipTopName(int &next)
 
 // In a function body: a name right after a type, or after a ',' of the
 // declaration it began, is declared there.
-static bool REAL_Declarator()
+static bool REAL_Declarator(Recognizer &rd)
 {
-    const RealScan &r = scan.rs;
+    const RealScan &r = rd.rs;
     if (r.prev == RW_TYPE || r.prev == RW_NAME || (r.prev == '(' && r.prev2 == RW_TYPE))
         return true;
-    return r.prev == ',' && r.declParens == r.parens && r.declBrace == scan.braceLvl;
+    return r.prev == ',' && r.declParens == r.parens && r.declBrace == rd.braceLvl;
 }
 
-bool REAL_HiddenUse(int next, unsigned hash)
+bool REAL_HiddenUse(Recognizer &rd, int next, unsigned hash)
 {
-    RealScan &r = scan.rs;
+    RealScan &r = rd.rs;
     if (r.prev == '.' || (r.prev == '>' && r.prev2 == '-'))
         return true;   // a member
     if (!r.fnBody)
         return false;
     if (r.prev == RW_GOTO)
         return true;   // a label
-    const char *name = scan.tokBuf;
-    size_t len = static_cast<size_t>(scan.tokLen);
+    const char *name = rd.tokBuf;
+    size_t len = static_cast<size_t>(rd.tokLen);
     NameSet &locals = r.scope->locals;
     if (locals.Has(name, len, hash))
         return true;
-    if (REAL_Declarator()) {
+    if (REAL_Declarator(rd)) {
         // extern int g; and a function declared in the body declare the
         // program's names.
         if (r.externDecl || next == '(')
@@ -396,7 +396,7 @@ bool REAL_HiddenUse(int next, unsigned hash)
             r.scope->ptr.localTypes[std::string(name, len)] = r.scope->ptr.declType;
         if (r.declParens == NO_DECL) {
             r.declParens = r.parens;
-            r.declBrace = scan.braceLvl;
+            r.declBrace = rd.braceLvl;
         }
         return true;
     }
@@ -409,7 +409,7 @@ bool REAL_HiddenUse(int next, unsigned hash)
 // parameter goes into names (when given): the last name at the list's own
 // depth, or the first inside its parentheses for (*name)(...).  Returns
 // whether the list is of names alone, as a K&R definition's.
-static bool REAL_Params(NameSet *names)
+static bool REAL_Params(Recognizer &rd, NameSet *names)
 {
     int depth = 1, inSegment = 0;
     bool idList = true, afterTag = false;
@@ -420,7 +420,7 @@ static bool REAL_Params(NameSet *names)
         if (names && name[0])
             names->Add(name);
         if (names && name[0] && !type.empty())
-            scan.rs.scope->ptr.paramTypes[name] = type;
+            rd.rs.scope->ptr.paramTypes[name] = type;
         type.clear();
         afterTag = false;
         if (inSegment != 1 || !last[0])
@@ -429,36 +429,36 @@ static bool REAL_Params(NameSet *names)
         inSegment = 0;
     };
     for (;;) {
-        int t = TOK_Get();
+        int t = TOK_Get(rd);
         if (t < 0)
-            SRC_EofError();
-        if (scan.tokBuf[0]) {
-            bool word = NAME_Known(scan.tokBuf);
+            SRC_EofError(rd);
+        if (rd.tokBuf[0]) {
+            bool word = NAME_Known(rd.knownView, rd.tokBuf);
             if (depth == 1 && names) {
-                int cls = word ? REAL_TokenClass() : RW_NAME;
+                int cls = word ? REAL_TokenClass(rd) : RW_NAME;
                 if (afterTag)
-                    type = scan.tokBuf;
+                    type = rd.tokBuf;
                 else if (cls == RW_LEARNED && type.empty())
-                    type = scan.tokBuf;
+                    type = rd.tokBuf;
                 afterTag = cls == RW_TAG;
             }
             if (depth == 1) {
                 inSegment++;
                 if (!word)
-                    memcpy(last, scan.tokBuf, static_cast<size_t>(scan.tokLen) + 1);
+                    memcpy(last, rd.tokBuf, static_cast<size_t>(rd.tokLen) + 1);
                 else
                     idList = false;
             } else if (!word && !inner[0]) {
-                memcpy(inner, scan.tokBuf, static_cast<size_t>(scan.tokLen) + 1);
+                memcpy(inner, rd.tokBuf, static_cast<size_t>(rd.tokLen) + 1);
             }
             continue;
         }
         switch (t) {
         case '\n':
-            PP_Line();
+            PP_Line(rd);
             break;
         case TOK_DEFINE:
-            SYM_SkipDefineLine();
+            SYM_SkipDefineLine(rd);
             break;
         case '(':
         case '[':
@@ -487,11 +487,11 @@ static bool REAL_Params(NameSet *names)
 }
 
 
-SymKind REAL_Header(bool starred)
+SymKind REAL_Header(Recognizer &rd, bool starred)
 {
-    RealScan &r = scan.rs;
+    RealScan &r = rd.rs;
     NameSet *names = nullptr;
-    if (scan.passFlg == 1 && r.scope) {
+    if (rd.passFlg == 1 && r.scope) {
         names = &r.scope->params;
         names->Clear();
         r.scope->ptr.paramTypes.clear();
@@ -499,37 +499,37 @@ SymKind REAL_Header(bool starred)
     // Where the list is stepped over by characters (the branch rule may
     // set its depth at a directive), its names are not known: a type word
     // after it is then taken for a K&R declaration too.
-    bool read = scan.lenient && !scan.branches;
+    bool read = rd.lenient && !rd.branches;
     bool idList = false;
     if (read)
-        idList = REAL_Params(names);
+        idList = REAL_Params(rd, names);
     else
-        SYM_SkipGroup('(', ')');
-    REAL_Push(')');
+        SYM_SkipGroup(rd, '(', ')');
+    REAL_Push(rd, ')');
     r.afterDef = false;
     if (starred)
         return SymKind::VARIABLE;   // int (*f)(int);
     for (;;) {
-        int c = SRC_NonBlankUnlessLenient();
+        int c = SRC_NonBlankUnlessLenient(rd);
         if (!NameStart(c)) {
-            SRC_UnGet(c);
+            SRC_UnGet(rd, c);
             if (c == ',' || c == ';' || c == '(' || c == '=')
                 return SymKind::PROTOTYPE;
             r.afterDef = true;
             return SymKind::FUNCTION;
         }
-        SRC_UnGet(c);
-        TOK_Get();
-        int cls = NAME_Known(scan.tokBuf) ? REAL_TokenClass() : RW_NAME;
+        SRC_UnGet(rd, c);
+        TOK_Get(rd);
+        int cls = NAME_Known(rd.knownView, rd.tokBuf) ? REAL_TokenClass(rd) : RW_NAME;
         bool typeWord = cls == RW_TYPE || cls == RW_TAG || cls == RW_LEARNED;
         if (!read && cls == RW_NAME) {
-            int d = SRC_NonBlankUnlessLenient();
-            SRC_UnGet(d);
+            int d = SRC_NonBlankUnlessLenient(rd);
+            SRC_UnGet(rd, d);
             typeWord = NameStart(d);
         }
         if (idList ? cls != RW_GROUP : !read && typeWord) {
             // int f(a, b) int a; char *b; { ...
-            REAL_UnreadName();
+            REAL_UnreadName(rd);
             r.knr = true;
             r.afterDef = true;
             return SymKind::FUNCTION;
@@ -540,27 +540,27 @@ SymKind REAL_Header(bool starred)
         if (cls == RW_NAME) {
             // Else the header of a definition after a bare macro call,
             // unless the name is a macro of the program with parameters.
-            int d = SRC_NonBlankUnlessLenient();
-            SRC_UnGet(d);
-            size_t len = static_cast<size_t>(scan.tokLen);
-            attribute = d != '(' || (scan.macros && MACRO_IsFunctionLike(*scan.macros, scan.tokBuf, len, NIDX_Hash(scan.tokBuf, len)));
+            int d = SRC_NonBlankUnlessLenient(rd);
+            SRC_UnGet(rd, d);
+            size_t len = static_cast<size_t>(rd.tokLen);
+            attribute = d != '(' || (rd.macros && MACRO_IsFunctionLike(*rd.macros, rd.tokBuf, len, NIDX_Hash(rd.tokBuf, len)));
         }
         if (!attribute) {
-            REAL_UnreadName();
+            REAL_UnreadName(rd);
             r.afterDef = true;
             return SymKind::FUNCTION;
         }
-        REAL_SkipWordGroup();
+        REAL_SkipWordGroup(rd);
     }
 }
 
 // The text of a macro's arguments, its '(' read, to the ')' that closes
 // it (read too); false at an end of file.  Lines are joined, and counted.
-static bool REAL_ArgumentsText(std::string &text, int &lines)
+static bool REAL_ArgumentsText(Recognizer &rd, std::string &text, int &lines)
 {
     int depth = 0;
     for (;;) {
-        int c = SRC_Get();
+        int c = SRC_Get(rd);
         if (c < 0)
             return false;
         if (c == '\n') {
@@ -569,7 +569,7 @@ static bool REAL_ArgumentsText(std::string &text, int &lines)
         }
         if (c == '"' || c == '\'') {
             text.push_back(static_cast<char>(c));
-            for (int d; (d = SRC_GetRaw()) != c;) {
+            for (int d; (d = SRC_GetRaw(rd)) != c;) {
                 if (d < 0)
                     return false;
                 if (d == '\n') {
@@ -577,7 +577,7 @@ static bool REAL_ArgumentsText(std::string &text, int &lines)
                     d = ' ';
                 }
                 text.push_back(static_cast<char>(d));
-                if (d == '\\' && (d = SRC_GetRaw()) >= 0)
+                if (d == '\\' && (d = SRC_GetRaw(rd)) >= 0)
                     text.push_back(static_cast<char>(d == '\n' ? ' ' : d));
             }
         } else if (c == ')' && depth-- == 0) {
@@ -589,55 +589,55 @@ static bool REAL_ArgumentsText(std::string &text, int &lines)
     }
 }
 
-bool REAL_Expand(const char *name)
+bool REAL_Expand(Recognizer &rd, const char *name)
 {
     std::string args, out;
     int lines = 0;
-    bool closed = REAL_ArgumentsText(args, lines);
+    bool closed = REAL_ArgumentsText(rd, args, lines);
     // A statement's, an expression's or a call's macro makes no
     // definition: the name is then a function's own, defined where the
     // macro is not in force.  Nor does one whose braces another macro
     // closes (DT_MACHINE_START ... MACHINE_END): read whole, it would leave
     // them open.
     bool defines = false;
-    bool made = closed && MACRO_Expand(*scan.macros, name, args, out, &defines) && defines;
+    bool made = closed && MACRO_Expand(*rd.macros, name, args, out, &defines) && defines;
     // The names made stand at the invocation's line, with the macro's name
     // for their note; the lines it took are counted after them.  A blank
     // ends the last token, as the preprocessor's tokens end.
     if (made) {
         out.push_back(' ');
-        memcpy(scan.rs.expanding, name, strlen(name) + 1);
+        memcpy(rd.rs.expanding, name, strlen(name) + 1);
     } else {
         out = closed ? args + ")" : args;
-        scan.rs.expanding[0] = 0;
+        rd.rs.expanding[0] = 0;
     }
     out.append(static_cast<size_t>(lines), '\n');
-    scan.lineNo -= lines;
-    SRC_Insert(std::move(out));
+    rd.lineNo -= lines;
+    SRC_Insert(rd, std::move(out));
     return made;
 }
 
 // --- #define lines -----------------------------------------------------
 
 // A literal on a #define line, to its closing quote or the line's end.
-static void REAL_LineLiteral(int quote)
+static void REAL_LineLiteral(Recognizer &rd, int quote)
 {
     for (;;) {
-        int c = SRC_GetRaw();
+        int c = SRC_GetRaw(rd);
         if (c == '\n' || c < 0) {
-            SRC_UnGet(c);
+            SRC_UnGet(rd, c);
             return;
         }
         if (c == quote)
             return;
-        if (c == '\\' || (!scan.inUtf8 && static_cast<unsigned>((c ^ 0x20) - 0xA1) < 60)) {
-            int d = SRC_GetRaw();
+        if (c == '\\' || (!rd.inUtf8 && static_cast<unsigned>((c ^ 0x20) - 0xA1) < 60)) {
+            int d = SRC_GetRaw(rd);
             if (d == '\n' && c != '\\') {
-                SRC_UnGet(d);
+                SRC_UnGet(rd, d);
                 return;
             }
             if (d < 0) {
-                SRC_UnGet(d);
+                SRC_UnGet(rd, d);
                 return;
             }
         }
@@ -647,17 +647,17 @@ static void REAL_LineLiteral(int quote)
 // The next token of a #define line: a name (in tokBuf), a constant, a
 // character, RW_HASHES for ##, or the '\n' or end of file that ends the
 // line, left to be read.
-static int REAL_LineToken()
+static int REAL_LineToken(Recognizer &rd)
 {
-    scan.tokBuf[0] = 0;
-    scan.tokLen = 0;
-    int c = REAL_NextOnLine();
+    rd.tokBuf[0] = 0;
+    rd.tokLen = 0;
+    int c = REAL_NextOnLine(rd);
     if (c == '\n' || c < 0) {
-        SRC_UnGet(c);
+        SRC_UnGet(rd, c);
         return c;
     }
     if (c == '"' || c == '\'') {
-        REAL_LineLiteral(c);
+        REAL_LineLiteral(rd, c);
         return TOK_CONST;
     }
     if (NameChar(c)) {
@@ -665,124 +665,124 @@ static int REAL_LineToken()
         int n = 0;
         while (NameChar(c)) {
             if (name && n < TOK_MAX)
-                scan.tokBuf[n++] = static_cast<char>(c);
-            c = SRC_Get();
+                rd.tokBuf[n++] = static_cast<char>(c);
+            c = SRC_Get(rd);
         }
-        SRC_UnGet(c);
-        scan.tokBuf[n] = 0;
-        scan.tokLen = n;
+        SRC_UnGet(rd, c);
+        rd.tokBuf[n] = 0;
+        rd.tokLen = n;
         return name ? TOK_NAME : TOK_CONST;
     }
     if (c == '#') {
-        int d = SRC_Get();
+        int d = SRC_Get(rd);
         if (d == '#')
             return RW_HASHES;
-        SRC_UnGet(d);
+        SRC_UnGet(rd, d);
     }
     return c;
 }
 
 // The next character on the line that is no blank, left to be read.
-static int REAL_LinePeek()
+static int REAL_LinePeek(Recognizer &rd)
 {
-    int c = REAL_NextOnLine();
-    SRC_UnGet(c);
+    int c = REAL_NextOnLine(rd);
+    SRC_UnGet(rd, c);
     return c;
 }
 
 // Whether ## follows, which pastes the name into another.
-static bool REAL_PastedAfter()
+static bool REAL_PastedAfter(Recognizer &rd)
 {
-    if (REAL_LinePeek() != '#')
+    if (REAL_LinePeek(rd) != '#')
         return false;
-    SRC_Get();
-    int d = SRC_Get();
-    SRC_UnGet(d);
-    SRC_UnGet('#');
+    SRC_Get(rd);
+    int d = SRC_Get(rd);
+    SRC_UnGet(rd, d);
+    SRC_UnGet(rd, '#');
     return d == '#';
 }
 
-bool REAL_DefineStart()
+bool REAL_DefineStart(Recognizer &rd)
 {
-    TOK_Get();
-    if (!scan.tokBuf[0] || NAME_Known(scan.tokBuf)) {
-        SYM_SkipDefineLine();
+    TOK_Get(rd);
+    if (!rd.tokBuf[0] || NAME_Known(rd.knownView, rd.tokBuf)) {
+        SYM_SkipDefineLine(rd);
         return false;
     }
     char name[TOK_MAX + 1];
-    int len = scan.tokLen;
-    memcpy(name, scan.tokBuf, static_cast<size_t>(len) + 1);
-    scan.symLine = scan.lineNo;
-    NameSet &params = scan.rs.scope->macro;
+    int len = rd.tokLen;
+    memcpy(name, rd.tokBuf, static_cast<size_t>(len) + 1);
+    rd.symLine = rd.lineNo;
+    NameSet &params = rd.rs.scope->macro;
     params.Clear();
-    int c = SRC_Get();   // the very next character: M(a) takes a, M (a) is a body
+    int c = SRC_Get(rd);   // the very next character: M(a) takes a, M (a) is a body
     if (c == '(') {
-        while ((c = REAL_LineToken()) != ')' && c != '\n' && c >= 0)
+        while ((c = REAL_LineToken(rd)) != ')' && c != '\n' && c >= 0)
             if (c == TOK_NAME)
-                params.Add(scan.tokBuf);
+                params.Add(rd.tokBuf);
     } else {
-        SRC_UnGet(c);
+        SRC_UnGet(rd, c);
     }
-    memcpy(scan.tokBuf, name, static_cast<size_t>(len) + 1);
-    scan.tokLen = len;
-    scan.symKind = SymKind::MACRO;
-    scan.symRole = SymRole::MACRO;
-    scan.rs.inDefine = true;
-    scan.rs.prev = scan.rs.prev2 = 0;
+    memcpy(rd.tokBuf, name, static_cast<size_t>(len) + 1);
+    rd.tokLen = len;
+    rd.symKind = SymKind::MACRO;
+    rd.symRole = SymRole::MACRO;
+    rd.rs.inDefine = true;
+    rd.rs.prev = rd.rs.prev2 = 0;
     return true;
 }
 
-void REAL_DefineBody()
+void REAL_DefineBody(Recognizer &rd)
 {
-    RealScan &r = scan.rs;
+    RealScan &r = rd.rs;
     for (;;) {
-        int t = REAL_LineToken();
+        int t = REAL_LineToken(rd);
         if (t == '\n' || t < 0) {
             r.inDefine = false;
             r.prev = r.prev2 = '\n';
-            scan.symRole = SymRole::MACRO_END;
+            rd.symRole = SymRole::MACRO_END;
             return;
         }
         if (t != TOK_NAME) {
-            REAL_Push(t);
+            REAL_Push(rd, t);
             continue;
         }
         bool member = r.prev == '.' || (r.prev == '>' && r.prev2 == '-');
         bool pasted = r.prev == RW_HASHES || r.prev == '#';
-        bool skip = member || pasted || r.scope->macro.Has(scan.tokBuf) || NAME_Known(scan.tokBuf)
-                    || REAL_PastedAfter();
-        REAL_Push(RW_NAME);
+        bool skip = member || pasted || r.scope->macro.Has(rd.tokBuf) || NAME_Known(rd.knownView, rd.tokBuf)
+                    || REAL_PastedAfter(rd);
+        REAL_Push(rd, RW_NAME);
         if (skip)
             continue;
-        scan.symLine = scan.lineNo;
-        scan.symKind = SymKind::NONE;
-        scan.symRole = REAL_LinePeek() == '(' ? SymRole::CALL : SymRole::REF;
+        rd.symLine = rd.lineNo;
+        rd.symKind = SymKind::NONE;
+        rd.symRole = REAL_LinePeek(rd) == '(' ? SymRole::CALL : SymRole::REF;
         return;
     }
 }
 
-bool REAL_DefineIsQualifier()
+bool REAL_DefineIsQualifier(Recognizer &rd)
 {
     // A macro with parameters is none: its invocation, name(...), is read
     // by the macros' own rules (__printf(1, 2) after a parameter list is an
     // attribute; BTF_ID(typedef, S) expands).
-    int c = SRC_Get();
-    SRC_UnGet(c);
+    int c = SRC_Get(rd);
+    SRC_UnGet(rd, c);
     bool qualifier = c != '(';
     int depth = 0;
     for (;;) {
-        int t = REAL_LineToken();
+        int t = REAL_LineToken(rd);
         if (t == '\n' || t < 0)
             return qualifier;
         if (depth > 0) {
             depth += (t == '(') - (t == ')');
             continue;
         }
-        if (t == TOK_NAME && NAME_Known(scan.tokBuf)) {
-            int cls = REAL_TokenClass();
+        if (t == TOK_NAME && NAME_Known(rd.knownView, rd.tokBuf)) {
+            int cls = REAL_TokenClass(rd);
             if (cls == RW_GROUP || cls == RW_TYPEOF || cls == RW_LEARNED) {
-                if (REAL_LinePeek() == '(') {
-                    REAL_LineToken();
+                if (REAL_LinePeek(rd) == '(') {
+                    REAL_LineToken(rd);
                     depth = 1;
                 }
                 continue;
@@ -804,16 +804,16 @@ constexpr int PLACE_UNKNOWN = -1000000;
 
 // The first character from next on that is no blank or tab; what is read
 // past next is put back (next itself is the caller's to put back).
-static int REAL_PeekPast(int next)
+static int REAL_PeekPast(Recognizer &rd, int next)
 {
     if (next != ' ' && next != '\t')
         return next;
     int got[32], n = 0, c;
     do
-        got[n++] = c = SRC_Get();
+        got[n++] = c = SRC_Get(rd);
     while ((c == ' ' || c == '\t') && n < 32);
     while (n > 0)
-        SRC_UnGet(got[--n]);
+        SRC_UnGet(rd, got[--n]);
     return c;
 }
 
@@ -826,9 +826,9 @@ static std::string REAL_ElementType(const PtrScan &p, int depth)
     return element ? p.varType : std::string();
 }
 
-static void REAL_Note(PtrScan &p, PtrFact::Kind kind, std::string type, std::vector<std::string> members)
+static void REAL_Note(Recognizer &rd, PtrScan &p, PtrFact::Kind kind, std::string type, std::vector<std::string> members)
 {
-    p.out.facts.push_back({kind, std::move(type), std::move(members), 0, false, scan.symLine, nullptr, nullptr});
+    p.out.facts.push_back({kind, std::move(type), std::move(members), 0, false, rd.symLine, nullptr, nullptr});
 }
 
 // The base's name where a global's type may tell what the declarations
@@ -855,10 +855,10 @@ static void REAL_EndMember(PtrScan &p, bool keepType)
     }
 }
 
-void REAL_BodyWord(const char *name)
+void REAL_BodyWord(Recognizer &rd, const char *name)
 {
-    PtrScan *p = REAL_Ptr();
-    if (!p || scan.braceLvl != scan.rs.tagBody || p->segBits || p->segBrackets > 0)
+    PtrScan *p = REAL_Ptr(rd);
+    if (!p || rd.braceLvl != rd.rs.tagBody || p->segBits || p->segBrackets > 0)
         return;
     if (p->segParens > 0) {
         if (p->segGroups == 1 && p->inner.empty())
@@ -875,23 +875,23 @@ void REAL_BodyWord(const char *name)
         return;
     }
     size_t len = strlen(name);
-    if (p->segType.empty() && NAME_Known(name) && REAL_WordClass(name, len, NIDX_Hash(name, len)) == RW_LEARNED)
+    if (p->segType.empty() && NAME_Known(rd.knownView, name) && REAL_WordClass(name, len, NIDX_Hash(name, len)) == RW_LEARNED)
         p->segType = name;
     p->segment.push_back(name);
 }
 
-static void REAL_PtrKnownWord(const char *name, int cls)
+static void REAL_PtrKnownWord(Recognizer &rd, const char *name, int cls)
 {
-    PtrScan *p = REAL_Ptr();
+    PtrScan *p = REAL_Ptr(rd);
     if (!p)
         return;
-    if (scan.braceLvl == 0 && strcmp(name, "typedef") == 0) {
+    if (rd.braceLvl == 0 && strcmp(name, "typedef") == 0) {
         p->inTypedef = true;
         return;
     }
     if (cls != RW_LEARNED)
         return;
-    if (p->inTypedef && p->typedefTag && scan.braceLvl == 0) {
+    if (p->inTypedef && p->typedefTag && rd.braceLvl == 0) {
         // typedef struct T {...} U;  typedef struct {...} U;
         if (p->typedefType.empty() && !p->out.bodies.empty() && p->out.bodies.back().tag.empty())
             p->out.bodies.back().tag = name;
@@ -903,21 +903,21 @@ static void REAL_PtrKnownWord(const char *name, int cls)
         p->declType = name;
 }
 
-static void REAL_PtrBrace(int c)
+static void REAL_PtrBrace(Recognizer &rd, int c)
 {
-    PtrScan *p = REAL_Ptr();
+    PtrScan *p = REAL_Ptr(rd);
     if (!p)
         return;
-    RealScan &r = scan.rs;
+    RealScan &r = rd.rs;
     if (c == '{') {
-        if (r.tagBody && scan.braceLvl == r.tagBody)
+        if (r.tagBody && rd.braceLvl == r.tagBody)
             REAL_EndMember(*p, false);   // a struct inside: its members are not the body's
         if (p->inInit && !r.fnBody && r.tagBody == 0)
             p->places.push_back({std::string(), 0});
         p->declType.clear();
         return;
     }
-    if (r.tagBody && scan.braceLvl == r.tagBody) {
+    if (r.tagBody && rd.braceLvl == r.tagBody) {
         REAL_EndMember(*p, false);
         if (!p->body.members.empty())
             p->out.bodies.push_back(std::move(p->body));
@@ -925,7 +925,7 @@ static void REAL_PtrBrace(int c)
         p->declType = p->out.bodies.empty() ? std::string() : p->out.bodies.back().tag;
         return;
     }
-    if (r.tagBody && scan.braceLvl == r.tagBody + 1)
+    if (r.tagBody && rd.braceLvl == r.tagBody + 1)
         REAL_EndMember(*p, false);
     if (p->inInit && !p->places.empty())
         p->places.pop_back();
@@ -933,22 +933,22 @@ static void REAL_PtrBrace(int c)
 }
 
 // A dispatch site through the chain read.
-static void REAL_Dispatch(PtrScan &p)
+static void REAL_Dispatch(Recognizer &rd, PtrScan &p)
 {
     if (p.chain.empty())
-        REAL_Note(p, PtrFact::DISPATCH, "[]", {p.baseName});   // table[i](...)
+        REAL_Note(rd, p, PtrFact::DISPATCH, "[]", {p.baseName});   // table[i](...)
     else
-        REAL_Note(p, PtrFact::DISPATCH, p.baseType, p.chain);
+        REAL_Note(rd, p, PtrFact::DISPATCH, p.baseType, p.chain);
     p.out.facts.back().base = REAL_OuterBase(p);
 }
 
-static void REAL_PtrPunct(int c)
+static void REAL_PtrPunct(Recognizer &rd, int c)
 {
-    PtrScan *p = REAL_Ptr();
+    PtrScan *p = REAL_Ptr(rd);
     if (!p)
         return;
-    RealScan &r = scan.rs;
-    if (r.tagBody && scan.braceLvl == r.tagBody) {
+    RealScan &r = rd.rs;
+    if (r.tagBody && rd.braceLvl == r.tagBody) {
         switch (c) {
         case '(':
             p->segGroups += p->segParens++ == 0;
@@ -999,19 +999,19 @@ static void REAL_PtrPunct(int c)
         break;
     case '(':
         if (p->indexEnd == r.tokNo && r.prev == ']')
-            REAL_Dispatch(*p);
+            REAL_Dispatch(rd, *p);
         break;
     case ',':
         if (p->inInit && r.parens == 0 && !p->places.empty() && p->places.back().at >= 0)
             p->places.back().at++;
         break;
     case '=':
-        if (scan.braceLvl == 0 && r.parens == 0 && r.prev != '=' && r.prev != '!')
+        if (rd.braceLvl == 0 && r.parens == 0 && r.prev != '=' && r.prev != '!')
             p->inInit = true;
         break;
     case ';':
         p->declType.clear();
-        if (scan.braceLvl == 0) {
+        if (rd.braceLvl == 0) {
             p->inInit = p->inTypedef = p->typedefTag = false;
             p->places.clear();
             p->brackets.clear();   // a top-level [...] is stepped over whole
@@ -1022,33 +1022,33 @@ static void REAL_PtrPunct(int c)
     }
 }
 
-void REAL_PointerTop(const char *name, size_t len, int next)
+void REAL_PointerTop(Recognizer &rd, const char *name, size_t len, int next)
 {
-    PtrScan *p = REAL_Ptr();
-    if (!p || scan.braceLvl != 0)
+    PtrScan *p = REAL_Ptr(rd);
+    if (!p || rd.braceLvl != 0)
         return;
     p->pending = false;
     p->varType = p->declType;
-    p->varArray = REAL_PeekPast(next) == '[';
+    p->varArray = REAL_PeekPast(rd, next) == '[';
     p->chainEnd = ~0u;
     // A variable of a struct type (extern or defined), for the calls
     // through it in any file: struct T *g;  extern const struct T *g;
-    if (!p->declType.empty() && !p->inTypedef && !scan.rs.knr && next != '(')
+    if (!p->declType.empty() && !p->inTypedef && !rd.rs.knr && next != '(')
         p->out.globals.push_back({std::string(name, len), p->declType});
 }
 
 // A name in a body or an initializer: a member of the chain, a function
 // stored, or the base of a chain that may follow.
-void REAL_PointerName(const char *name, size_t len, int next)
+void REAL_PointerName(Recognizer &rd, const char *name, size_t len, int next)
 {
-    PtrScan *p = REAL_Ptr();
+    PtrScan *p = REAL_Ptr(rd);
     if (!p)
         return;
-    RealScan &r = scan.rs;
+    RealScan &r = rd.rs;
     p->pending = false;
     const unsigned here = r.tokNo + 1;   // the name's token, once pushed
     const bool arrow = r.prev == '>' && r.prev2 == '-';
-    int after = REAL_PeekPast(next);
+    int after = REAL_PeekPast(rd, next);
     if (r.prev == '.' || arrow) {
         if (p->chainEnd + (arrow ? 2 : 1) != r.tokNo) {
             // f()->m, a[i].m, (*x).m: a chain from a base not told; .m in
@@ -1062,9 +1062,9 @@ void REAL_PointerName(const char *name, size_t len, int next)
         p->chain.emplace_back(name, len);
         p->chainEnd = here;
         // (*x->m)(...): the ')' read, a '(' after it.
-        bool starredCall = next == ')' && scan.stars != r.starAt && REAL_PeekPast(' ') == '(';
+        bool starredCall = next == ')' && rd.stars != r.starAt && REAL_PeekPast(rd, ' ') == '(';
         if ((after == '(' || starredCall) && !p->designator)
-            REAL_Dispatch(*p);
+            REAL_Dispatch(rd, *p);
         else if (after == '=' && p->designator && p->chain.size() == 1 && !p->places.empty())
             p->places.back() = {p->chain[0], 0};
         return;
@@ -1073,22 +1073,22 @@ void REAL_PointerName(const char *name, size_t len, int next)
                     || (r.prev == '&' && r.prev2 == '=' && p->chainEnd + 2 == r.tokNo);
     if (assigned && !p->chain.empty() && after != '(' && after != '[') {
         // .m = f in an initializer, x->m = f, s.m = &f
-        std::string type = p->designator ? REAL_ElementType(*p, scan.braceLvl) : p->baseType;
-        p->stored = {PtrFact::MEMBER, type, p->chain, 0, false, scan.symLine, nullptr, nullptr};
+        std::string type = p->designator ? REAL_ElementType(*p, rd.braceLvl) : p->baseType;
+        p->stored = {PtrFact::MEMBER, type, p->chain, 0, false, rd.symLine, nullptr, nullptr};
         if (!p->designator)
             p->stored.base = REAL_OuterBase(*p);
         p->pending = true;
-    } else if ((r.prev == '{' || r.prev == ',') && p->inInit && !r.fnBody && scan.braceLvl > 0
-               && static_cast<size_t>(scan.braceLvl) <= p->places.size() && (after == ',' || after == '}')) {
+    } else if ((r.prev == '{' || r.prev == ',') && p->inInit && !r.fnBody && rd.braceLvl > 0
+               && static_cast<size_t>(rd.braceLvl) <= p->places.size() && (after == ',' || after == '}')) {
         // { f, g }: f at its place in the element
-        const PtrScan::Place &place = p->places[static_cast<size_t>(scan.braceLvl) - 1];
-        bool array = p->varArray && scan.braceLvl == 1;
-        std::string type = REAL_ElementType(*p, scan.braceLvl);
+        const PtrScan::Place &place = p->places[static_cast<size_t>(rd.braceLvl) - 1];
+        bool array = p->varArray && rd.braceLvl == 1;
+        std::string type = REAL_ElementType(*p, rd.braceLvl);
         if (array || !type.empty()) {
             std::vector<std::string> from;
             if (!place.designator.empty())
                 from.push_back(place.designator);
-            p->stored = {PtrFact::POSITION, type, from, place.at, array, scan.symLine, nullptr, nullptr};
+            p->stored = {PtrFact::POSITION, type, from, place.at, array, rd.symLine, nullptr, nullptr};
             p->pending = true;
         }
     }

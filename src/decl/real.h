@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "decl/nametbl.h"
-#include "scan/scan_state.h"
+#include "decl/recognizer.h"
 
 // The classes of the tokens the rules look back at, beyond the characters.
 enum RealWord : int {
@@ -124,39 +124,39 @@ void REAL_AddKeywords();
 int REAL_WordClass(const char *name, size_t len, unsigned hash);
 
 // Called by SYM_Get with --real.
-void REAL_StartFile();
-void REAL_KnownWord(const char *name, size_t len, unsigned hash);   // a known name was met
-bool REAL_Punct(int c);                  // a character token: true when it took it (a brace of extern "C")
+void REAL_StartFile(Recognizer &rd);
+void REAL_KnownWord(Recognizer &rd, const char *name, size_t len, unsigned hash);   // a known name was met
+bool REAL_Punct(Recognizer &rd, int c);                  // a character token: true when it took it (a brace of extern "C")
 // A top-level name, next the character after it, that defines nothing.
 // A parameter list written through a macro, f OF((int a)), is read here:
 // next is then its '('.
-bool REAL_SkipTopName(int &next);
+bool REAL_SkipTopName(Recognizer &rd, int &next);
 // A name inside a body (or a top-level initializer) that is no use.
-bool REAL_HiddenUse(int next, unsigned hash);   // hash: the name's NIDX_Hash
-void REAL_NameHanded();   // a name was handed on, or passed over
-void REAL_TypeSeen();     // a struct, union or enum type was read
-void REAL_Closed();       // the ')' after (name was read by the lookahead
+bool REAL_HiddenUse(Recognizer &rd, int next, unsigned hash);   // hash: the name's NIDX_Hash
+void REAL_NameHanded(Recognizer &rd);   // a name was handed on, or passed over
+void REAL_TypeSeen(Recognizer &rd);     // a struct, union or enum type was read
+void REAL_Closed(Recognizer &rd);       // the ')' after (name was read by the lookahead
 // The reference pass's notes of calls through pointers: a name in a body
 // or initializer, its next character read (next), before its token is
 // pushed; a top-level name the same; a member declared in a struct body.
-void REAL_PointerName(const char *name, size_t len, int next);
-void REAL_PointerTop(const char *name, size_t len, int next);
-void REAL_BodyWord(const char *name);
+void REAL_PointerName(Recognizer &rd, const char *name, size_t len, int next);
+void REAL_PointerTop(Recognizer &rd, const char *name, size_t len, int next);
+void REAL_BodyWord(Recognizer &rd, const char *name);
 // After a struct, union or enum keyword and its tag in the reference
 // pass: a body that follows is stepped over.
-void REAL_AfterTag(const char *tag);   // tag: empty when none
+void REAL_AfterTag(Recognizer &rd, const char *tag);   // tag: empty when none
 // A top-level name followed by its parameter list, whose '(' is read:
 // the list read and what follows it looked at; what the name is.
 // starred: (*name)(...), a pointer to a function.
-SymKind REAL_Header(bool starred);
+SymKind REAL_Header(Recognizer &rd, bool starred);
 // A top-level invocation name(...) of a function-like macro of the
 // program, its '(' read: the expansion is put in front of the text to read
 // (true); else the arguments are put back, to be read as a parameter list.
-bool REAL_Expand(const char *name);
+bool REAL_Expand(Recognizer &rd, const char *name);
 // After a #define marker in the reference pass: the macro name handed on
 // (true), its body to be read by the calls after.
-bool REAL_DefineStart();
-void REAL_DefineBody();   // the next use in the body, or its end
+bool REAL_DefineStart(Recognizer &rd);
+void REAL_DefineBody(Recognizer &rd);   // the next use in the body, or its end
 // The body of a #define in the registration pass, to its line end:
 // whether it holds only qualifier words, so that the macro is one.
-bool REAL_DefineIsQualifier();
+bool REAL_DefineIsQualifier(Recognizer &rd);

@@ -1,8 +1,10 @@
 // Declaration recognizer: finds and classifies the names worth reporting.
 #pragma once
-#include "scan/scan_state.h"
+#include "decl/recognizer.h"
 
 
-int SYM_Get();
-int SYM_Typedef();
-int SYM_Struct();
+// Reads on to the next name worth reporting: the name (possibly empty),
+// or a Found that is false at the end of the file.
+Found SYM_Get(Recognizer &rd);
+int SYM_Typedef(Recognizer &rd);
+int SYM_Struct(Recognizer &rd);

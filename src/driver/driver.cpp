@@ -44,25 +44,18 @@ static void DRV_WidenFileColumn(Run &run)
 static void DRV_RunPasses(Run &run, LeftOut &left)
 {
     std::vector<int> place = LEFT_DropLeftOut(run, left);
-    LEFT_TakeOut(run, left, place, RegisterFiles(run.input.fileList, run.settings, run.msgFp));
+    Recognizer onMain;   // reads the files this thread reads itself, in both passes
+    LEFT_TakeOut(run, left, place, RegisterFiles(onMain, run.input.fileList, run.settings, run.msgFp));
     // The blank line that ends the first pass's progress: none in a run
     // that writes no progress to show its answers alone.
     if (!QUESTION_AnsweredAlone(run))
         fprintf(run.msgFp, "\n");
     try {
-        ReferenceFiles(run.input.fileList, run.settings, run.msgFp);
+        ReferenceFiles(onMain, run.input.fileList, run.settings, run.msgFp);
     } catch (FileLeftOut &f) {
         f.place = place[f.place];
         throw;
     }
-}
-
-// The main thread scans too (the list files' comments, the passes when
-// they run serially), so its scan state reads this run's settings.
-static void DRV_ScanOnMainThread(Run &run)
-{
-    scan.settings = &run.settings;
-    scan.msgFp = run.msgFp;
 }
 
 // Threads pay only on enough source: below about half a megabyte, making
@@ -139,7 +132,6 @@ static void DRV_Prepare(Run &run, int argc, char **argv)
     OPT_Defaults(run.settings);
     NAME_Init();
     TREE_Clear();
-    DRV_ScanOnMainThread(run);
     CFG_LookAhead(argc, argv);
     OUTSET_CatchStops(TXT_INTERRUPTED, STDOUT_FILENO);
     if (argc < 2)
@@ -179,7 +171,6 @@ static void DRV_OpenMessages(Run &run, LeftOut &left)
         left.msgFp = msgPath.empty() ? stdout : CHK_Open(msgPath, &left.msgFd);
     run.msgFp = left.msgFp;
     OUTSET_StopMessagesTo(left.msgFd);
-    DRV_ScanOnMainThread(run);
     if (run.settings.dbgFlg && left.tries == 0)
         DRV_TraceFiles(run);
     PROG_Start(DRV_ProgressShown(run));

@@ -98,17 +98,21 @@ void LIST_Root(ListReader &r, const char *tok)
 // A name and its comment enter the name tree as a record of its own kind.
 void LIST_Comment(ListReader &r, const char *tok, char **pos)
 {
-    memset(scan.tokBuf, 0, sizeof scan.tokBuf);
-    strncpy(scan.tokBuf, tok, TOK_MAX);
     const char *text = LIST_Next(pos, WORD_SEPS);
     if (!text) {
         fprintf(r.run.msgFp, TXT_BAD_COMMENT, ENC_Out(r.path), r.lineNo);
         return;
     }
-    scan.symKind = SymKind::COMMENT;
-    scan.braceLvl = 0;
-    scan.passFlg = 0;
-    InsertName();
+    std::string cut(tok, strnlen(tok, TOK_MAX));   // cut as the scan cuts a name
+    Found name;
+    name.name = cut.c_str();
+    name.len = static_cast<unsigned>(cut.size());
+    name.hash = NIDX_Hash(name.name, name.len);
+    name.kind = SymKind::COMMENT;
+    RecordPlace at;
+    at.traced = r.run.settings.dbgFlg;
+    at.msgFp = r.run.msgFp;
+    REC_Register(name, at);
     if (nameDb.lastAdded)
         nameDb.lastAdded->comment = CHK_Strdup(text);
 }
@@ -166,7 +170,7 @@ void LIST_Line(ListReader &r, char *line)
                 FOLDER_AddInput(r.run.input, CHK_Strdup(tok));
                 break;
             case IN_WORDS:
-                if (known.nameCnt < NAME_WORD_MAX && !NAME_Known(tok))
+                if (known.nameCnt < NAME_WORD_MAX && !NAME_Known(nullptr, tok))
                     NAME_Insert(known.nameTbl, known.nameCnt, CHK_Strdup(tok));
                 break;
             case IN_GROUP:

@@ -78,12 +78,26 @@ struct FileScan final : ScanEvents {
     }
 
     // The name SYM_Get handed on.
-    void Name(bool inBraces, SymKind kind, int line)
+    void Name(const Found &f)
     {
-        unsigned n = static_cast<unsigned>(scan.tokLen);
-        unsigned at = Text(scan.tokBuf, n);
-        unsigned note = scan.symNote ? Text(scan.symNote) : NO_NOTE;
-        events.push_back({ScanItem::NAME, inBraces, scan.symStatic, kind, line, 0, 0, 0, at, n, scan.tokHash, note});
+        unsigned at = Text(f.name, f.len);
+        unsigned note = f.note ? Text(f.note) : NO_NOTE;
+        events.push_back({ScanItem::NAME, f.inBraces, f.isStatic, f.kind, f.line, 0, 0, 0, at, f.len, f.hash, note});
+    }
+
+    // The name of item e, as SYM_Get handed it on; its line is the one the
+    // names before it carry to it.
+    Found NameOf(const ScanItem &e, int line) const
+    {
+        Found f;
+        f.name = texts.data() + e.text;
+        f.len = e.len;
+        f.hash = e.hash;
+        f.kind = e.kind;
+        f.line = line;
+        f.inBraces = e.inBraces;
+        f.isStatic = e.isStatic;
+        return f;
     }
 
     unsigned Text(const char *s, size_t len)
@@ -97,7 +111,7 @@ struct FileScan final : ScanEvents {
 
     void RegionEnd(int line) override { events.push_back({ScanItem::REGION, false, false, SymKind::NONE, line, 0, 0, 0, 0, 0, 0, NO_NOTE}); }
 
-    void LineFrom(const char *name, bool inBody) override
+    void LineFrom(const char *name, bool inBody, int lineBefore, int line) override
     {
         if (!inBody) {
             tail.clear();
@@ -105,8 +119,8 @@ struct FileScan final : ScanEvents {
             return;
         }
         if (tail.empty())
-            tailBase = scan.symLine;
-        tail.push_back({static_cast<unsigned>(tailTexts.size()), scan.lineNo});
+            tailBase = lineBefore;
+        tail.push_back({static_cast<unsigned>(tailTexts.size()), line});
         tailTexts.append(name);
         tailTexts.push_back('\0');
     }
@@ -123,90 +137,114 @@ struct FileScan final : ScanEvents {
 };
 
 // The events of a scan in file order, on the thread that registers: done
-// at once.
+// at once, for the records placed at.
 struct DirectEvents final : ScanEvents {
+    RecordPlace &at;
+    explicit DirectEvents(RecordPlace &place) : at(place) {}
+
     void RegionEnd(int line) override
     {
-        if (scan.regionLine == 0)
-            scan.regionLine = line;
+        if (at.regionLine == 0)
+            at.regionLine = line;
     }
 
-    void LineFrom(const char *, bool) override {}
+    void LineFrom(const char *, bool, int, int) override {}
 
     void IgnoredDefine(int line, const char *name) override
     {
-        fprintf(scan.msgFp, TXT_DEFINE_IN_TYPEDEF, ENC_Out(scan.curFile), line, ENC_Out(name));
+        fprintf(at.msgFp, TXT_DEFINE_IN_TYPEDEF, ENC_Out(at.file), line, ENC_Out(name));
     }
 
     void BraceMismatch(int ifLine, int line, int ifDir, int dir) override
     {
-        fprintf(scan.msgFp, TXT_BRACE_MISMATCH, ENC_Out(scan.curFile), ifLine, line, dirTbl[ifDir], dirTbl[dir]);
+        fprintf(at.msgFp, TXT_BRACE_MISMATCH, ENC_Out(at.file), ifLine, line, dirTbl[ifDir], dirTbl[dir]);
     }
 };
-DirectEvents directEvents;   // no state of its own
+
+// The events of rd's scan told to events while it lives, and to those
+// before again after, however the scan ends.
+struct EventsTold {
+    Recognizer &rd;
+    ScanEvents *before;
+    EventsTold(Recognizer &r, ScanEvents &events) : rd(r), before(r.events) { rd.events = &events; }
+    ~EventsTold() { rd.events = before; }
+    EventsTold(const EventsTold &) = delete;
+    EventsTold &operator=(const EventsTold &) = delete;
+};
 }
 
-ScanEvents &DirectScanEvents() { return directEvents; }
-
-// The thread's scan state made ready for a file of the pass.
-static void ScanFile(const Settings &settings, FILE *msgFp, const char *file)
+// Where the records of file go, read by these settings.
+static RecordPlace PlaceOf(const Settings &settings, FILE *msgFp, const char *file)
 {
-    scan.settings = &settings;
-    scan.real = settings.realFlg;
-    scan.macros = nameDb.macros.get();
-    scan.msgFp = msgFp;
-    scan.curFile = file;
-    scan.inUtf8Known = false;
+    RecordPlace at;
+    at.file = file;
+    at.real = settings.realFlg;
+    at.traced = settings.dbgFlg;
+    at.msgFp = msgFp;
+    at.regionLine = 1;   // the file's first piece begins with it
+    return at;
+}
+
+// The recognizer made ready for a file of the pass.
+static void ScanFile(Recognizer &rd, const Settings &settings, FILE *msgFp, const char *file)
+{
+    rd.settings = &settings;
+    rd.real = settings.realFlg;
+    rd.macros = nameDb.macros.get();
+    rd.msgFp = msgFp;
+    rd.curFile = file;
+    rd.inUtf8Known = false;
 }
 
 // The reference pass reads a file as its registration did: by the same
 // rules, in the same encoding.
-static void ScanAsRegistered(const FileNode *f)
+static void ScanAsRegistered(Recognizer &rd, const FileNode *f)
 {
-    SCAN_SetRules(static_cast<ScanRules>(f->rules));
-    scan.inUtf8 = f->inUtf8;
-    scan.inUtf8Known = true;
+    SCAN_SetRules(rd, static_cast<ScanRules>(f->rules));
+    rd.inUtf8 = f->inUtf8;
+    rd.inUtf8Known = true;
 }
 
 // The file's encoding is chosen as it first opens: with auto, by its bytes
 // (read through once more), shown in the registration pass's trace.
-static void OpenSource(bool registration)
+static void OpenSource(Recognizer &rd, bool registration)
 {
     // A scan that ended the run early left its file open.
-    if (scan.inFp)
-        IN_Close(scan.inFp);
-    scan.inFp = nullptr;
+    if (rd.inFp)
+        IN_Close(rd.inFp);
+    rd.inFp = nullptr;
     try {
-        scan.inFp = IN_Open(scan.curFile);
+        rd.inFp = IN_Open(rd.curFile);
     } catch (Fatal &end) {
         end.ofFile = true;   // a source that cannot be opened is the file's end, not the run's
         end.unopened = true;
         throw;
     }
     // A source changed since the pass before read it is the run's end.
-    IN_Unchanged(scan.inFp, scan.curFile);
-    int chosen = scan.settings->inUtf8;
-    if (!scan.inUtf8Known) {
-        scan.inUtf8 = chosen == ENC_AUTO ? IN_LooksUtf8(scan.inFp) : chosen == ENC_UTF8;
-        scan.inUtf8Known = true;
+    IN_Unchanged(rd.inFp, rd.curFile);
+    int chosen = rd.settings->inUtf8;
+    if (!rd.inUtf8Known) {
+        rd.inUtf8 = chosen == ENC_AUTO ? IN_LooksUtf8(rd.inFp) : chosen == ENC_UTF8;
+        rd.inUtf8Known = true;
     }
-    if (chosen == ENC_AUTO && registration && scan.settings->dbgFlg)
-        fprintf(scan.msgFp, TXT_ENCODING_TRACE, ENC_Out(scan.curFile), scan.inUtf8 ? "utf-8" : "cp932");
+    if (chosen == ENC_AUTO && registration && rd.settings->dbgFlg)
+        fprintf(rd.msgFp, TXT_ENCODING_TRACE, ENC_Out(rd.curFile), rd.inUtf8 ? "utf-8" : "cp932");
 }
 
-static void CloseSource()
+static void CloseSource(Recognizer &rd)
 {
-    if (scan.inFp)
-        IN_Close(scan.inFp);
-    scan.inFp = nullptr;
+    if (rd.inFp)
+        IN_Close(rd.inFp);
+    rd.inFp = nullptr;
 }
 
 namespace {
 // The source of one scan, closed however the scan ends: a scan that ends
 // its file early on a worker would else keep it open with that thread.
 struct OpenedSource {
-    explicit OpenedSource(bool registration) { OpenSource(registration); }
-    ~OpenedSource() { CloseSource(); }
+    Recognizer &rd;
+    OpenedSource(Recognizer &r, bool registration) : rd(r) { OpenSource(rd, registration); }
+    ~OpenedSource() { CloseSource(rd); }
     OpenedSource(const OpenedSource &) = delete;
     OpenedSource &operator=(const OpenedSource &) = delete;
 };
@@ -220,24 +258,24 @@ constexpr int LINE_CARRIED = INT_MIN;
 
 // The scan of the registration pass over curFile by the given rules,
 // with its effects noted in log.
-static void RegisterScan(FileScan &log, int local, ScanRules rules)
+static void RegisterScan(Recognizer &rd, FileScan &log, int local, ScanRules rules)
 {
     log.Restart();
     log.rules = rules;
-    SCAN_SetRules(rules);
-    OpenedSource source(true);
-    log.inUtf8 = scan.inUtf8;
-    scan.braceLvl = 0;
-    scan.passFlg = 0;
-    scan.varFlg = scan.settings->varFlg;
-    scan.symLine = LINE_CARRIED;
-    REAL_StartFile();
-    SRC_Reset();
-    while (SYM_Get()) {
-        if (scan.tokBuf[0] && (scan.braceLvl == 0 || local))
-            log.Name(scan.braceLvl > 0, scan.symKind, scan.symLine);
+    SCAN_SetRules(rd, rules);
+    OpenedSource source(rd, true);
+    log.inUtf8 = rd.inUtf8;
+    rd.braceLvl = 0;
+    rd.passFlg = 0;
+    rd.varFlg = rd.settings->varFlg;
+    rd.symLine = LINE_CARRIED;
+    REAL_StartFile(rd);
+    SRC_Reset(rd);
+    while (Found f = SYM_Get(rd)) {
+        if (!f.Empty() && (!f.inBraces || local))
+            log.Name(f);
     }
-    log.endLine = scan.symLine;
+    log.endLine = rd.symLine;
 }
 
 // With --lenient the file is read by the first rules under which it reads
@@ -246,25 +284,25 @@ static void RegisterScan(FileScan &log, int local, ScanRules rules)
 // again, so that the log holds what that scan met before its end, as a
 // file registered as it is read (-D) tells it.  What the scans before took
 // for unknown is kept in the view: the scan that stands depends on it too.
-static void RegisterScanAnyRules(FileScan &log, int local)
+static void RegisterScanAnyRules(Recognizer &rd, FileScan &log, int local)
 {
-    if (!scan.settings->lenientFlg) {
-        RegisterScan(log, local, ScanRules::STRICT);
+    if (!rd.settings->lenientFlg) {
+        RegisterScan(rd, log, local, ScanRules::STRICT);
         return;
     }
     for (ScanRules rules : {ScanRules::LENIENT, ScanRules::BRANCHES, ScanRules::STRICT}) {
         try {
-            RegisterScan(log, local, rules);
+            RegisterScan(rd, log, local, rules);
             return;
         } catch (Fatal &end) {
             // A file that cannot be opened is read by no rules.
             if (!end.ofFile || end.unopened)
                 throw;
         }
-        CloseSource();
+        CloseSource(rd);
         log.view.own.Clear();
     }
-    RegisterScan(log, local, ScanRules::BRANCHES);
+    RegisterScan(rd, log, local, ScanRules::BRANCHES);
 }
 
 // On a worker: the scan, through a view of the known names.  When a name
@@ -275,35 +313,37 @@ static void RegisterScanAnyRules(FileScan &log, int local)
 // thread doing it.)  expect(view) adds the names that the files before
 // will learn, as far as they are known.
 constexpr int AHEAD_TRIES = 3;
-static void RegisterAhead(FileScan &log, int local, const std::function<void(KnownView &)> &expect)
+static void RegisterAhead(Recognizer &rd, FileScan &log, int local, const std::function<void(KnownView &)> &expect)
 {
-    // The thread's scan state, put back however the scan ends.
+    // The recognizer's state, put back however the scan ends.
     struct Ahead {
-        int line = scan.symLine;
-        explicit Ahead(FileScan &l)
+        Recognizer &rd;
+        int line;
+        ScanEvents *events;
+        Ahead(Recognizer &r, FileScan &l) : rd(r), line(r.symLine), events(r.events)
         {
-            scan.events = &l;
-            scan.knownView = &l.view;
+            rd.events = &l;
+            rd.knownView = &l.view;
         }
         ~Ahead()
         {
-            if (scan.inFp)
-                CloseSource();
-            scan.symLine = line;
-            scan.events = &directEvents;
-            scan.knownView = nullptr;
+            if (rd.inFp)
+                CloseSource(rd);
+            rd.symLine = line;
+            rd.events = events;
+            rd.knownView = nullptr;
         }
-    } ahead(log);
+    } ahead(rd, log);
     for (int tries = 0;; tries++) {
         log.from = NAME_OpenView(log.view);
         expect(log.view);
         try {
-            RegisterScanAnyRules(log, local);
+            RegisterScanAnyRules(rd, log, local);
         } catch (...) {
             // An end met by a scan that does not stand may be none.
             if (tries >= AHEAD_TRIES || NAME_ViewStands(log.view, log.from))
                 throw;
-            CloseSource();
+            CloseSource(rd);
             continue;
         }
         if (tries >= AHEAD_TRIES || NAME_ViewStands(log.view, log.from))
@@ -317,7 +357,7 @@ static void RegisterAhead(FileScan &log, int local, const std::function<void(Kno
 static int RegisterEndLine(const FileScan &log)
 {
     for (auto t = log.tail.rbegin(); t != log.tail.rend(); ++t)
-        if (!NAME_Peek(log.tailTexts.data() + t->first))
+        if (!NAME_Peek(nullptr, log.tailTexts.data() + t->first))
             return t->second;
     return log.tail.empty() ? log.endLine : log.tailBase;
 }
@@ -328,7 +368,7 @@ static int LearnFound(const FileScan &log)
 {
     int endLine = RegisterEndLine(log);
     for (const NameSet::Entry &e : log.view.own.entries)
-        NAME_Learn(log.view.own.Name(e));
+        NAME_Learn(nullptr, log.view.own.Name(e));
     return endLine;
 }
 
@@ -336,14 +376,13 @@ static int LearnFound(const FileScan &log)
 // index, in file order: those of the names whose hash falls in the shard
 // (or of every name, with ALL_SHARDS) made or met again, and what is left
 // noted in log.notes.  Every shard follows the lines of all the names,
-// which carry from one to the next.
+// which carry from one to the next, and from file to file in line.
 constexpr int ALL_SHARDS = -1;
-static void MakeShardRecords(FileScan &log, int shard, int endLine)
+static void MakeShardRecords(FileScan &log, int shard, int endLine, const RecordPlace &at, int &line)
 {
     for (int k = 0; k < REC_SHARDS; k++)
         if (shard == ALL_SHARDS || shard == k)
             log.notes[k].clear();
-    scan.passFlg = 0;
     const std::vector<ScanItem> &events = log.events;
     // The index is large: its slots are asked for ahead, some eight names
     // of the shard.
@@ -358,28 +397,24 @@ static void MakeShardRecords(FileScan &log, int shard, int endLine)
         if (e.type != ScanItem::NAME)
             continue;
         if (e.line != LINE_CARRIED)
-            scan.symLine = e.line;
+            line = e.line;
         if (shard != ALL_SHARDS && REC_Shard(e.hash) != shard)
             continue;
-        memcpy(scan.tokBuf, log.texts.data() + e.text, e.len + 1);
-        scan.symKind = e.kind;
-        scan.symStatic = e.isStatic;
-        scan.braceLvl = e.inBraces ? 1 : 0;
-        log.notes[REC_Shard(e.hash)].push_back(REC_MakeOrRepeat(e.len, e.hash));
+        log.notes[REC_Shard(e.hash)].push_back(REC_MakeOrRepeat(log.NameOf(e, line), at));
     }
     if (endLine != LINE_CARRIED)
-        scan.symLine = endLine;
-    scan.braceLvl = 0;
+        line = endLine;
 }
 
 // And last, on one thread in file order: the new records placed in their
 // file and regions, and the messages.  Of a file left out only the
 // messages are given, those its scan met before its end.
-static LinkNode *PlaceFound(const FileScan &log, int endLine, bool leftOut = false)
+static LinkNode *PlaceFound(const FileScan &log, int endLine, RecordPlace &at, int &line, bool leftOut = false)
 {
     LinkNode head = {};
     nameDb.fileRecTail = &head;
-    scan.regionLine = 1;
+    at.regionLine = 1;
+    DirectEvents direct(at);
     size_t next[REC_SHARDS] = {};
     for (const ScanItem &e : log.events) {
         const char *text = log.texts.data() + e.text;
@@ -388,27 +423,27 @@ static LinkNode *PlaceFound(const FileScan &log, int endLine, bool leftOut = fal
             if (leftOut)
                 break;
             if (e.line != LINE_CARRIED)
-                scan.symLine = e.line;
+                line = e.line;
             int shard = REC_Shard(e.hash);
             const RecordNote &made = log.notes[shard][next[shard]++];
-            REC_Finish(made, text);
+            REC_Finish(made, log.NameOf(e, line), at);
             if (made.deed == RecordNote::PLACE && e.note != NO_NOTE)
                 REC_NoteMacro(made.rec, log.texts.data() + e.note);
             break;
         }
         case ScanItem::REGION:
-            directEvents.RegionEnd(e.line);
+            direct.RegionEnd(e.line);
             break;
         case ScanItem::IGNORED_DEFINE:
-            directEvents.IgnoredDefine(e.line, text);
+            direct.IgnoredDefine(e.line, text);
             break;
         case ScanItem::BRACE_MISMATCH:
-            directEvents.BraceMismatch(e.ifLine, e.line, e.ifDir, e.dir);
+            direct.BraceMismatch(e.ifLine, e.line, e.ifDir, e.dir);
             break;
         }
     }
     if (endLine != LINE_CARRIED)
-        scan.symLine = endLine;
+        line = endLine;
     nameDb.fileRecTail = nullptr;
     return head.next;
 }
@@ -479,21 +514,21 @@ static int FileCount(const FileNode *files)
 
 // Each file as the pass comes to it: its line, and one more on the
 // progress line of a terminal.
-static void RegisterProgress()
+static void RegisterProgress(const RecordPlace &at, const Settings &settings)
 {
     PROG_Step();
-    if (scan.settings->progFlg)
-        fprintf(scan.msgFp, TXT_REG_START, ENC_Out(scan.curFile));
+    if (settings.progFlg)
+        fprintf(at.msgFp, TXT_REG_START, ENC_Out(at.file));
 }
 
 // With --keep-going, the end of a file that is left out: its text, and
 // that the run goes on.  Every other end is the run's.
-static bool LeavesOut(const JobEnd &end) { return end && end->ofFile && scan.settings->keepGoingFlg; }
+static bool LeavesOut(const JobEnd &end, const Settings &settings) { return end && end->ofFile && settings.keepGoingFlg; }
 
-static void TellLeftOut(const Fatal &end)
+static void TellLeftOut(const Fatal &end, const RecordPlace &at)
 {
-    fputs(end.Message(), scan.msgFp);
-    fprintf(scan.msgFp, TXT_LEFT_OUT, ENC_Out(scan.curFile));
+    fputs(end.Message(), at.msgFp);
+    fprintf(at.msgFp, TXT_LEFT_OUT, ENC_Out(at.file));
 }
 
 namespace {
@@ -511,16 +546,18 @@ namespace {
 // places the records makes them too.
 class SpreadRegistration {
 public:
-    SpreadRegistration(FileNode *files, const Settings &runSettings, FILE *messages)
+    // line: the line the registration carries into the first file.
+    SpreadRegistration(FileNode *files, const Settings &runSettings, FILE *messages, int line)
         : settings(runSettings), msgFp(messages), local(runSettings.localFlg), list(FILE_Array(files)),
-          logs(list.size()), endLine(list.size()), willLearn(list.size()),
+          logs(list.size()), endLine(list.size()), firstLine(line), lastLine(line), willLearn(list.size()),
           learnReady(new std::atomic<bool>[list.size()]()), claimed(new std::atomic<bool>[list.size()]()),
           leftOut(list.size()), sharded(list.size() >= SHARDED_FROM)
     {
-        firstLine = lastLine = scan.symLine;
     }
 
-    std::vector<int> Run();   // the files left out, by their place in the list
+    // The files left out, by their place in the list; line takes the line
+    // the last file leaves.
+    std::vector<int> Run(int &line);
 
 private:
     const Settings &settings;
@@ -536,6 +573,10 @@ private:
     // that the first carries in.
     std::vector<int> endLine;
     int firstLine, lastLine;
+    // The line each thread that makes records carries from file to file:
+    // the one that places them, and each shard's.
+    int placeLine = 0;
+    int shardLine[REC_SHARDS] = {};
     // What each file's scan ahead learned, once it stands as far as its
     // worker can tell, for the scans of the files after it: at the start
     // many files are scanned before any is registered.
@@ -625,13 +666,14 @@ bool SpreadRegistration::MissedExpected(int i, const KnownView &v)
 // files after it.
 void SpreadRegistration::ScanAhead(int i)
 {
-    ScanFile(settings, msgFp, list[i]->name);
+    Recognizer rd;
+    ScanFile(rd, settings, msgFp, list[i]->name);
     FileScan &log = TakeLog(i);
     // A file before it whose scan came to an end meanwhile may learn a
     // name this scan took for unknown: the scan is done again here, not
     // later on the main thread, which all the files after it wait for.
     for (int tries = 0;; tries++) {
-        RegisterAhead(log, local, [this, i](KnownView &v) { ExpectBefore(i, v); });
+        RegisterAhead(rd, log, local, [this, i](KnownView &v) { ExpectBefore(i, v); });
         if (tries >= AHEAD_TRIES || !MissedExpected(i, log.view))
             break;
     }
@@ -659,8 +701,9 @@ void SpreadRegistration::RescanAfter(int i)
             continue;
         if (Learns(i, logs[j]->view)) {
             std::unique_ptr<FileScan> fresh = SpareLog();
-            ScanFile(settings, msgFp, list[j]->name);
-            JobEnd end = JOB_Guarded([&] { RegisterAhead(*fresh, local, [this, j](KnownView &v) { ExpectBefore(j, v); }); });
+            Recognizer rd;
+            ScanFile(rd, settings, msgFp, list[j]->name);
+            JobEnd end = JOB_Guarded([&] { RegisterAhead(rd, *fresh, local, [this, j](KnownView &v) { ExpectBefore(j, v); }); });
             if (!end)
                 logs[j].swap(fresh);
             GiveBack(fresh);
@@ -689,11 +732,12 @@ bool SpreadRegistration::Learns(int i, const KnownView &v) const
 // worker, an end it meets is taken once what it found is registered.
 void SpreadRegistration::TakeInOrder(int i, JobEnd &end, JobFollower &records)
 {
-    ScanFile(settings, msgFp, list[i]->name);
+    Recognizer rd;
+    ScanFile(rd, settings, msgFp, list[i]->name);
     FileScan &log = *logs[i];
     if (!NAME_ViewStands(log.view, log.from) || !NAME_AssumedLearned(log.view))
-        end = JOB_Guarded([&] { RegisterAhead(log, local, [](KnownView &) {}); });
-    if (LeavesOut(end)) {
+        end = JOB_Guarded([&] { RegisterAhead(rd, log, local, [](KnownView &) {}); });
+    if (LeavesOut(end, settings)) {
         // Nothing of it is learned: the files after it are scanned as if
         // the list had never named it.
         leftOut[i] = std::move(end);
@@ -712,43 +756,42 @@ void SpreadRegistration::TakeInOrder(int i, JobEnd &end, JobFollower &records)
 // made them) and placed, with its messages.
 void SpreadRegistration::PlaceRecords(int i)
 {
-    ScanFile(settings, msgFp, list[i]->name);
-    RegisterProgress();
+    RecordPlace at = PlaceOf(settings, msgFp, list[i]->name);
+    RegisterProgress(at, settings);
     if (i == 0)
-        scan.symLine = firstLine;
+        placeLine = firstLine;
     if (sharded) {
         if (!gate.Await(i, shards))
             return;
     } else if (!leftOut[i]) {
-        int line = scan.symLine;   // where the placing starts too
-        MakeShardRecords(*logs[i], ALL_SHARDS, endLine[i]);
-        scan.symLine = line;
+        int line = placeLine;   // where the placing starts too
+        MakeShardRecords(*logs[i], ALL_SHARDS, endLine[i], at, line);
     }
     if (leftOut[i]) {
-        PlaceFound(*logs[i], LINE_CARRIED, true);
-        TellLeftOut(*leftOut[i]);
+        int line = LINE_CARRIED;
+        PlaceFound(*logs[i], LINE_CARRIED, at, line, true);
+        TellLeftOut(*leftOut[i], at);
         GiveBack(i);
         return;
     }
-    list[i]->records = PlaceFound(*logs[i], endLine[i]);
+    list[i]->records = PlaceFound(*logs[i], endLine[i], at, placeLine);
     list[i]->rules = static_cast<unsigned char>(logs[i]->rules);
     list[i]->inUtf8 = logs[i]->inUtf8;
-    lastLine = scan.symLine;
+    lastLine = placeLine;
     GiveBack(i);
 }
 
 // On shard k's thread: the records of file i whose names fall in it.
 void SpreadRegistration::MakeShard(int k, int i)
 {
-    ScanFile(settings, msgFp, list[i]->name);
     if (i == 0)
-        scan.symLine = firstLine;
+        shardLine[k] = firstLine;
     if (!leftOut[i])
-        MakeShardRecords(*logs[i], k, endLine[i]);
+        MakeShardRecords(*logs[i], k, endLine[i], PlaceOf(settings, msgFp, list[i]->name), shardLine[k]);
     gate.Made(k, i + 1);
 }
 
-std::vector<int> SpreadRegistration::Run()
+std::vector<int> SpreadRegistration::Run(int &line)
 {
     TREE_Defer();
     JobFollower records([this](int i) { PlaceRecords(i); });
@@ -769,7 +812,7 @@ std::vector<int> SpreadRegistration::Run()
     for (size_t k = shards.size(); k-- > 0;)
         shards[k]->Finish();
     records.Finish();
-    scan.symLine = lastLine;
+    line = lastLine;
     TREE_Build();
     std::vector<int> left;
     for (size_t i = 0; i < leftOut.size(); i++)
@@ -782,7 +825,7 @@ std::vector<int> SpreadRegistration::Run()
 // With --keep-going or --lenient, on one thread: each file is scanned
 // into a FileScan first and registered from it, so that a file that ends
 // early, or is read again by other rules, leaves nothing behind.
-static std::vector<int> RegisterInTurnByScans(FileNode *files, const Settings &settings, FILE *msgFp)
+static std::vector<int> RegisterInTurnByScans(Recognizer &rd, FileNode *files, const Settings &settings, FILE *msgFp)
 {
     TREE_Defer();
     std::vector<int> left;
@@ -790,22 +833,23 @@ static std::vector<int> RegisterInTurnByScans(FileNode *files, const Settings &s
     log.view.alone = true;
     int i = 0;
     for (FileNode *f = files; f; f = f->next, i++) {
-        ScanFile(settings, msgFp, f->name);
-        RegisterProgress();
-        JobEnd end = JOB_Guarded([&] { RegisterAhead(log, settings.localFlg, [](KnownView &) {}); });
-        if (LeavesOut(end)) {
-            PlaceFound(log, LINE_CARRIED, true);
-            TellLeftOut(*end);
+        ScanFile(rd, settings, msgFp, f->name);
+        RecordPlace at = PlaceOf(settings, msgFp, f->name);
+        RegisterProgress(at, settings);
+        JobEnd end = JOB_Guarded([&] { RegisterAhead(rd, log, settings.localFlg, [](KnownView &) {}); });
+        if (LeavesOut(end, settings)) {
+            int line = LINE_CARRIED;
+            PlaceFound(log, LINE_CARRIED, at, line, true);
+            TellLeftOut(*end, at);
             left.push_back(i);
             continue;
         }
         // A file whose end is the run's is registered up to that end, as
         // on threads and by default: the messages of its names come first.
         int endLine = LearnFound(log);
-        int line = scan.symLine;
-        MakeShardRecords(log, ALL_SHARDS, endLine);
-        scan.symLine = line;
-        f->records = PlaceFound(log, endLine);
+        int line = rd.symLine;
+        MakeShardRecords(log, ALL_SHARDS, endLine, at, line);
+        f->records = PlaceFound(log, endLine, at, rd.symLine);
         if (end)
             throw *end;
         f->rules = static_cast<unsigned char>(log.rules);
@@ -819,15 +863,15 @@ static std::vector<int> RegisterInTurnByScans(FileNode *files, const Settings &s
 // goes, as without --lenient: the rules that read it are found first by
 // scans that write nothing.  When none reads it through, the scan by the
 // BRANCHES rules meets the end again, and tells its traces up to there.
-static ScanRules ChooseRules(const Settings &settings, int local)
+static ScanRules ChooseRules(Recognizer &rd, const Settings &settings, int local)
 {
     Settings quiet = settings;
     quiet.dbgFlg = 0;
-    scan.settings = &quiet;
+    rd.settings = &quiet;
     FileScan log;
     log.view.alone = true;
-    JobEnd end = JOB_Guarded([&] { RegisterAhead(log, local, [](KnownView &) {}); });
-    scan.settings = &settings;
+    JobEnd end = JOB_Guarded([&] { RegisterAhead(rd, log, local, [](KnownView &) {}); });
+    rd.settings = &settings;
     return end ? ScanRules::BRANCHES : log.rules;
 }
 
@@ -866,9 +910,9 @@ static void GatherMacros(FileNode *files, const std::vector<std::string> &rules)
 
 // Every file with -D, or with one thread, is read here in turn: its traces
 // come as the scan goes.
-std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *msgFp)
+std::vector<int> RegisterFiles(Recognizer &rd, FileNode *files, const Settings &settings, FILE *msgFp)
 {
-    ScanFile(settings, msgFp, nullptr);
+    ScanFile(rd, settings, msgFp, nullptr);
     // The scanner's tables, made once here, before any worker reads them.
     SRC_SetStops();
     TOK_InitClasses();
@@ -881,36 +925,38 @@ std::vector<int> RegisterFiles(FileNode *files, const Settings &settings, FILE *
     bool inTurn = settings.dbgFlg || !JOB_Spread();
     bool traced = settings.dbgFlg && !settings.keepGoingFlg;
     if (inTurn && !traced && (settings.keepGoingFlg || settings.lenientFlg))
-        return RegisterInTurnByScans(files, settings, msgFp);
+        return RegisterInTurnByScans(rd, files, settings, msgFp);
     if (inTurn) {
         for (FileNode *f = files; f; f = f->next) {
-            ScanFile(settings, msgFp, f->name);
-            RegisterProgress();
-            ScanRules rules = settings.lenientFlg ? ChooseRules(settings, settings.localFlg) : ScanRules::STRICT;
+            ScanFile(rd, settings, msgFp, f->name);
+            RegisterProgress(PlaceOf(settings, msgFp, f->name), settings);
+            ScanRules rules = settings.lenientFlg ? ChooseRules(rd, settings, settings.localFlg) : ScanRules::STRICT;
             f->rules = static_cast<unsigned char>(rules);
-            SCAN_SetRules(rules);
-            f->records = RegisterFile(settings.localFlg);
-            f->inUtf8 = scan.inUtf8;
+            SCAN_SetRules(rd, rules);
+            f->records = RegisterFile(rd, settings.localFlg);
+            f->inUtf8 = rd.inUtf8;
         }
         return {};
     }
-    return SpreadRegistration(files, settings, msgFp).Run();
+    return SpreadRegistration(files, settings, msgFp, rd.symLine).Run(rd.symLine);
 }
 
-LinkNode *RegisterFile(int local)
+LinkNode *RegisterFile(Recognizer &rd, int local)
 {
-    scan.events = &directEvents;
-    OpenedSource source(true);
+    RecordPlace at = PlaceOf(*rd.settings, rd.msgFp, rd.curFile);
+    DirectEvents direct(at);
+    EventsTold told(rd, direct);
+    OpenedSource source(rd, true);
     LinkNode head = {};
     nameDb.fileRecTail = &head;
-    scan.braceLvl = 0;
-    scan.passFlg = 0;
-    scan.varFlg = scan.settings->varFlg;
-    REAL_StartFile();
-    SRC_Reset();
-    while (SYM_Get()) {
-        if (scan.tokBuf[0] && (scan.braceLvl == 0 || local))
-            RegisterHashed(static_cast<size_t>(scan.tokLen), scan.tokHash);
+    rd.braceLvl = 0;
+    rd.passFlg = 0;
+    rd.varFlg = rd.settings->varFlg;
+    REAL_StartFile(rd);
+    SRC_Reset(rd);
+    while (Found f = SYM_Get(rd)) {
+        if (!f.Empty() && (!f.inBraces || local))
+            REC_Register(f, at);
     }
     nameDb.fileRecTail = nullptr;
     return head.next;
@@ -987,15 +1033,16 @@ static void NoteUseSite(SymRec *user, SymRec *used, const char *file, int line, 
         nameDb.uses.push_back({user, used, file, line, ref});
 }
 
-static void AddUse(SymRec *user, SymRec *used, bool ref)
+// traceTo: where -D tells the link (null: not told).
+static void AddUse(SymRec *user, SymRec *used, bool ref, FILE *traceTo)
 {
     LinkPair *pair = CHK_New<LinkPair>();
     pair->callee.ref = pair->caller.ref = ref;
-    if (scan.settings->dbgFlg)
-        fprintf(scan.msgFp, TXT_CALLS, ENC_Out(user->name), ENC_Out(used->name));
+    if (traceTo)
+        fprintf(traceTo, TXT_CALLS, ENC_Out(user->name), ENC_Out(used->name));
     LinkCallee(user, used, &pair->callee);
-    if (scan.settings->dbgFlg)
-        fprintf(scan.msgFp, TXT_CALLED_BY, ENC_Out(used->name), ENC_Out(user->name));
+    if (traceTo)
+        fprintf(traceTo, TXT_CALLED_BY, ENC_Out(used->name), ENC_Out(user->name));
     LinkCaller(user, user->reentered, used, pair);
 }
 
@@ -1011,44 +1058,53 @@ static void TakeUser(SymRec *&current, SymRec *rec)
 
 // With --real a static of a source file is seen by that file alone (one
 // of the files, where several define statics of the name).
-static bool SeenHere(const SymRec *rec)
+static bool SeenHere(const char *file, const SymRec *rec)
 {
-    if (!rec->fileLocal || rec->file == scan.curFile)
+    if (!rec->fileLocal || rec->file == file)
         return true;
     for (const DupNode *d = rec->dups; d; d = d->next)
-        if (d->file == scan.curFile)
+        if (d->file == file)
             return true;
     return false;
 }
 
-template <class Found> static void ReferenceScanReal(Found found);
+// The record of the name handed on, or null (told with -D).
+static SymRec *RecordOf(const Recognizer &rd, const Found &f)
+{
+    return TREE_Find({f.name, f.len}, f.hash, TREE_NotFoundTo(*rd.settings, rd.msgFp));
+}
+
+template <class Use> static void ReferenceScanReal(Recognizer &rd, Use use, PtrFacts *sink);
 
 // The scan of the reference pass over curFile.  It reads the records and
-// the name tables only: found(rec, top) hands on, in file order, each
-// record met at top level and each record used below a known user.
-template <class Found> static void ReferenceScan(Found found)
+// the name tables only: use(rec, top) hands on, in file order, each
+// record met at top level and each record used below a known user.  With
+// --real the notes of calls through pointers go to sink (null: not kept).
+template <class Use> static void ReferenceScan(Recognizer &rd, Use use, PtrFacts *sink)
 {
-    scan.events = &directEvents;
-    OpenedSource source(false);
-    scan.passFlg = 1;
-    scan.varFlg = 1;
-    scan.braceLvl = 0;
-    if (scan.real) {
-        ReferenceScanReal(found);
+    RecordPlace unused = PlaceOf(*rd.settings, rd.msgFp, rd.curFile);
+    DirectEvents direct(unused);
+    EventsTold told(rd, direct);
+    OpenedSource source(rd, false);
+    rd.passFlg = 1;
+    rd.varFlg = 1;
+    rd.braceLvl = 0;
+    if (rd.real) {
+        ReferenceScanReal(rd, use, sink);
         return;
     }
-    SRC_Reset();
+    SRC_Reset(rd);
     bool haveUser = false;
-    while (SYM_Get()) {
-        if (!scan.tokBuf[0])
+    while (Found f = SYM_Get(rd)) {
+        if (f.Empty())
             continue;
-        SymRec *rec = TREE_Find({scan.tokBuf, static_cast<size_t>(scan.tokLen)}, scan.tokHash);
-        if (scan.braceLvl == 0)
+        SymRec *rec = RecordOf(rd, f);
+        if (!f.inBraces)
             haveUser = rec != nullptr;
         else if (!haveUser)
             continue;
         if (rec)
-            found(rec, scan.braceLvl == 0, scan.symLine, false);
+            use(rec, !f.inBraces, f.line, false);
     }
 }
 
@@ -1056,24 +1112,12 @@ template <class Found> static void ReferenceScan(Found found)
 // by its role, not by the depth it is met at.  A #define's name is the
 // user of its body's names; inside a function the function is the user
 // again at its end.
-// Where the scan on this thread leaves its notes of the calls through
-// pointers (none: not kept).
-static thread_local PtrFacts *ptrSink = nullptr;
-namespace {
-struct PtrSinkSet {
-    explicit PtrSinkSet(PtrFacts *to) { ptrSink = to; }
-    ~PtrSinkSet() { ptrSink = nullptr; }
-    PtrSinkSet(const PtrSinkSet &) = delete;
-    PtrSinkSet &operator=(const PtrSinkSet &) = delete;
-};
-}
-
-template <class Found> static void ReferenceScanReal(Found found)
+template <class Use> static void ReferenceScanReal(Recognizer &rd, Use use, PtrFacts *sink)
 {
     RealScope scope;
-    scan.rs.scope = &scope;
-    REAL_StartFile();
-    SRC_Reset();
+    rd.rs.scope = &scope;
+    REAL_StartFile(rd);
+    SRC_Reset(rd);
     SymRec *user = nullptr, *outside = nullptr;
     // The notes the scan made before the name it hands on are of the user
     // before that name's.
@@ -1083,13 +1127,13 @@ template <class Found> static void ReferenceScanReal(Found found)
         for (; told < facts.size(); told++)
             facts[told].user = user;
     };
-    while (SYM_Get()) {
-        SymRole role = scan.symRole;
+    while (Found f = SYM_Get(rd)) {
+        SymRole role = f.role;
         SymRec *rec = nullptr;
-        if (scan.tokBuf[0])
-            rec = TREE_Find({scan.tokBuf, static_cast<size_t>(scan.tokLen)}, scan.tokHash);
+        if (!f.Empty())
+            rec = RecordOf(rd, f);
         attach();
-        if (scope.ptr.pending && role == SymRole::REF && user && rec && SeenHere(rec)
+        if (scope.ptr.pending && role == SymRole::REF && user && rec && SeenHere(rd.curFile, rec)
             && (rec->kind == SymKind::FUNCTION || rec->kind == SymKind::PROTOTYPE)) {
             facts.push_back(scope.ptr.stored);
             facts.back().user = user;
@@ -1101,46 +1145,50 @@ template <class Found> static void ReferenceScanReal(Found found)
         case SymRole::MACRO:
             outside = user;
             user = rec;
-            found(rec, true, scan.symLine, false);
+            use(rec, true, f.line, false);
             break;
         case SymRole::TOP:
-            if (scan.tokBuf[0]) {
+            if (!f.Empty()) {
                 user = rec;
-                found(rec, true, scan.symLine, false);
+                use(rec, true, f.line, false);
             }
             break;
         case SymRole::MACRO_END:
             // Inside a function its body goes on; at top level what
             // follows has a user of its own.  (A user taken again costs
             // its callees' lists a full marking before the reports.)
-            user = scan.braceLvl > 0 ? outside : nullptr;
+            user = f.inBraces ? outside : nullptr;
             if (user)
-                found(user, true, scan.symLine, false);
+                use(user, true, f.line, false);
             break;
         case SymRole::CALL:
         case SymRole::REF:
-            if (user && rec && SeenHere(rec))
-                found(rec, false, scan.symLine, role == SymRole::REF);
+            if (user && rec && SeenHere(rd.curFile, rec))
+                use(rec, false, f.line, role == SymRole::REF);
             break;
         }
     }
     attach();
-    if (ptrSink)
-        *ptrSink = std::move(scope.ptr.out);
-    scan.rs.scope = nullptr;
+    if (sink)
+        *sink = std::move(scope.ptr.out);
+    rd.rs.scope = nullptr;
 }
 
-void ReferenceFile()
+void ReferenceFile(Recognizer &rd, PtrFacts *sink)
 {
     SymRec *current = nullptr;
-    ReferenceScan([&](SymRec *rec, bool top, int line, bool ref) {
-        if (top) {
-            TakeUser(current, rec);
-        } else {
-            AddUse(current, rec, ref);
-            NoteUseSite(current, rec, scan.curFile, line, ref);
-        }
-    });
+    FILE *traceTo = rd.settings->dbgFlg ? rd.msgFp : nullptr;
+    ReferenceScan(
+        rd,
+        [&](SymRec *rec, bool top, int line, bool ref) {
+            if (top) {
+                TakeUser(current, rec);
+            } else {
+                AddUse(current, rec, ref, traceTo);
+                NoteUseSite(current, rec, rd.curFile, line, ref);
+            }
+        },
+        sink);
 }
 
 namespace {
@@ -1160,11 +1208,11 @@ struct FoundRec {
 // file order, which gives the same lists as reading them one by one.  The
 // -D traces are written as the scan goes, so with -D the files are read
 // in turn.
-static void ReferenceProgress()
+static void ReferenceProgress(const Settings &settings, FILE *msgFp, const char *file)
 {
     PROG_Step();
-    if (scan.settings->progFlg)
-        fprintf(scan.msgFp, TXT_REF_START, ENC_Out(scan.curFile));
+    if (settings.progFlg)
+        fprintf(msgFp, TXT_REF_START, ENC_Out(file));
 }
 
 // On the main thread, in file order: the users' side of the links of one
@@ -1237,29 +1285,26 @@ static void LinkPointerCalls(std::vector<PtrFacts> &facts, const std::vector<Fil
     }
 }
 
-void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
+void ReferenceFiles(Recognizer &rd, FileNode *files, const Settings &settings, FILE *msgFp)
 {
     // The macros serve the passes only: the reports have the memory.
     struct MacrosFreed {
         ~MacrosFreed() { nameDb.macros.reset(); }
     } freed;
-    ScanFile(settings, msgFp, nullptr);
+    ScanFile(rd, settings, msgFp, nullptr);
     PROG_Stage(TXT_PROGRESS_REF, FileCount(files));
     std::vector<FileNode *> list = FILE_Array(files);
     std::vector<PtrFacts> facts(settings.realFlg ? list.size() : 0);
     auto sinkFor = [&](size_t i) { return settings.realFlg ? &facts[i] : nullptr; };
-    if (scan.settings->dbgFlg || !JOB_Spread()) {
+    if (settings.dbgFlg || !JOB_Spread()) {
         int i = 0;
         for (FileNode *f = files; f; f = f->next, i++) {
-            ScanFile(settings, msgFp, f->name);
-            ScanAsRegistered(f);
-            ReferenceProgress();
-            JobEnd end = JOB_Guarded([&] {
-                PtrSinkSet sink(sinkFor(static_cast<size_t>(i)));
-                ReferenceFile();
-            });
-            if (LeavesOut(end))
-                throw FileLeftOut{i, scan.curFile, std::move(*end)};
+            ScanFile(rd, settings, msgFp, f->name);
+            ScanAsRegistered(rd, f);
+            ReferenceProgress(settings, msgFp, f->name);
+            JobEnd end = JOB_Guarded([&] { ReferenceFile(rd, sinkFor(static_cast<size_t>(i))); });
+            if (LeavesOut(end, settings))
+                throw FileLeftOut{i, f->name, std::move(*end)};
             if (end)
                 throw *end;
         }
@@ -1274,19 +1319,19 @@ void ReferenceFiles(FileNode *files, const Settings &settings, FILE *msgFp)
     JobFollower callers([&](int i) { LinkCallers(found[i]); });
     JOB_Run(static_cast<int>(list.size()),
             [&](int i) {
-                ScanFile(settings, msgFp, list[i]->name);
-                ScanAsRegistered(list[i]);
+                Recognizer worker;
+                ScanFile(worker, settings, msgFp, list[i]->name);
+                ScanAsRegistered(worker, list[i]);
                 std::vector<FoundRec> &out = found[i];
-                PtrSinkSet sink(sinkFor(static_cast<size_t>(i)));
-                ReferenceScan([&](SymRec *rec, bool top, int line, bool ref) {
-                    out.push_back({rec, nullptr, top, false, ref, line});
-                });
+                ReferenceScan(
+                    worker,
+                    [&](SymRec *rec, bool top, int line, bool ref) { out.push_back({rec, nullptr, top, false, ref, line}); },
+                    sinkFor(static_cast<size_t>(i)));
             },
             [&](int i, JobEnd &end) {
-                ScanFile(settings, msgFp, list[i]->name);
-                ReferenceProgress();
-                if (LeavesOut(end))
-                    throw FileLeftOut{i, scan.curFile, std::move(*end)};
+                ReferenceProgress(settings, msgFp, list[i]->name);
+                if (LeavesOut(end, settings))
+                    throw FileLeftOut{i, list[i]->name, std::move(*end)};
                 if (end)
                     return;
                 LinkCallees(found[i], list[i]->name);

@@ -38,32 +38,33 @@ static SymRec *&Slot(SymRec *node, int side) { return side == 0 ? node->left : n
 
 // With --real: the name registered is a static function or variable of a
 // source file (a header's statics are every including file's).
-static bool DeclaredFileLocal()
+static bool DeclaredFileLocal(const Found &f, const RecordPlace &at)
 {
-    if (!scan.real || !scan.symStatic || scan.symKind == SymKind::MACRO)
+    if (!at.real || !f.isStatic || f.kind == SymKind::MACRO)
         return false;
-    size_t n = strlen(scan.curFile);
-    return n > 2 && scan.curFile[n - 2] == '.' && (scan.curFile[n - 1] == 'c' || scan.curFile[n - 1] == 'C');
+    size_t n = strlen(at.file);
+    return n > 2 && at.file[n - 2] == '.' && (at.file[n - 1] == 'c' || at.file[n - 1] == 'C');
 }
 
-// tokBuf's record, entered in the index; len and hash are those of
-// tokBuf.  Only its own shard of the index and the thread's state are
-// touched.
-static SymRec *MakeRecord(size_t len, unsigned hash)
+// The name's record, entered in the index.  Only its own shard of the
+// index is touched.
+static SymRec *MakeRecord(const Found &f, const RecordPlace &at)
 {
+    size_t len = f.len;
+    unsigned hash = f.hash;
     SymRec *rec = CHK_New<SymRec>();
-    rec->name = CHK_TextCopy(scan.tokBuf, len);
+    rec->name = CHK_TextCopy(f.name, len);
     rec->nameLen = static_cast<unsigned short>(len);
     rec->nameAscii = ENC_IsAsciiBytes(rec->name, len);
     NIDX_EnterHashed(REC_Index(hash), rec->name, len, hash)->rec = rec;
-    if (scan.braceLvl > 0) {
+    if (f.inBraces) {
         rec->file = IN_BRACES_FILE;
         return rec;
     }
-    rec->file = scan.curFile;
-    rec->line = scan.symLine;
-    rec->kind = scan.symKind;
-    rec->fileLocal = DeclaredFileLocal();
+    rec->file = at.file;
+    rec->line = f.line;
+    rec->kind = f.kind;
+    rec->fileLocal = DeclaredFileLocal(f, at);
     return rec;
 }
 
@@ -71,11 +72,11 @@ static SymRec *MakeRecord(size_t len, unsigned hash)
 // its place in the file's list: both follow the order of the file.  Most
 // take none, and their region stays 0 as it was made: the record, made on
 // another thread, is not written then.
-static void PlaceRecord(SymRec *rec)
+static void PlaceRecord(SymRec *rec, RecordPlace &at)
 {
-    if (scan.regionLine != 0) {
-        rec->region = scan.regionLine;
-        scan.regionLine = 0;
+    if (at.regionLine != 0) {
+        rec->region = at.regionLine;
+        at.regionLine = 0;
     }
     if (nameDb.fileRecTail) {
         LinkNode *link = CHK_New<LinkNode>();
@@ -85,84 +86,83 @@ static void PlaceRecord(SymRec *rec)
     }
 }
 
-static void NewRecord(SymRec *&slot, size_t len, unsigned hash)
+static void NewRecord(SymRec *&slot, const Found &f, RecordPlace &at)
 {
     nameDb.builtOrderValid = false;
-    if (scan.settings->dbgFlg)
-        fprintf(scan.msgFp, TXT_TREE_ADD, ENC_Out(scan.tokBuf));
-    SymRec *rec = MakeRecord(len, hash);
+    if (at.traced)
+        fprintf(at.msgFp, TXT_TREE_ADD, ENC_Out(f.name));
+    SymRec *rec = MakeRecord(f, at);
     slot = rec;
     nameDb.lastAdded = rec;
-    if (scan.braceLvl == 0)
-        PlaceRecord(rec);
+    if (!f.inBraces)
+        PlaceRecord(rec, at);
 }
 
-static void TakeOver(SymRec *rec)
+static void TakeOver(SymRec *rec, const Found &f, const RecordPlace &at)
 {
     AddDupNode(rec, rec->file, rec->line);
-    rec->file = scan.curFile;
-    rec->line = scan.symLine;
-    rec->kind = scan.symKind;
+    rec->file = at.file;
+    rec->line = f.line;
+    rec->kind = f.kind;
 }
 
 // A name met again: a weak entry gives way, a function definition takes
 // over what is not one, and anything else is a repeated definition, whose
 // message is owed when this returns true.
-static bool RepeatRecord(SymRec *rec)
+static bool RepeatRecord(SymRec *rec, const Found &f, const RecordPlace &at)
 {
-    if (scan.braceLvl > 0 || scan.passFlg == 1)
+    if (f.inBraces || at.reference)
         return false;
     // One declaration that is not a source file's static makes it the program's.
-    if (!DeclaredFileLocal())
+    if (!DeclaredFileLocal(f, at))
         rec->fileLocal = false;
     if (rec->line == 0 || rec->kind == SymKind::PROTOTYPE || rec->kind == SymKind::COMMENT) {
-        TakeOver(rec);
+        TakeOver(rec, f, at);
         return false;
     }
-    if (scan.symKind == SymKind::FUNCTION && rec->kind != SymKind::FUNCTION) {
-        TakeOver(rec);
+    if (f.kind == SymKind::FUNCTION && rec->kind != SymKind::FUNCTION) {
+        TakeOver(rec, f, at);
         return false;
     }
-    AddDupNode(rec, scan.curFile, scan.symLine);
+    AddDupNode(rec, at.file, f.line);
     // With --real a prototype after the definition (a header read after
     // the source) is a repeat the program means: no message.
-    return !(scan.real && scan.symKind == SymKind::PROTOTYPE && rec->kind == SymKind::FUNCTION);
+    return !(at.real && f.kind == SymKind::PROTOTYPE && rec->kind == SymKind::FUNCTION);
 }
 
-static void WriteDuplicate(const char *name)
+static void WriteDuplicate(const Found &f, const RecordPlace &at)
 {
-    CHK_Printf(scan.msgFp, TXT_DUPLICATE, ENC_Out(scan.curFile), scan.symLine, ENC_Out(name));
+    CHK_Printf(at.msgFp, TXT_DUPLICATE, ENC_Out(at.file), f.line, ENC_Out(f.name));
 }
 
-static void Repeated(SymRec *rec)
+static void Repeated(SymRec *rec, const Found &f, RecordPlace &at)
 {
     nameDb.lastAdded = nullptr;
-    if (RepeatRecord(rec))
-        WriteDuplicate(scan.tokBuf);
+    if (RepeatRecord(rec, f, at))
+        WriteDuplicate(f, at);
 }
 
 [[noreturn]] static void AvlError() { FATAL_Throw(1, Fatal::STDOUT, "%s", TXT_AVL_ERROR); }
 
-int InsertNode(SymRec *parent, int side)
+int InsertNode(SymRec *parent, int side, const Found &f, RecordPlace &at)
 {
     if (!parent)
         return GREW_NOT;
     SymRec *&slot = Slot(parent, side);
     SymRec *node = slot;
     if (!node) {
-        size_t len = strlen(scan.tokBuf);
-        NewRecord(slot, len, NIDX_Hash(scan.tokBuf, len));
+        NewRecord(slot, f, at);
         return CREATED;
     }
-    int d = strcmp(scan.tokBuf, node->name);
+    int d = strcmp(f.name, node->name);
     if (d == 0) {
-        Repeated(node);
+        Repeated(node, f, at);
         return GREW_NOT;
     }
     int dir = d < 0 ? 0 : 1;
     int grew = d < 0 ? GREW_LEFT : GREW_RIGHT;
     int other = d < 0 ? GREW_RIGHT : GREW_LEFT;
-    int r = InsertNode(node, dir);
+    int r = InsertNode(node, dir, f, at);
     if (r == GREW_NOT)
         return GREW_NOT;
     if (node->balance == other) {
@@ -201,20 +201,12 @@ int InsertNode(SymRec *parent, int side)
     AvlError();
 }
 
-void InsertName()
+static void InsertName(const Found &f, RecordPlace &at)
 {
     SymRec holder = {};
     holder.left = nameDb.treeRoot;
-    InsertNode(&holder, 0);
+    InsertNode(&holder, 0, f, at);
     nameDb.treeRoot = holder.left;
-}
-
-// A name met again is found through the index, as the walk down would
-// find it; only a new name walks down the tree to its place.
-void RegisterName()
-{
-    size_t len = strlen(scan.tokBuf);
-    RegisterHashed(len, NIDX_Hash(scan.tokBuf, len));
 }
 
 // While the registration pass is spread over threads, a new record is
@@ -242,38 +234,40 @@ static void Defer(SymRec *rec, unsigned hash)
     d.keys.push_back(NameBucket(rec->name));
 }
 
-void RegisterHashed(size_t len, unsigned hash)
+// A name met again is found through the index, as the walk down would
+// find it; only a new name walks down the tree to its place.
+void REC_Register(const Found &f, RecordPlace &at)
 {
     if (nameDb.treeDeferred) {
         // Both halves at once, as the threads that make the records do.
-        REC_Finish(REC_MakeOrRepeat(len, hash), scan.tokBuf);
+        REC_Finish(REC_MakeOrRepeat(f, at), f, at);
         return;
     }
-    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), scan.tokBuf, len, hash);
+    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(f.hash), f.name, f.len, f.hash);
     if (s)
-        Repeated(static_cast<SymRec *>(s->rec));
+        Repeated(static_cast<SymRec *>(s->rec), f, at);
     else
-        InsertName();
+        InsertName(f, at);
 }
 
-RecordNote REC_MakeOrRepeat(size_t len, unsigned hash)
+RecordNote REC_MakeOrRepeat(const Found &f, const RecordPlace &at)
 {
-    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(hash), scan.tokBuf, len, hash);
+    const NameIndex::Slot *s = NIDX_FindHashed(REC_Index(f.hash), f.name, f.len, f.hash);
     if (s) {
         SymRec *rec = static_cast<SymRec *>(s->rec);
-        return {rec, RepeatRecord(rec) ? RecordNote::DUPLICATE : RecordNote::NONE};
+        return {rec, RepeatRecord(rec, f, at) ? RecordNote::DUPLICATE : RecordNote::NONE};
     }
-    SymRec *rec = MakeRecord(len, hash);
-    Defer(rec, hash);
-    return {rec, scan.braceLvl == 0 ? RecordNote::PLACE : RecordNote::NONE};
+    SymRec *rec = MakeRecord(f, at);
+    Defer(rec, f.hash);
+    return {rec, f.inBraces ? RecordNote::NONE : RecordNote::PLACE};
 }
 
-void REC_Finish(const RecordNote &note, const char *name)
+void REC_Finish(const RecordNote &note, const Found &f, RecordPlace &at)
 {
     if (note.deed == RecordNote::PLACE)
-        PlaceRecord(note.rec);
+        PlaceRecord(note.rec, at);
     else if (note.deed == RecordNote::DUPLICATE)
-        WriteDuplicate(name);
+        WriteDuplicate(f, at);
 }
 
 void REC_NoteMacro(SymRec *rec, const char *macro)
@@ -388,16 +382,19 @@ static SymRec *TREE_LookupHashed(std::string_view name, unsigned hash)
 
 SymRec *TREE_Lookup(std::string_view name) { return TREE_LookupHashed(name, NIDX_Hash(name.data(), name.size())); }
 
-SymRec *TREE_Find(std::string_view name, unsigned hash)
+SymRec *TREE_Find(std::string_view name, unsigned hash, FILE *notFoundTo)
 {
     if (SymRec *rec = TREE_LookupHashed(name, hash))
         return rec;
-    if (scan.settings->dbgFlg && scan.settings->progFlg)
-        fprintf(scan.msgFp, TXT_NOT_FOUND, ENC_Out(std::string(name).c_str()));
+    if (notFoundTo)
+        fprintf(notFoundTo, TXT_NOT_FOUND, ENC_Out(std::string(name).c_str()));
     return nullptr;
 }
 
-SymRec *TREE_Find(std::string_view name) { return TREE_Find(name, NIDX_Hash(name.data(), name.size())); }
+SymRec *TREE_Find(std::string_view name, FILE *notFoundTo)
+{
+    return TREE_Find(name, NIDX_Hash(name.data(), name.size()), notFoundTo);
+}
 
 DupNode *AddDupNode(SymRec *rec, const char *file, int line)
 {

@@ -1,6 +1,7 @@
 // Name records and the height-balanced name tree.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -8,7 +9,8 @@
 #include "decl/macros.h"
 #include "decl/nametbl.h"
 #include "names/pointers.h"
-#include "scan/scan_state.h"
+#include "base/settings.h"
+#include "decl/recognizer.h"
 
 struct SymRec;
 
@@ -132,23 +134,37 @@ inline NameIndex &REC_Index(unsigned hash) { return nameDb.recIdx[REC_Shard(hash
 
 extern const char IN_BRACES_FILE[];   // "----"
 
-int InsertNode(SymRec *parent, int side);
 void TREE_Clear();   // a fresh NameDb, and its name index emptied
-void InsertName();   // tokBuf into the tree at treeRoot
-void RegisterName(); // the same, through the index for a name met again
-void RegisterHashed(size_t len, unsigned hash);   // ... with tokBuf's length and NIDX_Hash
+
+// Where the names registered are met: the file and how the run reads it.
+struct RecordPlace {
+    const char *file = nullptr;   // as given
+    bool real = false;            // --real: a source file's statics are its own
+    bool reference = false;       // met by the reference pass: a name met again is left as it is
+    bool traced = false;          // -D: each new record is told
+    FILE *msgFp = nullptr;        // where traces and repeated definitions are told
+    // The line at which the piece of the file that the next record placed
+    // begins (0: the last one placed began it).
+    int regionLine = 0;
+};
+// A name found in the file at: a new record of it made and placed in its
+// file and region, or the name met again taken (a repeated definition
+// told).
+void REC_Register(const Found &f, RecordPlace &at);
+// The walk down the tree below parent's side that REC_Register takes for
+// a name the index does not hold: how the subtree grew.
+int InsertNode(SymRec *parent, int side, const Found &f, RecordPlace &at);
 // The same in two halves, when the records of a file are made on several
-// threads.  REC_MakeOrRepeat, on the thread of the name's index shard and
-// with the thread's scan state set as for RegisterHashed, makes the record
-// or takes the name met again, and notes what is left: REC_Finish, on one
-// thread in file order, places a new record in its file and region or
-// writes the repeated definition's message.
+// threads.  REC_MakeOrRepeat, on the thread of the name's index shard,
+// makes the record or takes the name met again, and notes what is left:
+// REC_Finish, on one thread in file order, places a new record in its
+// file and region or writes the repeated definition's message.
 struct RecordNote {
     SymRec *rec;
     enum Deed : unsigned char { NONE, PLACE, DUPLICATE } deed;
 };
-RecordNote REC_MakeOrRepeat(size_t len, unsigned hash);
-void REC_Finish(const RecordNote &note, const char *name);
+RecordNote REC_MakeOrRepeat(const Found &f, const RecordPlace &at);
+void REC_Finish(const RecordNote &note, const Found &f, RecordPlace &at);
 // With --real, a new record made by a macro's expansion names the macro
 // in its comment (a comment of its own stays).
 void REC_NoteMacro(SymRec *rec, const char *macro);
@@ -158,10 +174,12 @@ void TREE_Defer();
 void TREE_Build();
 // The records of the tree at root, in name order.
 void TREE_List(SymRec *root, std::vector<SymRec *> &out);
-// The record of name, or null (traced with -D): found through the index,
-// which holds every record of the tree.
-SymRec *TREE_Find(std::string_view name);
-SymRec *TREE_Find(std::string_view name, unsigned hash);   // hash: NIDX_Hash of name
+// The record of name, or null (told to notFoundTo unless it is null):
+// found through the index, which holds every record of the tree.
+SymRec *TREE_Find(std::string_view name, FILE *notFoundTo);
+SymRec *TREE_Find(std::string_view name, unsigned hash, FILE *notFoundTo);   // hash: NIDX_Hash of name
+// Where a lookup that finds nothing is told: with -D and progress shown.
+inline FILE *TREE_NotFoundTo(const Settings &s, FILE *msgFp) { return s.dbgFlg && s.progFlg ? msgFp : nullptr; }
 // The same, untraced: a lookup the traces have told already.
 SymRec *TREE_Lookup(std::string_view name);
 DupNode *AddDupNode(SymRec *rec, const char *file, int line);

@@ -92,7 +92,7 @@ static void ChooseDefinition(AskedName &asked)
         AddFileOnce(asked.files, d.file);
 }
 
-AskedName ASK_Lookup(const char *text)
+AskedName ASK_Lookup(const char *text, FILE *notFoundTo)
 {
     AskedName asked;
     const char *name = ASK_NameOf(text);
@@ -100,7 +100,7 @@ AskedName ASK_Lookup(const char *text)
         asked.file.assign(text, static_cast<size_t>(name - 1 - text));
     asked.name.assign(name, strnlen(name, TOK_MAX));
     OUT_Drain();   // the lookup's trace and the report may share a stream
-    asked.rec = TREE_Find(asked.name);
+    asked.rec = TREE_Find(asked.name, notFoundTo);
     if (!asked.rec)
         return asked;
     asked.found = AskedName::FOUND;

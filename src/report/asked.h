@@ -28,7 +28,7 @@ bool ASK_Qualified(const char *text);
 // The name of a text that may be qualified.
 const char *ASK_NameOf(const char *text);
 // The name as given, looked up as a name of the sources (traced with -D).
-AskedName ASK_Lookup(const char *text);
+AskedName ASK_Lookup(const char *text, FILE *notFoundTo);   // notFoundTo: see TREE_Find
 // Whether a use made in file is one of the definition asked for: every
 // use where the name is not qualified; else a use in the file of that
 // definition, or in a file that defines none of the name.

@@ -186,7 +186,7 @@ static void WriteCallersAll()
     for (const std::string &name : reports.input->callersNames) {
         if (!json)
             OUT_Format(TXT_CALLERS_HEADER, ++k, ENC_Out(name.c_str()));
-        AskedName asked = ASK_Lookup(name.c_str());
+        AskedName asked = ASK_Lookup(name.c_str(), TREE_NotFoundTo(*reports.settings, reports.msgFp));
         CallersWalk walk;
         if (json) {
             json->callers.push_back({name, ASK_WhyMissing(asked, true), {}});

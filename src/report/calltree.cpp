@@ -157,9 +157,7 @@ void CALLTREE_WriteGap(int level)
 namespace {
 struct DeepRun {
     void (*write)();
-    const Settings *settings;   // the caller's scan state, which the
-    FILE *msgFp;                // lookups of the roots read
-    OutTarget target;           // and where the caller's text goes
+    OutTarget target;   // where the caller's text goes
     JobEnd end;
 };
 }
@@ -167,8 +165,6 @@ struct DeepRun {
 static void *DeepThread(void *arg)
 {
     DeepRun *run = static_cast<DeepRun *>(arg);
-    scan.settings = run->settings;
-    scan.msgFp = run->msgFp;
     repOut.target = run->target;
     run->end = JOB_Guarded(run->write);
     return nullptr;
@@ -188,7 +184,7 @@ void CALLTREE_RunDeep(void (*write)())
     pthread_attr_setstacksize(&attr, (16u << 20) + static_cast<size_t>(reports.settings->treeDepthMax) * 1024);
     pthread_t thread;
     OUT_Drain();
-    DeepRun run = {write, scan.settings, scan.msgFp, repOut.target, {}};
+    DeepRun run = {write, repOut.target, {}};
     if (pthread_create(&thread, &attr, DeepThread, &run) != 0)
         CHK_NoMemory();
     pthread_join(thread, nullptr);
@@ -459,7 +455,7 @@ void WriteCallTree()
                 json->groups.push_back({reports.groupCnt + 1, reports.input->GroupTitle(reports.groupCnt), {}});
             reports.groupCnt++;
         }
-        AskedName asked = ASK_Lookup(name);
+        AskedName asked = ASK_Lookup(name, TREE_NotFoundTo(*reports.settings, reports.msgFp));
         SymRec *r = asked.rec;
         if (reports.site)
             reports.site->rootLine.push_back(r ? static_cast<int>(reports.site->lines.size()) : SiteTree::MISSING);

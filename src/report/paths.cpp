@@ -88,7 +88,7 @@ struct PathSearch {
 // With --format=json, end is what the answer says of it.
 SymRec *PathEnd(const std::string &name, JsonEnd *end)
 {
-    AskedName asked = ASK_Lookup(name.c_str());
+    AskedName asked = ASK_Lookup(name.c_str(), TREE_NotFoundTo(*reports.settings, reports.msgFp));
     if (end)
         *end = {name, ASK_WhyMissing(asked, true)};
     if (asked.found != AskedName::FOUND) {

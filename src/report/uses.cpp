@@ -131,7 +131,7 @@ static JsonUse JsonSite(const UseLine &u)
 void WriteUseSites()
 {
     for (const std::string &text : reports.input->usesNames) {
-        AskedName asked = ASK_Lookup(text.c_str());
+        AskedName asked = ASK_Lookup(text.c_str(), TREE_NotFoundTo(*reports.settings, reports.msgFp));
         JsonUses *json = reports.json ? &JsonAnswer(text, asked) : nullptr;
         if (asked.found != AskedName::FOUND) {
             ASK_TellMissing(asked, true);

@@ -8,32 +8,31 @@
 #include "base/fatal.h"
 #include "base/texts.h"
 
-PER_THREAD ScanState scan;
 
 
-void SRC_Insert(std::string text)
+void SRC_Insert(Source &src, std::string text)
 {
     // An end of file pushed back stays in front: nothing follows it.
-    while (scan.pushCnt > 0) {
-        int c = scan.pushStack[scan.pushCnt - 1];
+    while (src.pushCnt > 0) {
+        int c = src.pushStack[src.pushCnt - 1];
         if (c < 0 || c > 255)
             break;
-        scan.pushCnt--;
+        src.pushCnt--;
         text.push_back(static_cast<char>(c));
     }
-    IN_Insert(scan.inFp, text);
+    IN_Insert(src.inFp, text);
 }
 
 // The scanner keeps at most a few values pending; a full stack would mean
 // a fault in the scanner itself, so the run ends rather than lose input.
 void SRC_PushOverflow(int) { FATAL_Throw(1, Fatal::STDOUT, "%s", TXT_PUSH_OVERFLOW); }
 
-void SRC_Error(const char *detail)
+void SRC_Error(Source &src, const char *detail)
 {
-    FATAL_ThrowOfFile(TXT_SRC_ERROR, ENC_Out(scan.curFile), scan.lineNo, detail);
+    FATAL_ThrowOfFile(TXT_SRC_ERROR, ENC_Out(src.curFile), src.lineNo, detail);
 }
 
-void SRC_EofError() { FATAL_ThrowOfFile(TXT_SRC_EOF, ENC_Out(scan.curFile), scan.lineNo); }
+void SRC_EofError(Source &src) { FATAL_ThrowOfFile(TXT_SRC_EOF, ENC_Out(src.curFile), src.lineNo); }
 
 static bool SRC_IsOctal(int c) { return c >= '0' && c <= '7'; }
 
@@ -49,15 +48,15 @@ static bool SRC_IsSimpleEscape(int d)
     return d == 0 || strchr("\n\\?'\"ntvbrfa", d) != nullptr;
 }
 
-static int SRC_Escape()
+static int SRC_Escape(Source &src)
 {
-    int d = SRC_NeedRaw();
+    int d = SRC_NeedRaw(src);
     if (SRC_IsOctal(d)) {
         // The first digit and up to three more: four in all.
         for (int i = 0; i < 3; i++) {
-            int e = SRC_NeedRaw();
+            int e = SRC_NeedRaw(src);
             if (!SRC_IsOctal(e)) {
-                SRC_UnGet(e);
+                SRC_UnGet(src, e);
                 break;
             }
         }
@@ -66,9 +65,9 @@ static int SRC_Escape()
     if (d == 'x' || d == 'X') {
         int e;
         do
-            e = SRC_NeedRaw();
+            e = SRC_NeedRaw(src);
         while (SRC_IsHex(e));
-        SRC_UnGet(e);
+        SRC_UnGet(src, e);
         return ' ';
     }
     if (SRC_IsSimpleEscape(d))
@@ -95,17 +94,17 @@ static bool SRC_Utf8Cont(int lead, int i, int b)
 
 // With UTF-8 input a whole sequence is one character, like a Shift_JIS
 // pair; a lead byte that starts no valid sequence is a byte of its own.
-static int SRC_Utf8(int c)
+static int SRC_Utf8(Source &src, int c)
 {
     int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
     int got[3];
     int n = 0;
     while (n < len - 1) {
-        got[n] = SRC_NeedRaw();
+        got[n] = SRC_NeedRaw(src);
         if (!SRC_Utf8Cont(c, n + 1, got[n])) {
             n++;
             while (n > 0)
-                SRC_UnGet(got[--n]);
+                SRC_UnGet(src, got[--n]);
             return c;
         }
         n++;
@@ -113,18 +112,18 @@ static int SRC_Utf8(int c)
     return ' ';
 }
 
-int SRC_GetLit()
+int SRC_GetLit(Source &src)
 {
-    int c = SRC_NeedRaw();
+    int c = SRC_NeedRaw(src);
     if (c == '\\')
-        return SRC_Escape();
-    if (scan.inUtf8) {
+        return SRC_Escape(src);
+    if (src.inUtf8) {
         if (c >= 0xC2 && c <= 0xF4)
-            return SRC_Utf8(c);
+            return SRC_Utf8(src, c);
         return c;
     }
     if (ENC_IsSjisLead(c)) {
-        SRC_NeedRaw();   // the second byte is never looked at
+        SRC_NeedRaw(src);   // the second byte is never looked at
         return ' ';
     }
     return c;
@@ -150,68 +149,68 @@ void SRC_SetStops()
         }
 }
 
-static void SRC_SkipBlockComment()
+static void SRC_SkipBlockComment(Source &src)
 {
     for (;;) {
         do
-            SRC_SkipPlain(srcStop[scan.inUtf8][STOP_COMMENT]);
-        while (SRC_GetLit() != '*');
-        int e = SRC_NeedRaw();
+            SRC_SkipPlain(src, srcStop[src.inUtf8][STOP_COMMENT]);
+        while (SRC_GetLit(src) != '*');
+        int e = SRC_NeedRaw(src);
         if (e == '/')
             return;
-        SRC_UnGet(e);
+        SRC_UnGet(src, e);
     }
 }
 
 // A line comment gives the '\n' that ends it.  With --lenient a last line
 // may end with the file instead, as a last "#endif // NAME" often does.
-static void SRC_SkipLineComment()
+static void SRC_SkipLineComment(Source &src)
 {
     for (;;) {
-        if (scan.lenient) {
-            int c = SRC_GetRaw();
+        if (src.lenient) {
+            int c = SRC_GetRaw(src);
             if (c < 0) {
-                SRC_UnGet(c);
+                SRC_UnGet(src, c);
                 return;
             }
-            SRC_UnGet(c);
+            SRC_UnGet(src, c);
         }
-        SRC_SkipPlain(srcStop[scan.inUtf8][STOP_LINE]);
-        if (SRC_GetLit() == '\n')
+        SRC_SkipPlain(src, srcStop[src.inUtf8][STOP_LINE]);
+        if (SRC_GetLit(src) == '\n')
             return;
     }
 }
 
-int SRC_GetSpecial(int c)
+int SRC_GetSpecial(Source &src, int c)
 {
     for (;;) {
         switch (c) {
         case '\\': {
-            int d = SRC_NeedRaw();
+            int d = SRC_NeedRaw(src);
             if (d == '\n')
                 return ' ';
-            SRC_UnGet(d);
+            SRC_UnGet(src, d);
             return c;
         }
         case '*':
-            scan.stars++;   // counted, for the C reading rules to tell (*f)( from (f)(
+            src.stars++;   // counted, for the C reading rules to tell (*f)( from (f)(
             return ' ';     // the layers above never see a '*'
         case '/': {
-            int d = SRC_NeedRaw();
+            int d = SRC_NeedRaw(src);
             if (d == '*') {
-                SRC_SkipBlockComment();
+                SRC_SkipBlockComment(src);
                 break;   // a comment leaves nothing behind
             }
             if (d == '/') {
-                SRC_SkipLineComment();
+                SRC_SkipLineComment(src);
                 return '\n';
             }
-            SRC_UnGet(d);
+            SRC_UnGet(src, d);
             return c;
         }
         default:
             return c;
         }
-        c = SRC_GetRaw();
+        c = SRC_GetRaw(src);
     }
 }

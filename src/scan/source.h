@@ -9,86 +9,86 @@
 
 void SRC_PushOverflow(int c);
 // text is read next, before what was to come (the values pushed back too).
-void SRC_Insert(std::string text);
+void SRC_Insert(Source &src, std::string text);
 
-inline int SRC_GetRaw()
+inline int SRC_GetRaw(Source &src)
 {
-    int c = scan.pushCnt > 0 ? scan.pushStack[--scan.pushCnt] : IN_Getc(scan.inFp);
+    int c = src.pushCnt > 0 ? src.pushStack[--src.pushCnt] : IN_Getc(src.inFp);
     if (c == '\n')
-        scan.lineNo++;
+        src.lineNo++;
     return c;
 }
 
-inline void SRC_UnGet(int c)
+inline void SRC_UnGet(Source &src, int c)
 {
     if (c == '\n')
-        scan.lineNo--;
-    if (scan.pushCnt < PUSH_MAX)
-        scan.pushStack[scan.pushCnt++] = c;
+        src.lineNo--;
+    if (src.pushCnt < PUSH_MAX)
+        src.pushStack[src.pushCnt++] = c;
     else
         SRC_PushOverflow(c);
 }
 
-[[noreturn]] void SRC_Error(const char *detail);
-[[noreturn]] void SRC_EofError();
+[[noreturn]] void SRC_Error(Source &src, const char *detail);
+[[noreturn]] void SRC_EofError(Source &src);
 
-inline int SRC_NeedRaw()
+inline int SRC_NeedRaw(Source &src)
 {
-    int c = SRC_GetRaw();
+    int c = SRC_GetRaw(src);
     if (c < 0)
-        SRC_EofError();
+        SRC_EofError(src);
     return c;
 }
 
-int SRC_GetLit();
-int SRC_GetSpecial(int c);
+int SRC_GetLit(Source &src);
+int SRC_GetSpecial(Source &src, int c);
 
 // Fast paths.  Where nothing is pushed back, the bytes still in the buffer
 // that a reader would only hand out one by one are passed over at once:
 // each table marks the bytes that stop the run (a backslash, the first
 // byte of a double-byte character, and the reader's own end marks).
 enum { STOP_COMMENT, STOP_LINE, STOP_STRING, STOP_KINDS };
-extern unsigned char srcStop[2][STOP_KINDS][256];   // by scan.inUtf8
+extern unsigned char srcStop[2][STOP_KINDS][256];   // by src.inUtf8
 void SRC_SetStops();
 
-inline void SRC_SkipPlain(const unsigned char *stop)
+inline void SRC_SkipPlain(Source &src, const unsigned char *stop)
 {
-    if (scan.pushCnt != 0)
+    if (src.pushCnt != 0)
         return;
-    unsigned char *p = scan.inFp->p, *e = scan.inFp->end;
+    unsigned char *p = src.inFp->p, *e = src.inFp->end;
     int lines = 0;
     while (p < e && !stop[*p]) {
         lines += *p == '\n';
         p++;
     }
-    scan.lineNo += lines;
-    scan.inFp->p = p;
+    src.lineNo += lines;
+    src.inFp->p = p;
 }
 
 // Program text: comments removed, '*' as a blank, a backslash-newline as a
 // blank.  Called once per byte; only '\\', '*' and '/' leave the fast path.
-inline int SRC_Get()
+inline int SRC_Get(Source &src)
 {
-    int c = SRC_GetRaw();
+    int c = SRC_GetRaw(src);
     if (c == '\\' || c == '*' || c == '/')
-        return SRC_GetSpecial(c);
+        return SRC_GetSpecial(src, c);
     return c;
 }
 
-inline int SRC_Need()
+inline int SRC_Need(Source &src)
 {
-    int c = SRC_Get();
+    int c = SRC_Get(src);
     if (c < 0)
-        SRC_EofError();
+        SRC_EofError(src);
     return c;
 }
 
 // Where --lenient lets the file end: the end of file comes back as -1
 // instead of ending the run.
-inline int SRC_NeedUnlessLenient()
+inline int SRC_NeedUnlessLenient(Source &src)
 {
-    int c = SRC_Get();
-    if (c < 0 && !scan.lenient)
-        SRC_EofError();
+    int c = SRC_Get(src);
+    if (c < 0 && !src.lenient)
+        SRC_EofError(src);
     return c;
 }

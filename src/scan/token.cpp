@@ -21,52 +21,52 @@ void TOK_InitClasses()
 }
 
 // Name characters still in the buffer are taken at once.
-static int TOK_NameDirect(int n)
+static int TOK_NameDirect(Source &src, int n)
 {
-    if (scan.pushCnt != 0)
+    if (src.pushCnt != 0)
         return n;
-    unsigned char *p = scan.inFp->p, *e = scan.inFp->end;
+    unsigned char *p = src.inFp->p, *e = src.inFp->end;
     while (p < e && nameChar[*p]) {
         if (n < TOK_MAX)
-            scan.tokBuf[n++] = static_cast<char>(*p);
+            src.tokBuf[n++] = static_cast<char>(*p);
         p++;
     }
-    scan.inFp->p = p;
+    src.inFp->p = p;
     return n;
 }
 
-static int TOK_Name(int c)
+static int TOK_Name(Source &src, int c)
 {
     int n = 0;
-    scan.tokBuf[n++] = static_cast<char>(c);
+    src.tokBuf[n++] = static_cast<char>(c);
     for (;;) {
-        n = TOK_NameDirect(n);
-        c = SRC_NeedUnlessLenient();
+        n = TOK_NameDirect(src, n);
+        c = SRC_NeedUnlessLenient(src);
         if (!TOK_IsNameChar(c))
             break;
         if (n < TOK_MAX)
-            scan.tokBuf[n++] = static_cast<char>(c);
+            src.tokBuf[n++] = static_cast<char>(c);
     }
-    scan.tokBuf[n] = 0;
-    scan.tokLen = n;
-    SRC_UnGet(c);
+    src.tokBuf[n] = 0;
+    src.tokLen = n;
+    SRC_UnGet(src, c);
     return TOK_NAME;
 }
 
 // A number runs on over letters, digits and '_'; a '.' or a sign ends it.
-static int TOK_Number()
+static int TOK_Number(Source &src)
 {
     int c;
     do {
-        if (scan.pushCnt == 0) {
-            unsigned char *p = scan.inFp->p, *e = scan.inFp->end;
+        if (src.pushCnt == 0) {
+            unsigned char *p = src.inFp->p, *e = src.inFp->end;
             while (p < e && nameChar[*p])
                 p++;
-            scan.inFp->p = p;
+            src.inFp->p = p;
         }
-        c = SRC_NeedUnlessLenient();
+        c = SRC_NeedUnlessLenient(src);
     } while (TOK_IsNameChar(c));
-    SRC_UnGet(c);
+    SRC_UnGet(src, c);
     return TOK_CONST;
 }
 
@@ -75,60 +75,60 @@ static int TOK_Number()
 // its line when it has none there (an apostrophe in a comment-like text).
 // A quote, a line end and a quote are a constant of that one character,
 // as by default.
-void TOK_SkipCharConst()
+void TOK_SkipCharConst(Source &src)
 {
-    int c = SRC_GetLit();
+    int c = SRC_GetLit(src);
     if (c == '\n') {
-        int d = SRC_GetRaw();
+        int d = SRC_GetRaw(src);
         if (d == '\'')
             return;
-        SRC_UnGet(d);
+        SRC_UnGet(src, d);
     }
     while (c != '\'' && c != '\n')
-        c = SRC_GetLit();
+        c = SRC_GetLit(src);
     if (c == '\n')
-        SRC_UnGet(c);
+        SRC_UnGet(src, c);
 }
 
-static int TOK_CharConst()
+static int TOK_CharConst(Source &src)
 {
-    if (scan.lenient) {
-        TOK_SkipCharConst();
+    if (src.lenient) {
+        TOK_SkipCharConst(src);
         return TOK_CONST;
     }
-    SRC_GetLit();
-    if (SRC_Need() != '\'')
-        SRC_Error(TXT_DETAIL_CONST);
+    SRC_GetLit(src);
+    if (SRC_Need(src) != '\'')
+        SRC_Error(src, TXT_DETAIL_CONST);
     return TOK_CONST;
 }
 
-int TOK_Get()
+int TOK_Get(Source &src)
 {
-    scan.tokBuf[0] = 0;
-    scan.tokLen = 0;
+    src.tokBuf[0] = 0;
+    src.tokLen = 0;
     int c;
     do {
-        if (scan.pushCnt == 0) {
-            unsigned char *p = scan.inFp->p, *e = scan.inFp->end;
+        if (src.pushCnt == 0) {
+            unsigned char *p = src.inFp->p, *e = src.inFp->end;
             while (p < e && (*p == ' ' || *p == '\t'))
                 p++;
-            scan.inFp->p = p;
+            src.inFp->p = p;
         }
-        c = SRC_Get();
+        c = SRC_Get(src);
     } while (c == ' ' || c == '\t');
     if (c <= 0 || c > 255)
         return c;
     if (TOK_IsNameStart(c))
-        return TOK_Name(c);
+        return TOK_Name(src, c);
     if (TOK_IsDigit(c))
-        return TOK_Number();
+        return TOK_Number(src);
     if (c == '"') {
         do
-            SRC_SkipPlain(srcStop[scan.inUtf8][STOP_STRING]);
-        while (SRC_GetLit() != '"');
+            SRC_SkipPlain(src, srcStop[src.inUtf8][STOP_STRING]);
+        while (SRC_GetLit(src) != '"');
         return TOK_CONST;
     }
     if (c == '\'')
-        return TOK_CharConst();
+        return TOK_CharConst(src);
     return c;
 }

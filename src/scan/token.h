@@ -8,5 +8,5 @@ constexpr int TOK_CONST = '0';
 constexpr int TOK_DEFINE = 254;   // pushed back for a #define line
 
 void TOK_InitClasses();   // once, before the first TOK_Get
-int TOK_Get();
-void TOK_SkipCharConst();   // with --lenient, after the opening quote
+int TOK_Get(Source &src);
+void TOK_SkipCharConst(Source &src);   // with --lenient, after the opening quote

@@ -20,7 +20,7 @@ const char *const initial[] = {
 bool KnownInBody(const char *name)
 {
     size_t len = strlen(name);
-    return NAME_KnownInBodyHashed(name, len, NIDX_Hash(name, len));
+    return NAME_KnownInBodyHashed(scan.knownView, name, len, NIDX_Hash(name, len));
 }
 
 TEST(NameTable, InitLoadsTheKeywordsInByteOrder)
@@ -91,19 +91,19 @@ TEST(NameTable, ViewStandsUntilANameTakenForUnknownIsLearned)
     KnownView v;
     size_t from = NAME_OpenView(v);
     scan.knownView = &v;
-    EXPECT_FALSE(NAME_Known("T"));
-    EXPECT_TRUE(NAME_Known("int"));
-    NAME_Learn("own");   // learned by the file itself: no note
-    EXPECT_TRUE(NAME_Known("own"));
+    EXPECT_FALSE(NAME_Known(scan.knownView, "T"));
+    EXPECT_TRUE(NAME_Known(scan.knownView, "int"));
+    NAME_Learn(scan.knownView, "own");   // learned by the file itself: no note
+    EXPECT_TRUE(NAME_Known(scan.knownView, "own"));
     EXPECT_FALSE(KnownInBody("local"));
     scan.knownView = nullptr;
-    EXPECT_FALSE(NAME_Known("own"));   // not learned for the main thread yet
+    EXPECT_FALSE(NAME_Known(scan.knownView, "own"));   // not learned for the main thread yet
 
     EXPECT_TRUE(NAME_ViewStands(v, from));
-    NAME_Learn("other");
-    NAME_Learn("local");   // inside braces only: it does not count ...
+    NAME_Learn(scan.knownView, "other");
+    NAME_Learn(scan.knownView, "local");   // inside braces only: it does not count ...
     EXPECT_TRUE(NAME_ViewStands(v, from));
-    NAME_Learn("T");
+    NAME_Learn(scan.knownView, "T");
     EXPECT_FALSE(NAME_ViewStands(v, from));
     EXPECT_FALSE(NAME_ViewStands(v, from));   // asked again, the answer stays
 
@@ -111,9 +111,9 @@ TEST(NameTable, ViewStandsUntilANameTakenForUnknownIsLearned)
     size_t again = NAME_OpenView(v);
     scan.knownView = &v;
     EXPECT_FALSE(KnownInBody("x"));
-    NAME_NoteStaleLine();
+    NAME_NoteStaleLine(scan.knownView);
     scan.knownView = nullptr;
-    NAME_Learn("x");
+    NAME_Learn(scan.knownView, "x");
     EXPECT_FALSE(NAME_ViewStands(v, again));
 }
 
@@ -127,14 +127,14 @@ TEST(NameTable, ExpectedNameStandsOnlyOnceLearned)
     size_t from = NAME_OpenView(v);
     v.expected.Add("T");
     scan.knownView = &v;
-    EXPECT_TRUE(NAME_Known("T"));
-    EXPECT_FALSE(NAME_Known("U"));
-    NAME_Learn("T");   // known already: the file does not learn it itself
+    EXPECT_TRUE(NAME_Known(scan.knownView, "T"));
+    EXPECT_FALSE(NAME_Known(scan.knownView, "U"));
+    NAME_Learn(scan.knownView, "T");   // known already: the file does not learn it itself
     scan.knownView = nullptr;
     EXPECT_TRUE(v.own.Empty());
     EXPECT_TRUE(NAME_ViewStands(v, from));
     EXPECT_FALSE(NAME_AssumedLearned(v));
-    NAME_Learn("T");
+    NAME_Learn(scan.knownView, "T");
     EXPECT_TRUE(NAME_ViewStands(v, from));   // T was not taken for unknown
     EXPECT_TRUE(NAME_AssumedLearned(v));
 }

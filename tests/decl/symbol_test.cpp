@@ -5,6 +5,7 @@
 #include "decl/symbol.h"
 #include "driver/options.h"
 #include "names/passes.h"
+#include "names/tree.h"
 #include "scan/preproc.h"
 #include "scan/token.h"
 #include "unit_support.h"
@@ -21,9 +22,10 @@ std::string Scan(const std::string &text, int pass, int var, bool regions = fals
     scan.varFlg = var;
     UT_OpenSource(text);
     scan.braceLvl = 0;
-    SRC_Reset();
+    SRC_Reset(scan);
+    UT_Place().regionLine = 1;   // as a file's registration starts
     std::string out;
-    while (SYM_Get()) {
+    while (SYM_Get(scan)) {
         if (!scan.tokBuf[0])
             continue;
         std::string s;
@@ -31,11 +33,11 @@ std::string Scan(const std::string &text, int pass, int var, bool regions = fals
             s = std::string(scan.tokBuf) + "/" + std::to_string(static_cast<int>(scan.symKind)) + "/" +
                 std::to_string(scan.braceLvl) + "/" + std::to_string(scan.symLine);
         else if (scan.braceLvl == 0)
-            s = std::string(scan.tokBuf) + "@" + std::to_string(scan.regionLine);
+            s = std::string(scan.tokBuf) + "@" + std::to_string(UT_Place().regionLine);
         else
             continue;
         if (scan.braceLvl == 0)
-            scan.regionLine = 0;
+            UT_Place().regionLine = 0;
         out += (out.empty() ? "" : " ") + s;
     }
     EXPECT_STREQ(scan.tokBuf, "");
@@ -132,7 +134,7 @@ TEST(SymGet, LenientRules)
     };
     for (const RulesCase &c : cases) {
         UT_Reset();
-        SCAN_SetRules(c.rules);
+        SCAN_SetRules(scan, c.rules);
         std::string got = Scan(c.text, 0, 1);
         if (c.pass == 1)
             got = Scan(c.text, 1, 1);

@@ -271,9 +271,9 @@ TEST(Passes, AScanThatEndsItsFileEarlyClosesIt)
 {
     UT_Reset();
     scan.curFile = UT_AddFile("int f(void) { /* never closed");
-    EXPECT_THROW(RegisterFile(0), Fatal);
+    EXPECT_THROW(RegisterFile(scan, 0), Fatal);
     EXPECT_EQ(scan.inFp, nullptr);
-    EXPECT_THROW(ReferenceFile(), Fatal);
+    EXPECT_THROW(ReferenceFile(scan), Fatal);
     EXPECT_EQ(scan.inFp, nullptr);
 }
 

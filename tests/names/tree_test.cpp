@@ -16,18 +16,15 @@
 
 namespace {
 
-// Sets the scan state as the registration pass leaves it when SYM_Get
-// returns a name, then inserts the name at the top of the tree.
+// Registers a name as the registration pass hands it on from SYM_Get
+// (pass 1: as the reference pass would).
 void Register(const char *name, const char *file, int line, int kind, int braces = 0,
               int pass = 0)
 {
-    snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", name);
-    scan.curFile = file;
-    scan.symLine = line;
-    scan.symKind = static_cast<SymKind>(kind);
-    scan.braceLvl = braces;
-    scan.passFlg = pass;
-    InsertName();
+    RecordPlace &at = UT_Place();
+    at.file = file;
+    at.reference = pass == 1;
+    REC_Register(UT_Found(name, kind, line, braces > 0), at);
 }
 
 // The tree in order, each subtree in parentheses, each name followed by
@@ -55,36 +52,31 @@ TEST(NameTree, FirstInsertionCreatesTheRootAndReportsTheGrowth)
     SymRec holder = {};
     LinkNode head = {};
     nameDb.fileRecTail = &head;
-    scan.curFile = file;
-    scan.symLine = 10;
-    scan.symKind = SymKind::FUNCTION;
-    scan.braceLvl = 0;
-    scan.passFlg = 0;
-    scan.regionLine = 4;
-    snprintf(scan.tokBuf, sizeof scan.tokBuf, "main");
-    EXPECT_EQ(InsertNode(&holder, 0), 3);
+    RecordPlace &at = UT_Place();
+    at.file = file;
+    at.regionLine = 4;
+    char name[] = "main";
+    EXPECT_EQ(InsertNode(&holder, 0, UT_Found(name, 1, 10), at), 3);
     SymRec *r = holder.left;
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(nameDb.lastAdded, r);
     EXPECT_STREQ(r->name, "main");
-    EXPECT_NE(r->name, scan.tokBuf);
+    EXPECT_NE(r->name, name);
     EXPECT_EQ(r->file, file);   // the very pointer, not a copy
     EXPECT_EQ(r->line, 10);
     EXPECT_EQ(r->kind, SymKind::FUNCTION);
     EXPECT_EQ(r->region, 4);
-    EXPECT_EQ(scan.regionLine, 0);
+    EXPECT_EQ(at.regionLine, 0);
     ASSERT_NE(head.next, nullptr);
     EXPECT_EQ(head.next->rec, r);
     EXPECT_EQ(nameDb.fileRecTail, head.next);
 
     // A higher name below the root: the subtree grew on its right.
-    snprintf(scan.tokBuf, sizeof scan.tokBuf, "sub");
-    EXPECT_EQ(InsertNode(&holder, 0), 2);
+    EXPECT_EQ(InsertNode(&holder, 0, UT_Found("sub", 1, 10), at), 2);
     // A lower one evens it out.
-    snprintf(scan.tokBuf, sizeof scan.tokBuf, "abc");
-    EXPECT_EQ(InsertNode(&holder, 0), 0);
+    EXPECT_EQ(InsertNode(&holder, 0, UT_Found("abc", 1, 10), at), 0);
     EXPECT_EQ(Shape(holder.left), "((abc0)main0(sub0))");
-    EXPECT_EQ(InsertNode(nullptr, 0), 0);
+    EXPECT_EQ(InsertNode(nullptr, 0, UT_Found("abc", 1, 10), at), 0);
 }
 
 TEST(NameTree, StaysBalancedThroughRotations)
@@ -143,20 +135,14 @@ TEST(NameTree, DeferredRecordsAreBuiltInOrder)
     const char *names[] = {"\x95\x5c", "b", "a", "ab", "_", "z", "a", "Z"};
     // Sorted: Z _ a ab b m z 95.5C; the middle one of each run is the root.
     for (const char *n : names) {
-        snprintf(scan.tokBuf, sizeof scan.tokBuf, "%s", n);
-        scan.curFile = file;
-        scan.symLine = 2;
-        scan.symKind = SymKind::VARIABLE;
-        scan.braceLvl = 0;
-        scan.passFlg = 0;
-        RegisterName();
+        Register(n, file, 2, 3);
     }
     EXPECT_EQ(nameDb.treeRoot->left, nullptr);   // nothing placed yet
     TREE_Build();
     EXPECT_EQ(Shape(nameDb.treeRoot), "((((Z0)_1)a1(ab0))b1((m0)z0(\x95\x5c" "0)))");
     Register("c", file, 3, 3);
     EXPECT_EQ(Shape(nameDb.treeRoot), "((((Z0)_1)a1(ab0))b0(((c0)m1)z1(\x95\x5c" "0)))");
-    EXPECT_NE(TREE_Find("c"), nullptr);
+    EXPECT_NE(TREE_Find("c", nullptr), nullptr);
 }
 
 TEST(NameTree, OrdersNamesAsUnsignedBytes)
@@ -171,11 +157,11 @@ TEST(NameTree, OrdersNamesAsUnsignedBytes)
     EXPECT_EQ(names, want);
 
     for (const std::string &n : want) {
-        const SymRec *r = TREE_Find(n);
+        const SymRec *r = TREE_Find(n, nullptr);
         ASSERT_NE(r, nullptr) << n;
         EXPECT_EQ(r->name, n);
     }
-    EXPECT_EQ(TREE_Find("ab"), nullptr);
+    EXPECT_EQ(TREE_Find("ab", nullptr), nullptr);
 }
 
 // Places a name can be registered from.
@@ -235,7 +221,7 @@ TEST(NameTree, RepeatedRegistrations)
         int region = 0;
         for (const Reg &r : c.regs) {
             // The list-file reader inserts while regionLine is still 0.
-            scan.regionLine = r.file == NONE ? 0 : 5;
+            UT_Place().regionLine = r.file == NONE ? 0 : 5;
             Register("f", files[r.file], r.line, r.kind, r.braces, r.pass);
             if (!rec) {
                 rec = nameDb.lastAdded;
@@ -247,7 +233,7 @@ TEST(NameTree, RepeatedRegistrations)
             }
             EXPECT_EQ(nameDb.lastAdded, nullptr) << c.what;
             // A take-over neither uses nor resets regionLine.
-            EXPECT_EQ(scan.regionLine, r.file == NONE ? 0 : 5) << c.what;
+            EXPECT_EQ(UT_Place().regionLine, r.file == NONE ? 0 : 5) << c.what;
         }
         for (const auto &m : c.messages) {
             char buf[128];

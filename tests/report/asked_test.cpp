@@ -64,7 +64,7 @@ TEST(AskedNames, QualifiedByTheFile)
     PrepareRecords(UT_Reports(), nameDb.treeRoot);
     const char *tail = strrchr(two, '/') + 1;
 
-    AskedName whole = ASK_Lookup((std::string(two) + ":helper").c_str());
+    AskedName whole = ASK_Lookup((std::string(two) + ":helper").c_str(), nullptr);
     ASSERT_EQ(whole.found, AskedName::FOUND);
     EXPECT_STREQ(whole.defFile, two);
     EXPECT_EQ(whole.defLine, 2);
@@ -73,22 +73,22 @@ TEST(AskedNames, QualifiedByTheFile)
     EXPECT_TRUE(ASK_UseOf(whole, three));   // defines none of its own
     EXPECT_FALSE(ASK_UseOf(whole, one));    // its own is another
 
-    AskedName byTail = ASK_Lookup((std::string(tail) + ":helper").c_str());
+    AskedName byTail = ASK_Lookup((std::string(tail) + ":helper").c_str(), nullptr);
     ASSERT_EQ(byTail.found, AskedName::FOUND);
     EXPECT_STREQ(byTail.defFile, two);
 
-    AskedName elsewhere = ASK_Lookup((std::string(tail) + ":main").c_str());
+    AskedName elsewhere = ASK_Lookup((std::string(tail) + ":main").c_str(), nullptr);
     EXPECT_EQ(elsewhere.found, AskedName::NOT_IN_FILE);
     EXPECT_EQ(elsewhere.rec, nullptr);
     ASSERT_EQ(elsewhere.files.size(), 1u);
     EXPECT_STREQ(elsewhere.files[0], one);
 
-    AskedName plain = ASK_Lookup("helper");
+    AskedName plain = ASK_Lookup("helper", nullptr);
     ASSERT_EQ(plain.found, AskedName::FOUND);
     EXPECT_EQ(plain.defFile, nullptr);
     EXPECT_TRUE(ASK_UseOf(plain, one));
 
-    EXPECT_EQ(ASK_Lookup("x.c:nosuch").found, AskedName::MISSING);
+    EXPECT_EQ(ASK_Lookup("x.c:nosuch", nullptr).found, AskedName::MISSING);
     // No file before the colon, or no name after it: no qualifier.
     EXPECT_FALSE(ASK_Qualified(":helper"));
     EXPECT_FALSE(ASK_Qualified("a.c:"));

@@ -53,7 +53,7 @@ std::string Blanks(int n) { return std::string(n, ' '); }
 
 SymRec *Find(const char *name)
 {
-    SymRec *r = TREE_Find(name);
+    SymRec *r = TREE_Find(name, nullptr);
     EXPECT_NE(r, nullptr) << name;
     return r;
 }
@@ -194,9 +194,7 @@ TEST(ReportPrimitives, CrossFile)
 {
     UT_Reset();
     // c is known from an @comment line before the sources are read.
-    snprintf(scan.tokBuf, sizeof scan.tokBuf, "c");
-    scan.symKind = SymKind::COMMENT;
-    InsertName();
+    REC_Register(UT_Found("c", static_cast<int>(SymKind::COMMENT), 0), UT_Place());
     UT_AddFile("void c(void) { }\n"
                "void d(void) { }\n"
                "void u(void) { }\n"
@@ -379,8 +377,8 @@ TEST(ReportPrimitives, EntriesInPiecesAsWhole)
         std::string pieces = Out([&] { WriteRelationSection(UT_Reports(), style, cat); });
         EXPECT_EQ(FirstDifference(pieces, whole), "") << "section " << cat;
     }
-    const SymRec *hub = TREE_Find("hub");
-    const SymRec *fan = TREE_Find("fan");
+    const SymRec *hub = TREE_Find("hub", nullptr);
+    const SymRec *fan = TREE_Find("fan", nullptr);
     ASSERT_TRUE(hub && hub->chunks && fan && fan->chunks);
     EXPECT_EQ(hub->chunks->callers.size(), 4u);   // 2n + 1 nodes
     EXPECT_EQ(fan->chunks->callees.size(), 2u);   // n + 1 nodes

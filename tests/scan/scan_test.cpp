@@ -64,7 +64,7 @@ TEST(ScanSource, GetRemovesCommentsAndFoldsStarsAndBackslashNewlines)
         UT_Reset();
         UT_OpenSource(c.text);
         std::string got;
-        for (int ch; (ch = SRC_Get()) >= 0;)
+        for (int ch; (ch = SRC_Get(scan)) >= 0;)
             got += static_cast<char>(ch);
         EXPECT_EQ(got, c.want) << c.text;
         EXPECT_EQ(scan.lineNo, c.lines) << c.text;
@@ -114,9 +114,9 @@ TEST(ScanSource, GetLitStepsOverEscapesAndDoubleByteCharacters)
     for (const LitCase &c : cases) {
         UT_Reset();
         UT_OpenSource(c.text);
-        EXPECT_EQ(SRC_GetLit(), c.first) << c.text;
+        EXPECT_EQ(SRC_GetLit(scan), c.first) << c.text;
         std::string rest;
-        for (int ch; (ch = SRC_GetRaw()) >= 0;)
+        for (int ch; (ch = SRC_GetRaw(scan)) >= 0;)
             rest += static_cast<char>(ch);
         EXPECT_EQ(rest, c.rest) << c.text;
         EXPECT_EQ(scan.lineNo, c.lines) << c.text;
@@ -125,8 +125,8 @@ TEST(ScanSource, GetLitStepsOverEscapesAndDoubleByteCharacters)
     for (char e : std::string("ntvbrfa?'")) {
         UT_Reset();
         UT_OpenSource(std::string("\\") + e + ".");
-        EXPECT_EQ(SRC_GetLit(), ' ') << e;
-        EXPECT_EQ(SRC_GetRaw(), '.') << e;
+        EXPECT_EQ(SRC_GetLit(scan), ' ') << e;
+        EXPECT_EQ(SRC_GetRaw(scan), '.') << e;
         UT_CloseSource();
     }
 }
@@ -135,26 +135,26 @@ TEST(ScanSource, PushbackCountsNewlinesAndKeepsEveryValue)
 {
     UT_Reset();
     UT_OpenSource("a\nb");
-    EXPECT_EQ(SRC_GetRaw(), 'a');
-    EXPECT_EQ(SRC_GetRaw(), '\n');
+    EXPECT_EQ(SRC_GetRaw(scan), 'a');
+    EXPECT_EQ(SRC_GetRaw(scan), '\n');
     EXPECT_EQ(scan.lineNo, 2);
-    SRC_UnGet('\n');
+    SRC_UnGet(scan, '\n');
     EXPECT_EQ(scan.lineNo, 1);
-    EXPECT_EQ(SRC_Get(), '\n');
+    EXPECT_EQ(SRC_Get(scan), '\n');
     EXPECT_EQ(scan.lineNo, 2);
     // A pushed-back NUL byte comes out again like any other value.
-    SRC_UnGet(0);
-    EXPECT_EQ(SRC_GetRaw(), 0);
-    EXPECT_EQ(SRC_GetRaw(), 'b');
-    SRC_UnGet('x');
-    SRC_UnGet(0);
-    SRC_UnGet(TOK_DEFINE);
-    EXPECT_EQ(SRC_GetRaw(), TOK_DEFINE);
-    EXPECT_EQ(SRC_GetRaw(), 0);
-    EXPECT_EQ(SRC_GetRaw(), 'x');
-    EXPECT_EQ(SRC_GetRaw(), -1);
-    SRC_UnGet(-1);
-    EXPECT_EQ(SRC_GetRaw(), -1);
+    SRC_UnGet(scan, 0);
+    EXPECT_EQ(SRC_GetRaw(scan), 0);
+    EXPECT_EQ(SRC_GetRaw(scan), 'b');
+    SRC_UnGet(scan, 'x');
+    SRC_UnGet(scan, 0);
+    SRC_UnGet(scan, TOK_DEFINE);
+    EXPECT_EQ(SRC_GetRaw(scan), TOK_DEFINE);
+    EXPECT_EQ(SRC_GetRaw(scan), 0);
+    EXPECT_EQ(SRC_GetRaw(scan), 'x');
+    EXPECT_EQ(SRC_GetRaw(scan), -1);
+    SRC_UnGet(scan, -1);
+    EXPECT_EQ(SRC_GetRaw(scan), -1);
     EXPECT_EQ(scan.lineNo, 2);
     UT_CloseSource();
 }
@@ -166,10 +166,10 @@ std::string Tokens(const std::string &text)
 {
     UT_OpenSource(text);
     scan.braceLvl = 0;
-    SRC_Reset();
+    SRC_Reset(scan);
     std::string out;
     for (;;) {
-        int t = TOK_Get();
+        int t = TOK_Get(scan);
         std::string s;
         if (t == TOK_NAME) {
             s = scan.tokBuf;
@@ -195,7 +195,7 @@ std::string Tokens(const std::string &text)
         if (t == '}')
             scan.braceLvl--;
         if (t == '\n')
-            PP_Line();
+            PP_Line(scan);
     }
     UT_CloseSource();
     return out;
@@ -243,10 +243,10 @@ TEST(ScanTokens, DefineLineLeavesTheMarkerAndAnEmptyTokBuf)
 {
     UT_Reset();
     UT_OpenSource("#define X\n");
-    EXPECT_EQ(SRC_Reset(), 0);
+    EXPECT_EQ(SRC_Reset(scan), 0);
     EXPECT_STREQ(scan.tokBuf, "");
-    EXPECT_EQ(TOK_Get(), TOK_DEFINE);
-    EXPECT_EQ(TOK_Get(), TOK_NAME);
+    EXPECT_EQ(TOK_Get(scan), TOK_DEFINE);
+    EXPECT_EQ(TOK_Get(scan), TOK_NAME);
     EXPECT_STREQ(scan.tokBuf, "X");
     UT_CloseSource();
 }
@@ -255,11 +255,11 @@ TEST(ScanTokens, NonBlankRunsLineStartsOnItsWay)
 {
     UT_Reset();
     UT_OpenSource("(\t \n#include <x>\n \n  y )");
-    SRC_Reset();
-    EXPECT_EQ(SRC_NonBlank(), '(');
-    EXPECT_EQ(SRC_NonBlank(), 'y');
+    SRC_Reset(scan);
+    EXPECT_EQ(SRC_NonBlank(scan), '(');
+    EXPECT_EQ(SRC_NonBlank(scan), 'y');
     EXPECT_EQ(scan.lineNo, 4);
-    EXPECT_EQ(SRC_NonBlank(), ')');
+    EXPECT_EQ(SRC_NonBlank(scan), ')');
     UT_CloseSource();
 }
 

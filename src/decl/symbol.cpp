@@ -93,9 +93,10 @@ void SYM_SkipGroup(Recognizer &rd, int open, int close)
     }
 }
 
+// s: a name in a buffer of tokBuf's size (TOK_Is).
 static bool SYM_IsTagKeyword(const char *s)
 {
-    return strcmp(s, "struct") == 0 || strcmp(s, "union") == 0 || strcmp(s, "enum") == 0;
+    return TOK_Is(s, "struct") || TOK_Is(s, "union") || TOK_Is(s, "enum");
 }
 
 // To the end of a #define line, whose '\n' is left to be read.  With
@@ -392,7 +393,7 @@ static RealStep SYM_RealName(Recognizer &rd, char *cand, int prev, bool init, in
         REAL_NameHanded(rd);   // a member declared in a struct body
         return RealStep::NEXT;
     }
-    if (!refPass && strcmp(rd.tokBuf, "typedef") == 0) {
+    if (!refPass && TOK_Is(rd.tokBuf, "typedef")) {
         cur = SYM_Typedef(rd);
         REAL_Punct(rd, ';');
         return RealStep::NEXT;
@@ -565,7 +566,7 @@ Found SYM_Get(Recognizer &rd)
             continue;
         if (rd.tokBuf[0]) {
             if (rd.passFlg == 0) {
-                if (strcmp(rd.tokBuf, "typedef") == 0) {
+                if (TOK_Is(rd.tokBuf, "typedef")) {
                     cur = SYM_Typedef(rd);
                     continue;
                 }

@@ -209,18 +209,18 @@ int PP_Line(Source &src)
         SRC_UnGet(src, '\n');
         return 0;
     }
-    if (strcmp(src.tokBuf, "asm") == 0) {
+    if (TOK_Is(src.tokBuf, "asm")) {
         PP_AsmBlock(src);
         return 0;
     }
-    if (strcmp(src.tokBuf, "endasm") == 0) {
+    if (TOK_Is(src.tokBuf, "endasm")) {
         PP_SkipLine(src);
         if (PP_Tracing(src))
             fprintf(src.msgFp, TXT_ENDASM_TRACE, ENC_Out(src.curFile), src.lineNo);
         SRC_UnGet(src, '\n');
         return PP_ENDASM;
     }
-    if (strcmp(src.tokBuf, "define") == 0) {
+    if (TOK_Is(src.tokBuf, "define")) {
         // The rest of the line, from the macro name on, is left for the
         // declaration recognizer.
         src.tokBuf[0] = 0;

@@ -35,12 +35,29 @@ static int TOK_NameDirect(Source &src, int n)
     return n;
 }
 
+// Whether the name or number being read ends before the next byte, which
+// then stays to be read: a byte that SRC_Get hands out as it is and no
+// name character.  Taking it and pushing it back would leave the next
+// token to the slow path.
+static bool TOK_EndsHere(const Source &src)
+{
+    if (src.pushCnt != 0 || src.inFp->p >= src.inFp->end)
+        return false;
+    unsigned char c = *src.inFp->p;
+    return !nameChar[c] && c != '\\' && c != '*' && c != '/';
+}
+
 static int TOK_Name(Source &src, int c)
 {
     int n = 0;
     src.tokBuf[n++] = static_cast<char>(c);
     for (;;) {
         n = TOK_NameDirect(src, n);
+        if (TOK_EndsHere(src)) {
+            src.tokBuf[n] = 0;
+            src.tokLen = n;
+            return TOK_NAME;
+        }
         c = SRC_NeedUnlessLenient(src);
         if (!TOK_IsNameChar(c))
             break;
@@ -64,6 +81,8 @@ static int TOK_Number(Source &src)
                 p++;
             src.inFp->p = p;
         }
+        if (TOK_EndsHere(src))
+            return TOK_CONST;
         c = SRC_NeedUnlessLenient(src);
     } while (TOK_IsNameChar(c));
     SRC_UnGet(src, c);

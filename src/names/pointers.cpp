@@ -235,9 +235,16 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
             if (linked.insert(g.fn).second)
                 out.calls.push_back({s.user, g.fn, d, r});
         };
+        // By the member's name alone a small member may be any struct's:
+        // only those registered in a folder near the site are linked (a
+        // filesystem's server->ops->close reaches its own operations, not
+        // another's vm_operations_struct.close).
         if (s.type.empty()) {
-            if (few)
-                for (size_t r : list(byMember, s.member))
+            if (!few)
+                continue;
+            std::unordered_set<std::string_view> near = NearFolders(s);
+            for (size_t r : list(byMember, s.member))
+                if (near.count(Folder(out.registrations[r].file)))
                     link(r);
             continue;
         }

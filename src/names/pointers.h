@@ -4,11 +4,12 @@
 // they are linked here: a dispatch site of member m links its function to
 // every function registered as m, of the same struct type where both ends
 // tell it, and by the member's name alone only where m has at most
-// PTR_NAME_ONLY_MAX functions registered.  A struct type's member with more
-// than that links only the registrations in the site's own folder and in
-// the folders of its function's direct callers; so does a site of a told
-// type for the registrations of no type told.  A global variable's
-// declaration, in any file, tells the type of a base that is no local.
+// PTR_NAME_ONLY_MAX functions registered, and then only those of the
+// site's near folders: its own and those of its function's direct
+// callers.  A struct type's member with more than that links only the
+// registrations in the near folders; so does a site of a told type for
+// the registrations of no type told.  A global variable's declaration,
+// in any file, tells the type of a base that is no local.
 #pragma once
 #include <cstddef>
 #include <string>

@@ -49,7 +49,8 @@ struct PtrFact {
     SymRec *fn;     // MEMBER, POSITION: the function stored
     // DISPATCH, MEMBER: the base's name where its type was not told and
     // it is no local, parameter or macro parameter: a global variable's
-    // type, declared in any file, may tell it.
+    // type, declared in any file, may tell it, or the global an
+    // object-like macro reads (the_hash_algo: the_repository->hash_algo).
     std::string base = {};
 };
 

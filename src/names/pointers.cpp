@@ -1,11 +1,13 @@
 #include "names/pointers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "decl/macros.h"
 #include "names/tree.h"
 
 namespace {
@@ -128,6 +130,71 @@ void ReadGlobals(const std::vector<PtrFacts> &facts, const TypeTable &t, GlobalT
         }
 }
 
+// An object-like macro's body read as a chain from a name,
+// the_repository->hash_algo or (init_task.fs): the name and the members;
+// false for any other expression.
+bool MacroChain(std::string_view body, std::string &base, std::vector<std::string> &members)
+{
+    size_t at = 0, opened = 0;
+    auto blank = [&] {
+        while (at < body.size() && (body[at] == ' ' || body[at] == '\t'))
+            at++;
+    };
+    auto name = [&] {
+        blank();
+        size_t from = at;
+        while (at < body.size() && (isalnum(static_cast<unsigned char>(body[at])) || body[at] == '_'))
+            at++;
+        return std::string(body.substr(from, at - from));
+    };
+    for (blank(); at < body.size() && body[at] == '('; blank())
+        at++, opened++;
+    base = name();
+    if (base.empty() || isdigit(static_cast<unsigned char>(base[0])))
+        return false;
+    members.clear();
+    for (blank(); at < body.size(); blank()) {
+        if (body.compare(at, 2, "->") == 0)
+            at += 2;
+        else if (body[at] == '.')
+            at++;
+        else
+            break;
+        members.push_back(name());
+        if (members.back().empty())
+            return false;
+    }
+    for (; opened > 0 && at < body.size() && body[at] == ')'; blank())
+        at++, opened--;
+    return opened == 0 && at == body.size();
+}
+
+// The struct type of a chain's base that is no local: a global's declared
+// type, else, for an object-like macro that reads a chain from a name,
+// that name's, the macro's members then first in the chain (git's
+// the_hash_algo is the_repository->hash_algo).  A call's result tells
+// none (the kernel's current is get_current()).
+struct BaseTypes {
+    const GlobalTable &globals;
+    const MacroTable *macros;
+
+    std::string Type(size_t file, const std::string &base, std::vector<std::string> &members, int depth = 0) const
+    {
+        std::string type = globals.Type(file, base);
+        if (!type.empty() || !macros || depth >= 4)
+            return type;
+        auto m = macros->defs.find(base);
+        std::string inner;
+        std::vector<std::string> more;
+        if (m == macros->defs.end() || m->second.functionLike || !MacroChain(m->second.body, inner, more))
+            return type;
+        type = Type(file, inner, more, depth + 1);
+        if (!type.empty())
+            members.insert(members.begin(), more.begin(), more.end());
+        return type;
+    }
+};
+
 // The member a function is registered as, and its type; false where the
 // place names no member.
 bool Registered(const TypeTable &t, const PtrFact &f, std::string &member, std::string &type)
@@ -181,18 +248,20 @@ std::unordered_set<std::string_view> NearFolders(const PtrDispatch &s)
 }
 }
 
-void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &files, PointerCalls &out)
+void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &files, const MacroTable *macros,
+                 PointerCalls &out)
 {
     TypeTable types;
     ReadTypes(facts, types);
     GlobalTable globals;
     ReadGlobals(facts, types, globals);
+    const BaseTypes bases{globals, macros};
     for (size_t i = 0; i < facts.size(); i++) {
         for (PtrFact &f : facts[i].facts) {
             // dbg_io_ops->flush(): the declaration of the global tells
             // the type (extern struct kgdb_io *dbg_io_ops;).
             if (f.type.empty() && !f.base.empty())
-                f.type = globals.Type(i, f.base);
+                f.type = bases.Type(i, f.base, f.members);
             if (f.kind == PtrFact::DISPATCH) {
                 if (!f.user)
                     continue;

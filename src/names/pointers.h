@@ -9,7 +9,8 @@
 // callers.  A struct type's member with more than that links only the
 // registrations in the near folders; so does a site of a told type for
 // the registrations of no type told.  A global variable's declaration,
-// in any file, tells the type of a base that is no local.
+// in any file, tells the type of a base that is no local, and an
+// object-like macro the global it reads.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -20,6 +21,7 @@
 constexpr size_t PTR_NAME_ONLY_MAX = 16;
 
 struct SymRec;
+struct MacroTable;
 
 struct PtrRegistration {
     SymRec *fn;
@@ -50,5 +52,7 @@ struct PointerCalls {
 };
 
 // The facts of every file, in file order (files: each one's name), made
-// into registrations, dispatch sites and the calls between them.
-void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &files, PointerCalls &out);
+// into registrations, dispatch sites and the calls between them; macros
+// (may be none) tell the types of chains read from a macro.
+void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &files, const MacroTable *macros,
+                 PointerCalls &out);

@@ -143,6 +143,9 @@ static void REAL_Push(int t)
 // The notes of the calls through pointers, kept by the reference pass only.
 static PtrScan *REAL_Ptr() { return scan.passFlg == 1 && scan.rs.scope ? &scan.rs.scope->ptr : nullptr; }
 static void REAL_PtrKnownWord(const char *name, int cls);
+static bool REAL_SaysNoreturn(const char *name, int cls);
+// A word after a function's parameter list that may say it does not return.
+static void REAL_PtrAttribute(const char *name, int cls);
 static void REAL_PtrBrace(int c);
 static void REAL_PtrPunct(int c);
 
@@ -550,6 +553,7 @@ SymKind REAL_Header(bool starred)
             r.afterDef = true;
             return SymKind::FUNCTION;
         }
+        REAL_PtrAttribute(scan.tokBuf, cls);
         REAL_SkipWordGroup();
     }
 }
@@ -885,6 +889,8 @@ static void REAL_PtrKnownWord(const char *name, int cls)
     PtrScan *p = REAL_Ptr();
     if (!p)
         return;
+    if (scan.braceLvl == 0 && REAL_SaysNoreturn(name, cls))
+        p->noreturn = true;
     if (scan.braceLvl == 0 && strcmp(name, "typedef") == 0) {
         p->inTypedef = true;
         return;
@@ -903,12 +909,54 @@ static void REAL_PtrKnownWord(const char *name, int cls)
         p->declType = name;
 }
 
+// A function declared not to return, at the end of its declaration (a
+// ';' or its body's '{'): _Noreturn void f(void); void g(void) __noreturn;
+static void REAL_EndTopDeclaration(PtrScan &p)
+{
+    if (p.noreturn && !p.topFunction.empty())
+        p.out.noreturn.push_back(p.topFunction);
+    p.noreturn = false;
+    p.topFunction.clear();
+}
+
+// The braces of a function body, for a body that is one call: its start,
+// a block inside it (more than one call), its end.
+static void REAL_BodyBrace(PtrScan &p, int c)
+{
+    RealScan &r = scan.rs;
+    if (c == '{' && scan.braceLvl == 0) {
+        REAL_EndTopDeclaration(p);
+        p.bodyState = r.afterDef ? PtrScan::BODY_START : PtrScan::NO_BODY;
+    } else if (c == '{') {
+        p.bodyState = PtrScan::BODY_MORE;
+    } else if (scan.braceLvl == 1 && r.fnBody) {
+        if (p.bodyState == PtrScan::BODY_CALLED)
+            REAL_Note(p, PtrFact::ONLY_CALL, std::string(), {p.bodyCall});
+        p.bodyState = PtrScan::NO_BODY;
+    }
+}
+
+// A name in a function body: the call that begins it, or anything more.
+static void REAL_BodyName(PtrScan &p, const char *name, size_t len, int after)
+{
+    RealScan &r = scan.rs;
+    if (p.bodyState == PtrScan::NO_BODY || r.inDefine)
+        return;
+    if (p.bodyState == PtrScan::BODY_START && r.prev == '{' && after == '(') {
+        p.bodyCall.assign(name, len);
+        p.bodyState = PtrScan::BODY_CALL;
+    } else if (p.bodyState != PtrScan::BODY_CALL) {
+        p.bodyState = PtrScan::BODY_MORE;
+    }
+}
+
 static void REAL_PtrBrace(int c)
 {
     PtrScan *p = REAL_Ptr();
     if (!p)
         return;
     RealScan &r = scan.rs;
+    REAL_BodyBrace(*p, c);
     if (c == '{') {
         if (r.tagBody && scan.braceLvl == r.tagBody)
             REAL_EndMember(*p, false);   // a struct inside: its members are not the body's
@@ -1011,6 +1059,10 @@ static void REAL_PtrPunct(int c)
         break;
     case ';':
         p->declType.clear();
+        if (scan.braceLvl == 1 && r.parens == 0 && !r.inDefine)
+            p->bodyState = p->bodyState == PtrScan::BODY_CALL ? PtrScan::BODY_CALLED : PtrScan::BODY_MORE;
+        if (scan.braceLvl == 0 && r.parens == 0)
+            REAL_EndTopDeclaration(*p);
         if (scan.braceLvl == 0) {
             p->inInit = p->inTypedef = p->typedefTag = false;
             p->places.clear();
@@ -1035,6 +1087,29 @@ void REAL_PointerTop(const char *name, size_t len, int next)
     // through it in any file: struct T *g;  extern const struct T *g;
     if (!p->declType.empty() && !p->inTypedef && !scan.rs.knr && next != '(')
         p->out.globals.push_back({std::string(name, len), p->declType});
+    if (next == '(' && scan.rs.parens == 0 && !p->inTypedef)
+        p->topFunction.assign(name, len);
+}
+
+static void REAL_PtrAttribute(const char *name, int cls)
+{
+    PtrScan *p = REAL_Ptr();
+    if (p && scan.braceLvl == 0 && REAL_SaysNoreturn(name, cls))
+        p->noreturn = true;
+}
+
+// A word of a declaration that says its function does not return:
+// _Noreturn, or a macro of the program that stands for an attribute
+// saying so (git's NORETURN, the kernel's __noreturn).
+static bool REAL_SaysNoreturn(const char *name, int cls)
+{
+    if (strcmp(name, "_Noreturn") == 0)
+        return true;
+    if (cls != RW_LEARNED || !scan.macros)
+        return false;
+    auto m = scan.macros->defs.find(name);
+    return m != scan.macros->defs.end() && !m->second.functionLike
+           && m->second.body.find("noreturn") != std::string_view::npos;
 }
 
 // A name in a body or an initializer: a member of the chain, a function
@@ -1049,6 +1124,7 @@ void REAL_PointerName(const char *name, size_t len, int next)
     const unsigned here = r.tokNo + 1;   // the name's token, once pushed
     const bool arrow = r.prev == '>' && r.prev2 == '-';
     int after = REAL_PeekPast(next);
+    REAL_BodyName(*p, name, len, after);
     if (r.prev == '.' || arrow) {
         if (p->chainEnd + (arrow ? 2 : 1) != r.tokNo) {
             // f()->m, a[i].m, (*x).m: a chain from a base not told; .m in

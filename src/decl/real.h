@@ -36,6 +36,7 @@ struct PtrFact {
         DISPATCH,   // x->m(...): the call through members, the last called
         MEMBER,     // .m = f, x->m = f: f stored in the last of members
         POSITION,   // { ..., f, ... }: f at its place in an initializer
+        ONLY_CALL,  // the user's body is one call, of members[0]: { BUG("..."); }
     } kind;
     // DISPATCH, MEMBER: the type of the base (x) the members are read
     // from.  POSITION: the struct of the element f stands in.
@@ -65,6 +66,7 @@ struct PtrFacts {
     std::vector<StructBody> bodies;
     std::vector<std::pair<std::string, std::string>> aliases;   // typedef name, the type it names
     std::vector<std::pair<std::string, std::string>> globals;   // a top-level variable, its type
+    std::vector<std::string> noreturn;   // the functions declared not to return
 };
 
 // What the scan keeps to note them: the member chain being read (x, then
@@ -107,6 +109,14 @@ struct PtrScan {
     std::string segType, inner;
     int segParens = 0, segBrackets = 0, segGroups = 0;
     bool segTag = false, segBits = false;
+    // The top-level declaration being read says its function does not
+    // return (_Noreturn, a macro of __attribute__((noreturn))); the name
+    // it declares with a parameter list.
+    bool noreturn = false;
+    std::string topFunction;
+    // The function body being read: whether it is one call so far.
+    enum { NO_BODY, BODY_START, BODY_CALL, BODY_CALLED, BODY_MORE } bodyState = NO_BODY;
+    std::string bodyCall;
 };
 
 // The names the reference pass hides inside one function, and the

@@ -195,6 +195,41 @@ struct BaseTypes {
     }
 };
 
+// The functions that only stop the program: a body that is one call of a
+// function declared not to return, or of a macro that calls one first
+// (git's unknown hash algorithm: { BUG("trying to init unknown hash"); },
+// BUG(...) being BUG_fl(__FILE__, __LINE__, __VA_ARGS__)).  A call
+// through a pointer that reaches one is a fault of the program, not a
+// call it makes.
+struct Stoppers {
+    std::unordered_set<std::string> noreturn;
+    std::unordered_map<const SymRec *, std::string> onlyCall;
+    const MacroTable *macros;
+
+    bool Stops(const std::string &called, int depth = 0) const
+    {
+        if (noreturn.count(called))
+            return true;
+        if (!macros || depth >= 4)
+            return false;
+        auto m = macros->defs.find(called);
+        if (m == macros->defs.end() || !m->second.functionLike)
+            return false;
+        std::string_view body = m->second.body;
+        size_t from = body.find_first_not_of(" \t"), to = from;
+        while (to < body.size() && (isalnum(static_cast<unsigned char>(body[to])) || body[to] == '_'))
+            to++;
+        size_t open = body.find_first_not_of(" \t", to);
+        return to > from && open != std::string_view::npos && body[open] == '('
+               && Stops(std::string(body.substr(from, to - from)), depth + 1);
+    }
+    bool OnlyStops(const SymRec *fn) const
+    {
+        auto c = onlyCall.find(fn);
+        return c != onlyCall.end() && Stops(c->second);
+    }
+};
+
 // The member a function is registered as, and its type; false where the
 // place names no member.
 bool Registered(const TypeTable &t, const PtrFact &f, std::string &member, std::string &type)
@@ -256,8 +291,15 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
     GlobalTable globals;
     ReadGlobals(facts, types, globals);
     const BaseTypes bases{globals, macros};
+    Stoppers stoppers{{}, {}, macros};
     for (size_t i = 0; i < facts.size(); i++) {
+        stoppers.noreturn.insert(facts[i].noreturn.begin(), facts[i].noreturn.end());
         for (PtrFact &f : facts[i].facts) {
+            if (f.kind == PtrFact::ONLY_CALL) {
+                if (f.user)
+                    stoppers.onlyCall[f.user] = f.members[0];
+                continue;
+            }
             // dbg_io_ops->flush(): the declaration of the global tells
             // the type (extern struct kgdb_io *dbg_io_ops;).
             if (f.type.empty() && !f.base.empty())
@@ -301,7 +343,7 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
         linked.clear();
         auto link = [&](size_t r) {
             const PtrRegistration &g = out.registrations[r];
-            if (linked.insert(g.fn).second)
+            if (!stoppers.OnlyStops(g.fn) && linked.insert(g.fn).second)
                 out.calls.push_back({s.user, g.fn, d, r});
         };
         // By the member's name alone a small member may be any struct's:

@@ -260,6 +260,57 @@ bool Registered(const TypeTable &t, const PtrFact &f, std::string &member, std::
     return true;
 }
 
+// The functions a global struct variable's own initializer names, by the
+// variable's name and the member: a call through that member of that
+// variable (clocksource_wdtest_ktime.read(...), CT_Socket.connect(...))
+// reaches them alone, unless the member is also stored through the
+// variable's name (g.m = f), which may put any function there.
+struct OwnMembers {
+    std::unordered_map<std::string, std::vector<size_t>> named;
+    std::unordered_set<std::string> stored;
+
+    void Add(const PtrFact &f, const std::string &member, size_t r)
+    {
+        if (f.kind == PtrFact::MEMBER && !f.base.empty()) {
+            stored.insert(f.base + '\0' + member);
+            return;
+        }
+        // Of the variable itself, not of a struct inside it or of an
+        // element of an array.
+        if (f.user && f.user->kind == SymKind::VARIABLE && !f.array && f.members.size() <= 1 && !f.type.empty())
+            named[std::string(f.user->name) + '\0' + member].push_back(r);
+    }
+    // The registrations for object.member, those of the site's file first;
+    // none where the rule does not apply.
+    std::vector<size_t> Find(const std::string &object, const std::string &member, const char *file,
+                             const std::vector<PtrRegistration> &regs) const
+    {
+        const std::string key = object + '\0' + member;
+        auto n = named.find(key);
+        if (object.empty() || n == named.end() || stored.count(key))
+            return {};
+        std::vector<size_t> here;
+        for (size_t r : n->second)
+            if (regs[r].file == file)
+                here.push_back(r);
+        return here.empty() ? n->second : here;
+    }
+};
+
+// Of a dispatch site: the global it reads (g.m(...)).
+struct Site {
+    std::string object;
+};
+
+// The registrations a site reaches by its object's own: the initializer
+// of the global it reads; false where it tells none.
+bool OwnObject(const Site &site, const PtrDispatch &s, const OwnMembers &members,
+               const std::vector<PtrRegistration> &regs, std::vector<size_t> &out)
+{
+    out = members.Find(site.object, s.member, s.file, regs);
+    return !out.empty();
+}
+
 // A file's folder: its name up to the last '/', empty for none.
 std::string_view Folder(const char *file)
 {
@@ -292,6 +343,10 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
     ReadGlobals(facts, types, globals);
     const BaseTypes bases{globals, macros};
     Stoppers stoppers{{}, {}, macros};
+    OwnMembers members;
+    // Of each dispatch site: the global read (g.m(...)), and whether the
+    // base is a parameter (p->m(...)).
+    std::vector<Site> sites;
     for (size_t i = 0; i < facts.size(); i++) {
         stoppers.noreturn.insert(facts[i].noreturn.begin(), facts[i].noreturn.end());
         for (PtrFact &f : facts[i].facts) {
@@ -310,11 +365,14 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
                 bool table = f.type == "[]";
                 out.dispatches.push_back({f.user, f.members.back(), table ? f.type : types.OfChain(f.type, f.members),
                                           files[i], f.line});
+                sites.push_back({f.members.size() == 1 ? f.base : std::string()});
                 continue;
             }
             std::string member, type;
-            if (f.fn && Registered(types, f, member, type))
+            if (f.fn && Registered(types, f, member, type)) {
                 out.registrations.push_back({f.fn, f.user, member, type, files[i], f.line});
+                members.Add(f, member, out.registrations.size() - 1);
+            }
         }
     }
     // The registrations by member, and by member and type; the functions
@@ -346,6 +404,12 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
             if (!stoppers.OnlyStops(g.fn) && linked.insert(g.fn).second)
                 out.calls.push_back({s.user, g.fn, d, r});
         };
+        std::vector<size_t> own;
+        if (OwnObject(sites[d], s, members, out.registrations, own)) {
+            for (size_t r : own)
+                link(r);
+            continue;
+        }
         // By the member's name alone a small member may be any struct's:
         // only those registered in a folder near the site are linked (a
         // filesystem's server->ops->close reaches its own operations, not

@@ -10,8 +10,9 @@
 // registrations in the near folders; so does a site of a told type for
 // the registrations of no type told.  A global variable's declaration,
 // in any file, tells the type of a base that is no local, and an
-// object-like macro the global it reads.  No call reaches a function
-// that only stops the program.
+// object-like macro the global it reads.  A call through a member of a
+// global object that its initializer names reaches that function alone;
+// no call reaches a function that only stops the program.
 #pragma once
 #include <cstddef>
 #include <string>

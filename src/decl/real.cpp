@@ -927,12 +927,17 @@ static void REAL_BodyBrace(PtrScan &p, int c)
     if (c == '{' && scan.braceLvl == 0) {
         REAL_EndTopDeclaration(p);
         p.bodyState = r.afterDef ? PtrScan::BODY_START : PtrScan::NO_BODY;
+        p.params.clear();
+        if (r.afterDef)
+            for (const auto &t : p.paramTypes)
+                p.params.insert(t.first);
     } else if (c == '{') {
         p.bodyState = PtrScan::BODY_MORE;
     } else if (scan.braceLvl == 1 && r.fnBody) {
         if (p.bodyState == PtrScan::BODY_CALLED)
             REAL_Note(p, PtrFact::ONLY_CALL, std::string(), {p.bodyCall});
         p.bodyState = PtrScan::NO_BODY;
+        p.params.clear();
     }
 }
 
@@ -988,6 +993,7 @@ static void REAL_Dispatch(PtrScan &p)
     else
         REAL_Note(p, PtrFact::DISPATCH, p.baseType, p.chain);
     p.out.facts.back().base = REAL_OuterBase(p);
+    p.out.facts.back().param = p.chain.size() == 1 && !p.baseType.empty() && p.params.count(p.baseName);
 }
 
 static void REAL_PtrPunct(int c)
@@ -1153,6 +1159,7 @@ void REAL_PointerName(const char *name, size_t len, int next)
         p->stored = {PtrFact::MEMBER, type, p->chain, 0, false, scan.symLine, nullptr, nullptr};
         if (!p->designator)
             p->stored.base = REAL_OuterBase(*p);
+        p->stored.initializer = p->designator;
         p->pending = true;
     } else if ((r.prev == '{' || r.prev == ',') && p->inInit && !r.fnBody && scan.braceLvl > 0
                && static_cast<size_t>(scan.braceLvl) <= p->places.size() && (after == ',' || after == '}')) {
@@ -1165,6 +1172,7 @@ void REAL_PointerName(const char *name, size_t len, int next)
             if (!place.designator.empty())
                 from.push_back(place.designator);
             p->stored = {PtrFact::POSITION, type, from, place.at, array, scan.symLine, nullptr, nullptr};
+            p->stored.initializer = true;
             p->pending = true;
         }
     }

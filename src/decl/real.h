@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,12 @@ struct PtrFact {
     // type, declared in any file, may tell it, or the global an
     // object-like macro reads (the_hash_algo: the_repository->hash_algo).
     std::string base = {};
+    // DISPATCH: the base is a parameter of the function, a struct's member
+    // called through it: trace->reset(tr).
+    bool param = false;
+    // MEMBER, POSITION: f is named in an initializer (.m = f, { f }), not
+    // stored by an assignment.
+    bool initializer = false;
 };
 
 // A struct or union body: its members in order, each with its type.
@@ -114,9 +121,11 @@ struct PtrScan {
     // it declares with a parameter list.
     bool noreturn = false;
     std::string topFunction;
-    // The function body being read: whether it is one call so far.
+    // The function body being read: whether it is one call so far, and
+    // the names of its parameters of a struct type.
     enum { NO_BODY, BODY_START, BODY_CALL, BODY_CALLED, BODY_MORE } bodyState = NO_BODY;
     std::string bodyCall;
+    std::unordered_set<std::string> params;
 };
 
 // The names the reference pass hides inside one function, and the

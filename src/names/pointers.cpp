@@ -297,18 +297,68 @@ struct OwnMembers {
     }
 };
 
-// Of a dispatch site: the global it reads (g.m(...)).
+// The tables a function is registered in, by their struct type: a
+// function of a table that calls a member of its own parameter of that
+// type (a tracer's selftest(struct tracer *trace, ...) calling
+// trace->reset(tr)) is handed the table it is in, and reaches that
+// table's functions alone.  A table is an initializer, told apart by
+// the name it is written in and its file: a function stored by an
+// assignment (bio->bi_end_io = f) may be handed any object, one whose
+// member was stored again since.
+struct OwnTables {
+    using Table = std::pair<const SymRec *, const char *>;
+    struct TableHash {
+        size_t operator()(const Table &t) const
+        {
+            return std::hash<const void *>()(t.first) * 31 + std::hash<const void *>()(t.second);
+        }
+    };
+    // The registrations of each function in initializers, and those of
+    // each initializer.
+    std::unordered_map<const SymRec *, std::vector<size_t>> ofFunction;
+    std::unordered_map<Table, std::vector<size_t>, TableHash> inTable;
+
+    explicit OwnTables(const std::vector<PtrRegistration> &regs)
+    {
+        for (size_t r = 0; r < regs.size(); r++)
+            if (regs[r].initializer && regs[r].user) {
+                ofFunction[regs[r].fn].push_back(r);
+                inTable[{regs[r].user, regs[r].file}].push_back(r);
+            }
+    }
+    // Whether fn is named in a table of type; the registrations of member
+    // in those tables.
+    bool Find(const SymRec *fn, const std::string &type, const std::string &member,
+              const std::vector<PtrRegistration> &regs, std::vector<size_t> &out) const
+    {
+        auto f = ofFunction.find(fn);
+        if (f == ofFunction.end())
+            return false;
+        std::unordered_set<Table, TableHash> tables;
+        for (size_t r : f->second)
+            if (regs[r].type == type && tables.insert({regs[r].user, regs[r].file}).second)
+                for (size_t t : inTable.at({regs[r].user, regs[r].file}))
+                    if (regs[t].member == member && regs[t].type == type)
+                        out.push_back(t);
+        return !tables.empty();
+    }
+};
+
+// Of a dispatch site: the global it reads (g.m(...)), and whether its
+// base is a parameter (p->m(...)).
 struct Site {
     std::string object;
+    bool param;
 };
 
 // The registrations a site reaches by its object's own: the initializer
-// of the global it reads; false where it tells none.
-bool OwnObject(const Site &site, const PtrDispatch &s, const OwnMembers &members,
+// of the global it reads, or the table its function is in for a
+// parameter; false where neither tells.
+bool OwnObject(const Site &site, const PtrDispatch &s, const OwnMembers &members, const OwnTables &tables,
                const std::vector<PtrRegistration> &regs, std::vector<size_t> &out)
 {
     out = members.Find(site.object, s.member, s.file, regs);
-    return !out.empty();
+    return !out.empty() || (site.param && tables.Find(s.user, s.type, s.member, regs, out));
 }
 
 // A file's folder: its name up to the last '/', empty for none.
@@ -365,12 +415,12 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
                 bool table = f.type == "[]";
                 out.dispatches.push_back({f.user, f.members.back(), table ? f.type : types.OfChain(f.type, f.members),
                                           files[i], f.line});
-                sites.push_back({f.members.size() == 1 ? f.base : std::string()});
+                sites.push_back({f.members.size() == 1 ? f.base : std::string(), f.param});
                 continue;
             }
             std::string member, type;
             if (f.fn && Registered(types, f, member, type)) {
-                out.registrations.push_back({f.fn, f.user, member, type, files[i], f.line});
+                out.registrations.push_back({f.fn, f.user, member, type, files[i], f.line, f.initializer});
                 members.Add(f, member, out.registrations.size() - 1);
             }
         }
@@ -394,6 +444,7 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
         auto it = m.find(key);
         return it == m.end() ? none : it->second;
     };
+    const OwnTables tables(out.registrations);
     std::unordered_set<const SymRec *> linked;
     for (size_t d = 0; d < out.dispatches.size(); d++) {
         const PtrDispatch &s = out.dispatches[d];
@@ -405,7 +456,7 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
                 out.calls.push_back({s.user, g.fn, d, r});
         };
         std::vector<size_t> own;
-        if (OwnObject(sites[d], s, members, out.registrations, own)) {
+        if (OwnObject(sites[d], s, members, tables, out.registrations, own)) {
             for (size_t r : own)
                 link(r);
             continue;

@@ -11,8 +11,9 @@
 // the registrations of no type told.  A global variable's declaration,
 // in any file, tells the type of a base that is no local, and an
 // object-like macro the global it reads.  A call through a member of a
-// global object that its initializer names reaches that function alone;
-// no call reaches a function that only stops the program.
+// global object that its initializer names, or of a parameter of a
+// table's own function, reaches that object's functions alone; no call
+// reaches a function that only stops the program.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -32,6 +33,7 @@ struct PtrRegistration {
     std::string type;    // the struct ("[]" for an array), empty where not told
     const char *file;
     int line;
+    bool initializer = false;   // named in an initializer, not assigned
 };
 
 struct PtrDispatch {

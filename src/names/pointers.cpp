@@ -450,9 +450,12 @@ void PTR_Resolve(std::vector<PtrFacts> &facts, const std::vector<const char *> &
         const PtrDispatch &s = out.dispatches[d];
         bool few = fns.count(s.member) && fns[s.member].size() <= PTR_NAME_ONLY_MAX;
         linked.clear();
+        // A function that calls its own member through a pointer is a
+        // wrapper reaching what it wraps (ecryptfs's lower file, debugfs's
+        // real operations, git's debug ref store): never itself.
         auto link = [&](size_t r) {
             const PtrRegistration &g = out.registrations[r];
-            if (!stoppers.OnlyStops(g.fn) && linked.insert(g.fn).second)
+            if (g.fn != s.user && !stoppers.OnlyStops(g.fn) && linked.insert(g.fn).second)
                 out.calls.push_back({s.user, g.fn, d, r});
         };
         std::vector<size_t> own;

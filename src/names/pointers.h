@@ -13,7 +13,7 @@
 // object-like macro the global it reads.  A call through a member of a
 // global object that its initializer names, or of a parameter of a
 // table's own function, reaches that object's functions alone; no call
-// reaches a function that only stops the program.
+// reaches its own function, or a function that only stops the program.
 #pragma once
 #include <cstddef>
 #include <string>

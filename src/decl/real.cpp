@@ -143,6 +143,9 @@ static void REAL_Push(Recognizer &rd, int t)
 // The notes of the calls through pointers, kept by the reference pass only.
 static PtrScan *REAL_Ptr(Recognizer &rd) { return rd.passFlg == 1 && rd.rs.scope ? &rd.rs.scope->ptr : nullptr; }
 static void REAL_PtrKnownWord(Recognizer &rd, const char *name, int cls);
+static bool REAL_SaysNoreturn(Recognizer &rd, const char *name, int cls);
+// A word after a function's parameter list that may say it does not return.
+static void REAL_PtrAttribute(Recognizer &rd, const char *name, int cls);
 static void REAL_PtrBrace(Recognizer &rd, int c);
 static void REAL_PtrPunct(Recognizer &rd, int c);
 
@@ -550,6 +553,7 @@ SymKind REAL_Header(Recognizer &rd, bool starred)
             r.afterDef = true;
             return SymKind::FUNCTION;
         }
+        REAL_PtrAttribute(rd, rd.tokBuf, cls);
         REAL_SkipWordGroup(rd);
     }
 }
@@ -885,6 +889,8 @@ static void REAL_PtrKnownWord(Recognizer &rd, const char *name, int cls)
     PtrScan *p = REAL_Ptr(rd);
     if (!p)
         return;
+    if (rd.braceLvl == 0 && REAL_SaysNoreturn(rd, name, cls))
+        p->noreturn = true;
     if (rd.braceLvl == 0 && strcmp(name, "typedef") == 0) {
         p->inTypedef = true;
         return;
@@ -903,12 +909,59 @@ static void REAL_PtrKnownWord(Recognizer &rd, const char *name, int cls)
         p->declType = name;
 }
 
+// A function declared not to return, at the end of its declaration (a
+// ';' or its body's '{'): _Noreturn void f(void); void g(void) __noreturn;
+static void REAL_EndTopDeclaration(PtrScan &p)
+{
+    if (p.noreturn && !p.topFunction.empty())
+        p.out.noreturn.push_back(p.topFunction);
+    p.noreturn = false;
+    p.topFunction.clear();
+}
+
+// The braces of a function body, for a body that is one call: its start,
+// a block inside it (more than one call), its end.
+static void REAL_BodyBrace(Recognizer &rd, PtrScan &p, int c)
+{
+    RealScan &r = rd.rs;
+    if (c == '{' && rd.braceLvl == 0) {
+        REAL_EndTopDeclaration(p);
+        p.bodyState = r.afterDef ? PtrScan::BODY_START : PtrScan::NO_BODY;
+        p.params.clear();
+        if (r.afterDef)
+            for (const auto &t : p.paramTypes)
+                p.params.insert(t.first);
+    } else if (c == '{') {
+        p.bodyState = PtrScan::BODY_MORE;
+    } else if (rd.braceLvl == 1 && r.fnBody) {
+        if (p.bodyState == PtrScan::BODY_CALLED)
+            REAL_Note(rd, p, PtrFact::ONLY_CALL, std::string(), {p.bodyCall});
+        p.bodyState = PtrScan::NO_BODY;
+        p.params.clear();
+    }
+}
+
+// A name in a function body: the call that begins it, or anything more.
+static void REAL_BodyName(Recognizer &rd, PtrScan &p, const char *name, size_t len, int after)
+{
+    RealScan &r = rd.rs;
+    if (p.bodyState == PtrScan::NO_BODY || r.inDefine)
+        return;
+    if (p.bodyState == PtrScan::BODY_START && r.prev == '{' && after == '(') {
+        p.bodyCall.assign(name, len);
+        p.bodyState = PtrScan::BODY_CALL;
+    } else if (p.bodyState != PtrScan::BODY_CALL) {
+        p.bodyState = PtrScan::BODY_MORE;
+    }
+}
+
 static void REAL_PtrBrace(Recognizer &rd, int c)
 {
     PtrScan *p = REAL_Ptr(rd);
     if (!p)
         return;
     RealScan &r = rd.rs;
+    REAL_BodyBrace(rd, *p, c);
     if (c == '{') {
         if (r.tagBody && rd.braceLvl == r.tagBody)
             REAL_EndMember(*p, false);   // a struct inside: its members are not the body's
@@ -940,6 +993,7 @@ static void REAL_Dispatch(Recognizer &rd, PtrScan &p)
     else
         REAL_Note(rd, p, PtrFact::DISPATCH, p.baseType, p.chain);
     p.out.facts.back().base = REAL_OuterBase(p);
+    p.out.facts.back().param = p.chain.size() == 1 && !p.baseType.empty() && p.params.count(p.baseName);
 }
 
 static void REAL_PtrPunct(Recognizer &rd, int c)
@@ -1011,6 +1065,10 @@ static void REAL_PtrPunct(Recognizer &rd, int c)
         break;
     case ';':
         p->declType.clear();
+        if (rd.braceLvl == 1 && r.parens == 0 && !r.inDefine)
+            p->bodyState = p->bodyState == PtrScan::BODY_CALL ? PtrScan::BODY_CALLED : PtrScan::BODY_MORE;
+        if (rd.braceLvl == 0 && r.parens == 0)
+            REAL_EndTopDeclaration(*p);
         if (rd.braceLvl == 0) {
             p->inInit = p->inTypedef = p->typedefTag = false;
             p->places.clear();
@@ -1035,6 +1093,29 @@ void REAL_PointerTop(Recognizer &rd, const char *name, size_t len, int next)
     // through it in any file: struct T *g;  extern const struct T *g;
     if (!p->declType.empty() && !p->inTypedef && !rd.rs.knr && next != '(')
         p->out.globals.push_back({std::string(name, len), p->declType});
+    if (next == '(' && rd.rs.parens == 0 && !p->inTypedef)
+        p->topFunction.assign(name, len);
+}
+
+static void REAL_PtrAttribute(Recognizer &rd, const char *name, int cls)
+{
+    PtrScan *p = REAL_Ptr(rd);
+    if (p && rd.braceLvl == 0 && REAL_SaysNoreturn(rd, name, cls))
+        p->noreturn = true;
+}
+
+// A word of a declaration that says its function does not return:
+// _Noreturn, or a macro of the program that stands for an attribute
+// saying so (git's NORETURN, the kernel's __noreturn).
+static bool REAL_SaysNoreturn(Recognizer &rd, const char *name, int cls)
+{
+    if (strcmp(name, "_Noreturn") == 0)
+        return true;
+    if (cls != RW_LEARNED || !rd.macros)
+        return false;
+    auto m = rd.macros->defs.find(name);
+    return m != rd.macros->defs.end() && !m->second.functionLike
+           && m->second.body.find("noreturn") != std::string_view::npos;
 }
 
 // A name in a body or an initializer: a member of the chain, a function
@@ -1049,6 +1130,7 @@ void REAL_PointerName(Recognizer &rd, const char *name, size_t len, int next)
     const unsigned here = r.tokNo + 1;   // the name's token, once pushed
     const bool arrow = r.prev == '>' && r.prev2 == '-';
     int after = REAL_PeekPast(rd, next);
+    REAL_BodyName(rd, *p, name, len, after);
     if (r.prev == '.' || arrow) {
         if (p->chainEnd + (arrow ? 2 : 1) != r.tokNo) {
             // f()->m, a[i].m, (*x).m: a chain from a base not told; .m in
@@ -1077,6 +1159,7 @@ void REAL_PointerName(Recognizer &rd, const char *name, size_t len, int next)
         p->stored = {PtrFact::MEMBER, type, p->chain, 0, false, rd.symLine, nullptr, nullptr};
         if (!p->designator)
             p->stored.base = REAL_OuterBase(*p);
+        p->stored.initializer = p->designator;
         p->pending = true;
     } else if ((r.prev == '{' || r.prev == ',') && p->inInit && !r.fnBody && rd.braceLvl > 0
                && static_cast<size_t>(rd.braceLvl) <= p->places.size() && (after == ',' || after == '}')) {
@@ -1089,6 +1172,7 @@ void REAL_PointerName(Recognizer &rd, const char *name, size_t len, int next)
             if (!place.designator.empty())
                 from.push_back(place.designator);
             p->stored = {PtrFact::POSITION, type, from, place.at, array, rd.symLine, nullptr, nullptr};
+            p->stored.initializer = true;
             p->pending = true;
         }
     }

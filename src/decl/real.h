@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct PtrFact {
         DISPATCH,   // x->m(...): the call through members, the last called
         MEMBER,     // .m = f, x->m = f: f stored in the last of members
         POSITION,   // { ..., f, ... }: f at its place in an initializer
+        ONLY_CALL,  // the user's body is one call, of members[0]: { BUG("..."); }
     } kind;
     // DISPATCH, MEMBER: the type of the base (x) the members are read
     // from.  POSITION: the struct of the element f stands in.
@@ -49,8 +51,15 @@ struct PtrFact {
     SymRec *fn;     // MEMBER, POSITION: the function stored
     // DISPATCH, MEMBER: the base's name where its type was not told and
     // it is no local, parameter or macro parameter: a global variable's
-    // type, declared in any file, may tell it.
+    // type, declared in any file, may tell it, or the global an
+    // object-like macro reads (the_hash_algo: the_repository->hash_algo).
     std::string base = {};
+    // DISPATCH: the base is a parameter of the function, a struct's member
+    // called through it: trace->reset(tr).
+    bool param = false;
+    // MEMBER, POSITION: f is named in an initializer (.m = f, { f }), not
+    // stored by an assignment.
+    bool initializer = false;
 };
 
 // A struct or union body: its members in order, each with its type.
@@ -64,6 +73,7 @@ struct PtrFacts {
     std::vector<StructBody> bodies;
     std::vector<std::pair<std::string, std::string>> aliases;   // typedef name, the type it names
     std::vector<std::pair<std::string, std::string>> globals;   // a top-level variable, its type
+    std::vector<std::string> noreturn;   // the functions declared not to return
 };
 
 // What the scan keeps to note them: the member chain being read (x, then
@@ -106,6 +116,16 @@ struct PtrScan {
     std::string segType, inner;
     int segParens = 0, segBrackets = 0, segGroups = 0;
     bool segTag = false, segBits = false;
+    // The top-level declaration being read says its function does not
+    // return (_Noreturn, a macro of __attribute__((noreturn))); the name
+    // it declares with a parameter list.
+    bool noreturn = false;
+    std::string topFunction;
+    // The function body being read: whether it is one call so far, and
+    // the names of its parameters of a struct type.
+    enum { NO_BODY, BODY_START, BODY_CALL, BODY_CALLED, BODY_MORE } bodyState = NO_BODY;
+    std::string bodyCall;
+    std::unordered_set<std::string> params;
 };
 
 // The names the reference pass hides inside one function, and the

@@ -1263,7 +1263,7 @@ static void LinkPointerCalls(std::vector<PtrFacts> &facts, const std::vector<Fil
         names.push_back(f->name);
     PointerCalls &calls = nameDb.pointers;
     calls = PointerCalls{};
-    PTR_Resolve(facts, names, calls);
+    PTR_Resolve(facts, names, nameDb.macros.get(), calls);
     std::vector<PtrFacts>().swap(facts);
     std::unordered_map<const SymRec *, std::unordered_set<const SymRec *>> linked;
     for (const PtrCall &c : calls.calls) {

@@ -1,0 +1,2 @@
+struct fs_ops { void (*close)(int n); };
+struct tracer { void (*close)(int n); };

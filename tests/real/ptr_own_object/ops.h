@@ -1,0 +1,1 @@
+struct clock { long (*read)(struct clock *c); };

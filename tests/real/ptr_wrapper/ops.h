@@ -1,0 +1,1 @@
+struct file_ops { int (*read)(int n); };

@@ -76,6 +76,7 @@ void IN_Insert(InStream *s, const std::string &text)
     s->inserted = buf;
     s->p = buf;
     s->end = buf + text.size() + rest;
+    *s->end = 0;
 }
 
 int IN_Fill(InStream *s)
@@ -83,7 +84,7 @@ int IN_Fill(InStream *s)
     if (IN_EndInserted(s) && s->p < s->end)
         return *s->p++;
     while (!s->atEnd) {
-        ssize_t n = read(s->fd, s->buf, sizeof s->buf);
+        ssize_t n = read(s->fd, s->buf, sizeof s->buf - 1);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -99,10 +100,12 @@ int IN_Fill(InStream *s)
         s->p = s->buf;
         s->end = s->buf + n;
         IN_TextMode(s);
+        *s->end = 0;
         if (s->p < s->end)
             return *s->p++;
     }
     s->p = s->end = s->buf;
+    *s->end = 0;
     return -1;
 }
 

@@ -142,7 +142,7 @@ void SRC_SetStops()
     for (int utf8 = 0; utf8 < 2; utf8++)
         for (int c = 0; c < 256; c++) {
             bool lead = utf8 ? c >= 0xC2 && c <= 0xF4 : ENC_IsSjisLead(c);
-            unsigned char always = lead || c == '\\';
+            unsigned char always = lead || c == '\\' || c == 0;
             srcStop[utf8][STOP_COMMENT][c] = always || c == '*';
             srcStop[utf8][STOP_LINE][c] = always || c == '\n';
             srcStop[utf8][STOP_STRING][c] = always || c == '"';

@@ -46,7 +46,8 @@ int SRC_GetSpecial(Source &src, int c);
 // Fast paths.  Where nothing is pushed back, the bytes still in the buffer
 // that a reader would only hand out one by one are passed over at once:
 // each table marks the bytes that stop the run (a backslash, the first
-// byte of a double-byte character, and the reader's own end marks).
+// byte of a double-byte character, a NUL byte, which the buffer's end is,
+// and the reader's own end marks).
 enum { STOP_COMMENT, STOP_LINE, STOP_STRING, STOP_KINDS };
 extern unsigned char srcStop[2][STOP_KINDS][256];   // by src.inUtf8
 void SRC_SetStops();
@@ -55,9 +56,9 @@ inline void SRC_SkipPlain(Source &src, const unsigned char *stop)
 {
     if (src.pushCnt != 0)
         return;
-    unsigned char *p = src.inFp->p, *e = src.inFp->end;
+    unsigned char *p = src.inFp->p;
     int lines = 0;
-    while (p < e && !stop[*p]) {
+    while (!stop[*p]) {   // a NUL stops, the end's among them
         lines += *p == '\n';
         p++;
     }

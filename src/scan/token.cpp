@@ -1,5 +1,7 @@
 #include "scan/token.h"
 
+#include <cstring>
+
 #include "base/texts.h"
 #include "scan/source.h"
 
@@ -20,19 +22,21 @@ void TOK_InitClasses()
         nameChar[c] = TOK_IsNameChar(c);
 }
 
-// Name characters still in the buffer are taken at once.
+// Name characters still in the buffer are taken at once: found first,
+// then copied, as far as TOK_MAX.  The NUL at the buffer's end stops the
+// search.
 static int TOK_NameDirect(Source &src, int n)
 {
     if (src.pushCnt != 0)
         return n;
-    unsigned char *p = src.inFp->p, *e = src.inFp->end;
-    while (p < e && nameChar[*p]) {
-        if (n < TOK_MAX)
-            src.tokBuf[n++] = static_cast<char>(*p);
-        p++;
-    }
-    src.inFp->p = p;
-    return n;
+    unsigned char *p = src.inFp->p, *q = p;
+    while (nameChar[*q])
+        q++;
+    size_t len = static_cast<size_t>(q - p), room = static_cast<size_t>(TOK_MAX - n);
+    size_t take = len < room ? len : room;
+    memcpy(src.tokBuf + n, p, take);
+    src.inFp->p = q;
+    return n + static_cast<int>(take);
 }
 
 // Whether the name or number being read ends before the next byte, which
@@ -76,8 +80,8 @@ static int TOK_Number(Source &src)
     int c;
     do {
         if (src.pushCnt == 0) {
-            unsigned char *p = src.inFp->p, *e = src.inFp->end;
-            while (p < e && nameChar[*p])
+            unsigned char *p = src.inFp->p;
+            while (nameChar[*p])   // to the end's NUL at most
                 p++;
             src.inFp->p = p;
         }
@@ -128,8 +132,8 @@ int TOK_Get(Source &src)
     int c;
     do {
         if (src.pushCnt == 0) {
-            unsigned char *p = src.inFp->p, *e = src.inFp->end;
-            while (p < e && (*p == ' ' || *p == '\t'))
+            unsigned char *p = src.inFp->p;
+            while (*p == ' ' || *p == '\t')   // to the end's NUL at most
                 p++;
             src.inFp->p = p;
         }

@@ -41,6 +41,7 @@ static bool IN_EndInserted(InStream *s)
         return false;
     free(s->inserted);
     s->inserted = nullptr;
+    s->start = s->savedStart;
     s->p = s->savedP;
     s->end = s->savedEnd;
     return true;
@@ -70,11 +71,12 @@ void IN_Insert(InStream *s, const std::string &text)
         memcpy(buf + text.size(), s->p, rest);
         free(s->inserted);
     } else {
+        s->savedStart = s->start;
         s->savedP = s->p;
         s->savedEnd = s->end;
     }
     s->inserted = buf;
-    s->p = buf;
+    s->start = s->p = buf;
     s->end = buf + text.size() + rest;
     *s->end = 0;
 }
@@ -97,14 +99,14 @@ int IN_Fill(InStream *s)
             s->atEnd = true;
             break;
         }
-        s->p = s->buf;
+        s->start = s->p = s->buf;
         s->end = s->buf + n;
         IN_TextMode(s);
         *s->end = 0;
         if (s->p < s->end)
             return *s->p++;
     }
-    s->p = s->end = s->buf;
+    s->start = s->p = s->end = s->buf;
     *s->end = 0;
     return -1;
 }
@@ -132,7 +134,7 @@ static InStream *IN_New(int fd)
     if (!s)
         CHK_NoMemory();
     s->fd = fd;
-    s->p = s->end = s->buf;
+    s->start = s->p = s->end = s->buf;
     return s;
 }
 
@@ -177,7 +179,7 @@ static InStream *IN_FromCopy(const std::shared_ptr<const Copy> &copy)
     s->atEnd = true;
     s->failed = copy->err != 0;
     s->errNo = copy->err;
-    s->p = reinterpret_cast<unsigned char *>(const_cast<char *>(copy->text.data()));
+    s->start = s->p = reinterpret_cast<unsigned char *>(const_cast<char *>(copy->text.data()));
     s->end = s->p + copy->text.size();
     return s;
 }

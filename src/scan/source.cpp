@@ -162,20 +162,28 @@ static void SRC_SkipBlockComment(Source &src)
     }
 }
 
+// Whether the file ends here, with --lenient; the end, when it does, is
+// pushed back for the next reader.
+static bool SRC_EndsLenient(Source &src)
+{
+    if (!src.lenient)
+        return false;
+    int c = SRC_GetRaw(src);
+    SRC_UnGet(src, c);
+    return c < 0;
+}
+
 // A line comment gives the '\n' that ends it.  With --lenient a last line
-// may end with the file instead, as a last "#endif // NAME" often does.
+// may end with the file instead, as a last "#endif // NAME" often does:
+// the end is looked for before each character that is read on its own.
 static void SRC_SkipLineComment(Source &src)
 {
     for (;;) {
-        if (src.lenient) {
-            int c = SRC_GetRaw(src);
-            if (c < 0) {
-                SRC_UnGet(src, c);
-                return;
-            }
-            SRC_UnGet(src, c);
-        }
+        if (SRC_EndsLenient(src))
+            return;
         SRC_SkipPlain(src, srcStop[src.inUtf8][STOP_LINE]);
+        if (SRC_EndsLenient(src))
+            return;
         if (SRC_GetLit(src) == '\n')
             return;
     }

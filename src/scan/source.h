@@ -19,10 +19,19 @@ inline int SRC_GetRaw(Source &src)
     return c;
 }
 
+// A value given back is read again before the file's next byte.  Where it
+// is the byte just read from the buffer, the buffer steps back instead:
+// nothing is pushed, and the fast paths, which read the buffer only while
+// nothing is, stay open.
 inline void SRC_UnGet(Source &src, int c)
 {
     if (c == '\n')
         src.lineNo--;
+    InStream *in = src.inFp;
+    if (src.pushCnt == 0 && in->p > in->start && in->p[-1] == c) {
+        in->p--;
+        return;
+    }
     if (src.pushCnt < PUSH_MAX)
         src.pushStack[src.pushCnt++] = c;
     else

@@ -13,13 +13,22 @@ static bool TOK_IsNameStart(int c) { return TOK_IsLetter(c) || c == '_'; }
 static bool TOK_IsNameChar(int c) { return TOK_IsNameStart(c) || TOK_IsDigit(c); }
 
 static unsigned char nameChar[256];
+unsigned char tokClass[256];
+
+// A byte TOK_Get hands on as it reads it, and nothing with it.
+static bool TOK_IsAlone(int c)
+{
+    return c != 0 && !TOK_IsNameChar(c) && !strchr(" \t\n\"'\\*/", c);
+}
 
 void TOK_InitClasses()
 {
     if (nameChar['a'])
         return;
-    for (int c = 0; c < 256; c++)
+    for (int c = 0; c < 256; c++) {
         nameChar[c] = TOK_IsNameChar(c);
+        tokClass[c] = c == '\n' ? TOKC_NEWLINE : TOK_IsAlone(c) ? TOKC_ALONE : TOKC_OTHER;
+    }
 }
 
 // Name characters still in the buffer are taken at once: found first,
@@ -125,7 +134,7 @@ static int TOK_CharConst(Source &src)
     return TOK_CONST;
 }
 
-int TOK_Get(Source &src)
+int TOK_GetSlow(Source &src)
 {
     src.tokBuf[0] = 0;
     src.tokLen = 0;

@@ -126,6 +126,45 @@ bool IN_Gets(InStream *s, char *buf, size_t size)
     return n > 0;
 }
 
+// A regular file's bytes in one buffer, read to the end at once (it may
+// have grown since its size was taken), in text mode: the scanner's loops
+// then run over the whole file with no refill.  A read error is kept for
+// the reader to meet at the end of the bytes read before it.
+static void IN_ReadFile(InStream *s, size_t size)
+{
+    size_t cap = size + 1, n = 0;
+    unsigned char *bytes = static_cast<unsigned char *>(malloc(cap + 1));
+    if (!bytes)
+        CHK_NoMemory();
+    for (;;) {
+        if (n == cap) {
+            cap *= 2;
+            bytes = static_cast<unsigned char *>(realloc(bytes, cap + 1));
+            if (!bytes)
+                CHK_NoMemory();
+        }
+        ssize_t got = read(s->fd, bytes + n, cap - n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            s->failed = true;
+            s->errNo = errno;
+        }
+        if (got <= 0)
+            break;
+        n += static_cast<size_t>(got);
+    }
+    // The reader stops at a Ctrl-Z: a read error after one is never met.
+    if (s->failed && memchr(bytes, 0x1A, n))
+        s->failed = false;
+    s->whole = bytes;
+    s->atEnd = true;
+    s->start = s->p = bytes;
+    s->end = bytes + n;
+    IN_TextMode(s);
+    *s->end = 0;
+}
+
 // From the heap, as IN_Close gives it back: a stream per file, freed
 // when the file is read.
 static InStream *IN_New(int fd)
@@ -205,8 +244,10 @@ InStream *IN_Open(const std::string &path)
     if (!known || S_ISREG(st.st_mode)) {
         InStream *s = IN_New(fd);
         s->regular = known;
-        if (known)
+        if (known) {
             s->state = IN_StateOf(st);
+            IN_ReadFile(s, static_cast<size_t>(st.st_size));
+        }
         return s;
     }
     std::shared_ptr<const Copy> copy = IN_ReadWhole(fd);
@@ -253,6 +294,7 @@ void IN_Close(InStream *s)
     if (s->fd >= 0)
         close(s->fd);
     free(s->inserted);
+    free(s->whole);
     free(s);
 }
 
@@ -269,8 +311,9 @@ bool IN_LooksUtf8(InStream *s)
     Utf8Check check;
     struct stat st;
     // From where the stream stands: standard input may start further on.
-    off_t at = lseek(s->fd, 0, SEEK_CUR);
-    bool untouched = s->p == s->buf && s->end == s->buf && !s->atEnd;
+    // A file read whole is looked at from its start, as it lies on disk.
+    off_t at = s->whole ? 0 : lseek(s->fd, 0, SEEK_CUR);
+    bool untouched = s->whole ? s->p == s->whole : s->p == s->buf && s->end == s->buf && !s->atEnd;
     if (at >= 0 && untouched && fstat(s->fd, &st) == 0 && S_ISREG(st.st_mode)) {
         unsigned char buf[65536];
         for (;;) {

@@ -33,7 +33,8 @@ struct InStream {
     // are then in it, and the bytes after it are at savedP..savedEnd.
     unsigned char *inserted;
     unsigned char *savedStart, *savedP, *savedEnd;
-    unsigned char buf[8192 + 1];   // the bytes read, and the end's NUL
+    unsigned char *whole;   // a regular file's bytes, read at once as it opens (or null)
+    unsigned char buf[8192 + 1];   // else the bytes read, and the end's NUL
 };
 
 int IN_Fill(InStream *s);

@@ -41,6 +41,7 @@ static bool IN_EndInserted(InStream *s)
         return false;
     free(s->inserted);
     s->inserted = nullptr;
+    s->start = s->savedStart;
     s->p = s->savedP;
     s->end = s->savedEnd;
     return true;
@@ -70,12 +71,14 @@ void IN_Insert(InStream *s, const std::string &text)
         memcpy(buf + text.size(), s->p, rest);
         free(s->inserted);
     } else {
+        s->savedStart = s->start;
         s->savedP = s->p;
         s->savedEnd = s->end;
     }
     s->inserted = buf;
-    s->p = buf;
+    s->start = s->p = buf;
     s->end = buf + text.size() + rest;
+    *s->end = 0;
 }
 
 int IN_Fill(InStream *s)
@@ -83,7 +86,7 @@ int IN_Fill(InStream *s)
     if (IN_EndInserted(s) && s->p < s->end)
         return *s->p++;
     while (!s->atEnd) {
-        ssize_t n = read(s->fd, s->buf, sizeof s->buf);
+        ssize_t n = read(s->fd, s->buf, sizeof s->buf - 1);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -96,13 +99,15 @@ int IN_Fill(InStream *s)
             s->atEnd = true;
             break;
         }
-        s->p = s->buf;
+        s->start = s->p = s->buf;
         s->end = s->buf + n;
         IN_TextMode(s);
+        *s->end = 0;
         if (s->p < s->end)
             return *s->p++;
     }
-    s->p = s->end = s->buf;
+    s->start = s->p = s->end = s->buf;
+    *s->end = 0;
     return -1;
 }
 
@@ -121,6 +126,45 @@ bool IN_Gets(InStream *s, char *buf, size_t size)
     return n > 0;
 }
 
+// A regular file's bytes in one buffer, read to the end at once (it may
+// have grown since its size was taken), in text mode: the scanner's loops
+// then run over the whole file with no refill.  A read error is kept for
+// the reader to meet at the end of the bytes read before it.
+static void IN_ReadFile(InStream *s, size_t size)
+{
+    size_t cap = size + 1, n = 0;
+    unsigned char *bytes = static_cast<unsigned char *>(malloc(cap + 1));
+    if (!bytes)
+        CHK_NoMemory();
+    for (;;) {
+        if (n == cap) {
+            cap *= 2;
+            bytes = static_cast<unsigned char *>(realloc(bytes, cap + 1));
+            if (!bytes)
+                CHK_NoMemory();
+        }
+        ssize_t got = read(s->fd, bytes + n, cap - n);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            s->failed = true;
+            s->errNo = errno;
+        }
+        if (got <= 0)
+            break;
+        n += static_cast<size_t>(got);
+    }
+    // The reader stops at a Ctrl-Z: a read error after one is never met.
+    if (s->failed && memchr(bytes, 0x1A, n))
+        s->failed = false;
+    s->whole = bytes;
+    s->atEnd = true;
+    s->start = s->p = bytes;
+    s->end = bytes + n;
+    IN_TextMode(s);
+    *s->end = 0;
+}
+
 // From the heap, as IN_Close gives it back: a stream per file, freed
 // when the file is read.
 static InStream *IN_New(int fd)
@@ -129,7 +173,7 @@ static InStream *IN_New(int fd)
     if (!s)
         CHK_NoMemory();
     s->fd = fd;
-    s->p = s->end = s->buf;
+    s->start = s->p = s->end = s->buf;
     return s;
 }
 
@@ -174,7 +218,7 @@ static InStream *IN_FromCopy(const std::shared_ptr<const Copy> &copy)
     s->atEnd = true;
     s->failed = copy->err != 0;
     s->errNo = copy->err;
-    s->p = reinterpret_cast<unsigned char *>(const_cast<char *>(copy->text.data()));
+    s->start = s->p = reinterpret_cast<unsigned char *>(const_cast<char *>(copy->text.data()));
     s->end = s->p + copy->text.size();
     return s;
 }
@@ -200,8 +244,10 @@ InStream *IN_Open(const std::string &path)
     if (!known || S_ISREG(st.st_mode)) {
         InStream *s = IN_New(fd);
         s->regular = known;
-        if (known)
+        if (known) {
             s->state = IN_StateOf(st);
+            IN_ReadFile(s, static_cast<size_t>(st.st_size));
+        }
         return s;
     }
     std::shared_ptr<const Copy> copy = IN_ReadWhole(fd);
@@ -248,6 +294,7 @@ void IN_Close(InStream *s)
     if (s->fd >= 0)
         close(s->fd);
     free(s->inserted);
+    free(s->whole);
     free(s);
 }
 
@@ -264,8 +311,9 @@ bool IN_LooksUtf8(InStream *s)
     Utf8Check check;
     struct stat st;
     // From where the stream stands: standard input may start further on.
-    off_t at = lseek(s->fd, 0, SEEK_CUR);
-    bool untouched = s->p == s->buf && s->end == s->buf && !s->atEnd;
+    // A file read whole is looked at from its start, as it lies on disk.
+    off_t at = s->whole ? 0 : lseek(s->fd, 0, SEEK_CUR);
+    bool untouched = s->whole ? s->p == s->whole : s->p == s->buf && s->end == s->buf && !s->atEnd;
     if (at >= 0 && untouched && fstat(s->fd, &st) == 0 && S_ISREG(st.st_mode)) {
         unsigned char buf[65536];
         for (;;) {

@@ -24,13 +24,17 @@ struct InStream {
     bool atEnd;          // no more bytes will come from fd
     bool failed;         // a read error happened
     int errNo;           // errno of that read error
+    unsigned char *start;   // where the bytes that p is in begin
     unsigned char *p;    // next byte
-    unsigned char *end;  // end of the bytes in buf
+    // End of the bytes in buf (or in the inserted text), where a NUL byte
+    // always stands: a loop over bytes that a NUL stops needs no bound.
+    unsigned char *end;
     // Text put in front of the bytes still to read (IN_Insert): p and end
     // are then in it, and the bytes after it are at savedP..savedEnd.
     unsigned char *inserted;
-    unsigned char *savedP, *savedEnd;
-    unsigned char buf[8192];
+    unsigned char *savedStart, *savedP, *savedEnd;
+    unsigned char *whole;   // a regular file's bytes, read at once as it opens (or null)
+    unsigned char buf[8192 + 1];   // else the bytes read, and the end's NUL
 };
 
 int IN_Fill(InStream *s);

@@ -142,7 +142,7 @@ void SRC_SetStops()
     for (int utf8 = 0; utf8 < 2; utf8++)
         for (int c = 0; c < 256; c++) {
             bool lead = utf8 ? c >= 0xC2 && c <= 0xF4 : ENC_IsSjisLead(c);
-            unsigned char always = lead || c == '\\';
+            unsigned char always = lead || c == '\\' || c == 0;
             srcStop[utf8][STOP_COMMENT][c] = always || c == '*';
             srcStop[utf8][STOP_LINE][c] = always || c == '\n';
             srcStop[utf8][STOP_STRING][c] = always || c == '"';
@@ -162,20 +162,28 @@ static void SRC_SkipBlockComment(Source &src)
     }
 }
 
+// Whether the file ends here, with --lenient; the end, when it does, is
+// pushed back for the next reader.
+static bool SRC_EndsLenient(Source &src)
+{
+    if (!src.lenient)
+        return false;
+    int c = SRC_GetRaw(src);
+    SRC_UnGet(src, c);
+    return c < 0;
+}
+
 // A line comment gives the '\n' that ends it.  With --lenient a last line
-// may end with the file instead, as a last "#endif // NAME" often does.
+// may end with the file instead, as a last "#endif // NAME" often does:
+// the end is looked for before each character that is read on its own.
 static void SRC_SkipLineComment(Source &src)
 {
     for (;;) {
-        if (src.lenient) {
-            int c = SRC_GetRaw(src);
-            if (c < 0) {
-                SRC_UnGet(src, c);
-                return;
-            }
-            SRC_UnGet(src, c);
-        }
+        if (SRC_EndsLenient(src))
+            return;
         SRC_SkipPlain(src, srcStop[src.inUtf8][STOP_LINE]);
+        if (SRC_EndsLenient(src))
+            return;
         if (SRC_GetLit(src) == '\n')
             return;
     }

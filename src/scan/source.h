@@ -19,10 +19,19 @@ inline int SRC_GetRaw(Source &src)
     return c;
 }
 
+// A value given back is read again before the file's next byte.  Where it
+// is the byte just read from the buffer, the buffer steps back instead:
+// nothing is pushed, and the fast paths, which read the buffer only while
+// nothing is, stay open.
 inline void SRC_UnGet(Source &src, int c)
 {
     if (c == '\n')
         src.lineNo--;
+    InStream *in = src.inFp;
+    if (src.pushCnt == 0 && in->p > in->start && in->p[-1] == c) {
+        in->p--;
+        return;
+    }
     if (src.pushCnt < PUSH_MAX)
         src.pushStack[src.pushCnt++] = c;
     else
@@ -46,7 +55,8 @@ int SRC_GetSpecial(Source &src, int c);
 // Fast paths.  Where nothing is pushed back, the bytes still in the buffer
 // that a reader would only hand out one by one are passed over at once:
 // each table marks the bytes that stop the run (a backslash, the first
-// byte of a double-byte character, and the reader's own end marks).
+// byte of a double-byte character, a NUL byte, which the buffer's end is,
+// and the reader's own end marks).
 enum { STOP_COMMENT, STOP_LINE, STOP_STRING, STOP_KINDS };
 extern unsigned char srcStop[2][STOP_KINDS][256];   // by src.inUtf8
 void SRC_SetStops();
@@ -55,9 +65,9 @@ inline void SRC_SkipPlain(Source &src, const unsigned char *stop)
 {
     if (src.pushCnt != 0)
         return;
-    unsigned char *p = src.inFp->p, *e = src.inFp->end;
+    unsigned char *p = src.inFp->p;
     int lines = 0;
-    while (p < e && !stop[*p]) {
+    while (!stop[*p]) {   // a NUL stops, the end's among them
         lines += *p == '\n';
         p++;
     }

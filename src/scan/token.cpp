@@ -1,5 +1,7 @@
 #include "scan/token.h"
 
+#include <cstring>
+
 #include "base/texts.h"
 #include "scan/source.h"
 
@@ -11,28 +13,39 @@ static bool TOK_IsNameStart(int c) { return TOK_IsLetter(c) || c == '_'; }
 static bool TOK_IsNameChar(int c) { return TOK_IsNameStart(c) || TOK_IsDigit(c); }
 
 static unsigned char nameChar[256];
+unsigned char tokClass[256];
+
+// A byte TOK_Get hands on as it reads it, and nothing with it.
+static bool TOK_IsAlone(int c)
+{
+    return c != 0 && !TOK_IsNameChar(c) && !strchr(" \t\n\"'\\*/", c);
+}
 
 void TOK_InitClasses()
 {
     if (nameChar['a'])
         return;
-    for (int c = 0; c < 256; c++)
+    for (int c = 0; c < 256; c++) {
         nameChar[c] = TOK_IsNameChar(c);
+        tokClass[c] = c == '\n' ? TOKC_NEWLINE : TOK_IsAlone(c) ? TOKC_ALONE : TOKC_OTHER;
+    }
 }
 
-// Name characters still in the buffer are taken at once.
+// Name characters still in the buffer are taken at once: found first,
+// then copied, as far as TOK_MAX.  The NUL at the buffer's end stops the
+// search.
 static int TOK_NameDirect(Source &src, int n)
 {
     if (src.pushCnt != 0)
         return n;
-    unsigned char *p = src.inFp->p, *e = src.inFp->end;
-    while (p < e && nameChar[*p]) {
-        if (n < TOK_MAX)
-            src.tokBuf[n++] = static_cast<char>(*p);
-        p++;
-    }
-    src.inFp->p = p;
-    return n;
+    unsigned char *p = src.inFp->p, *q = p;
+    while (nameChar[*q])
+        q++;
+    size_t len = static_cast<size_t>(q - p), room = static_cast<size_t>(TOK_MAX - n);
+    size_t take = len < room ? len : room;
+    memcpy(src.tokBuf + n, p, take);
+    src.inFp->p = q;
+    return n + static_cast<int>(take);
 }
 
 // Whether the name or number being read ends before the next byte, which
@@ -76,8 +89,8 @@ static int TOK_Number(Source &src)
     int c;
     do {
         if (src.pushCnt == 0) {
-            unsigned char *p = src.inFp->p, *e = src.inFp->end;
-            while (p < e && nameChar[*p])
+            unsigned char *p = src.inFp->p;
+            while (nameChar[*p])   // to the end's NUL at most
                 p++;
             src.inFp->p = p;
         }
@@ -121,15 +134,15 @@ static int TOK_CharConst(Source &src)
     return TOK_CONST;
 }
 
-int TOK_Get(Source &src)
+int TOK_GetSlow(Source &src)
 {
     src.tokBuf[0] = 0;
     src.tokLen = 0;
     int c;
     do {
         if (src.pushCnt == 0) {
-            unsigned char *p = src.inFp->p, *e = src.inFp->end;
-            while (p < e && (*p == ' ' || *p == '\t'))
+            unsigned char *p = src.inFp->p;
+            while (*p == ' ' || *p == '\t')   // to the end's NUL at most
                 p++;
             src.inFp->p = p;
         }

@@ -27,6 +27,7 @@ static void IN_TextMode(InStream *s)
     unsigned char *cr = static_cast<unsigned char *>(memchr(s->p, '\r', s->end - s->p));
     if (!cr)
         return;
+    s->crDropped = true;
     unsigned char *out = cr;
     for (unsigned char *in = cr; in < s->end; in++)
         if (*in != '\r')
@@ -314,6 +315,12 @@ bool IN_LooksUtf8(InStream *s)
     // A file read whole is looked at from its start, as it lies on disk.
     off_t at = s->whole ? 0 : lseek(s->fd, 0, SEEK_CUR);
     bool untouched = s->whole ? s->p == s->whole : s->p == s->buf && s->end == s->buf && !s->atEnd;
+    // A file read whole with no carriage return dropped holds its bytes as
+    // they lie on disk, to the Ctrl-Z that the check stops at too.
+    if (untouched && s->whole && !s->crDropped) {
+        check.Feed(s->p, static_cast<size_t>(s->end - s->p));
+        return check.LooksUtf8(true);
+    }
     if (at >= 0 && untouched && fstat(s->fd, &st) == 0 && S_ISREG(st.st_mode)) {
         unsigned char buf[65536];
         for (;;) {

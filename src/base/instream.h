@@ -34,6 +34,7 @@ struct InStream {
     unsigned char *inserted;
     unsigned char *savedStart, *savedP, *savedEnd;
     unsigned char *whole;   // a regular file's bytes, read at once as it opens (or null)
+    bool crDropped;         // text mode dropped a carriage return from them
     unsigned char buf[8192 + 1];   // else the bytes read, and the end's NUL
 };
 

@@ -299,7 +299,8 @@ static void SYM_CloseTopParen(Recognizer &rd)
 // With --lenient the names of a top-level initializer, after '=' up to the
 // ',' or ';' at its depth, are no definitions: in "int x = FOO;" FOO is
 // not a variable of the file.  The parentheses that top-level tokens open
-// are counted, so that an '=' inside a macro call starts nothing.
+// are counted, so that an '=' inside a macro call starts nothing.  Its
+// callers look at the depth first: it is asked of every token.
 static bool SYM_Initializer(Recognizer &rd, int cur, int prev)
 {
     if (rd.braceLvl != 0)
@@ -529,7 +530,7 @@ static Found SYM_GetReal(Recognizer &rd)
         }
         // The names of a top-level initializer define nothing; in the
         // reference pass they are the variable's uses.
-        bool init = rd.lenient && SYM_Initializer(rd, cur, prev);
+        bool init = rd.lenient && rd.braceLvl == 0 && SYM_Initializer(rd, cur, prev);
         if (init && !refPass)
             continue;
         if (rd.tokBuf[0]) {
@@ -562,7 +563,7 @@ Found SYM_Get(Recognizer &rd)
             cur = SYM_Define(rd, cand);
             break;
         }
-        if (rd.lenient && SYM_Initializer(rd, cur, prev))
+        if (rd.lenient && rd.braceLvl == 0 && SYM_Initializer(rd, cur, prev))
             continue;
         if (rd.tokBuf[0]) {
             if (rd.passFlg == 0) {

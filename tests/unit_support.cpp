@@ -96,7 +96,7 @@ void UT_Reset()
     input = std::make_unique<RunInput>();
     TREE_Clear();
     scan = Recognizer();
-    scan.settings = &settings;
+    scan.opts = SCAN_Options(settings);
     scan.msgFp = messages;
     scan.events = &testEvents;
     place = RecordPlace();
@@ -148,6 +148,7 @@ const char *UT_AddFile(const std::string &text)
 
 void UT_OpenSource(const std::string &text)
 {
+    scan.opts = SCAN_Options(settings);   // as the test has set them, as a pass takes them
     scan.curFile = CHK_Strdup(UT_WriteTemp(text).c_str());
     scan.inFp = IN_Open(scan.curFile);
     scan.inUtf8 = inUtf8 == ENC_UTF8;
@@ -183,6 +184,7 @@ void UT_RunListPasses()
 
 void UT_RunPasses()
 {
+    scan.opts = SCAN_Options(settings);
     for (FileNode *f = input->fileList; f; f = f->next) {
         scan.curFile = f->name;
         f->records = RegisterFile(scan, settings.localFlg);

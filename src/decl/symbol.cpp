@@ -24,7 +24,7 @@
 // such note.
 static bool SYM_InBody(Recognizer &rd)
 {
-    return rd.passFlg == 0 && rd.braceLvl > 0 && !rd.settings->localFlg && !rd.branches
+    return rd.passFlg == 0 && rd.braceLvl > 0 && !rd.opts.local && !rd.branches
            && !(rd.knownView && rd.knownView->alone);
 }
 
@@ -119,7 +119,7 @@ static void SYM_IgnoredDefine(Recognizer &rd)
 
 int SYM_Typedef(Recognizer &rd)
 {
-    if (rd.settings->dbgFlg)
+    if (rd.opts.trace)
         fprintf(rd.msgFp, TXT_TYPEDEF_TRACE, ENC_Out(rd.curFile), rd.lineNo);
     bool tag = false;   // with --lenient a tag is no type name
     // With --real the names in parentheses are a function type's
@@ -163,7 +163,7 @@ int SYM_Typedef(Recognizer &rd)
 
 int SYM_Struct(Recognizer &rd)
 {
-    if (rd.settings->dbgFlg)
+    if (rd.opts.trace)
         fprintf(rd.msgFp, TXT_STRUCT_TRACE, ENC_Out(rd.curFile), rd.lineNo);
     int t = TOK_Get(rd);
     if (t < 0)
@@ -215,7 +215,7 @@ static int SYM_Define(Recognizer &rd, char *cand)
         else if (!rd.real)
             SYM_SkipDefineLine(rd);
         memcpy(rd.tokBuf, cand, len + 1);
-        if (rd.settings->dbgFlg && rd.passFlg == 0)
+        if (rd.opts.trace && rd.passFlg == 0)
             fprintf(rd.msgFp, TXT_DEFINE_TRACE, ENC_Out(rd.curFile), rd.lineNo, ENC_Out(cand));
         return TOK_NAME;
     }
@@ -247,7 +247,7 @@ static void SYM_Function(Recognizer &rd, bool starred)
 
 static void SYM_Trace(Recognizer &rd, int cur)
 {
-    if (!rd.settings->dbgFlg || !rd.settings->progFlg)
+    if (!rd.opts.trace || !rd.opts.progress)
         return;
     if (cur < 0)
         fprintf(rd.msgFp, TXT_EOF_TRACE, ENC_Out(rd.curFile), rd.lineNo);
@@ -258,7 +258,7 @@ static void SYM_Trace(Recognizer &rd, int cur)
 
 static void SYM_Brace(Recognizer &rd, int c)
 {
-    bool trace = rd.settings->dbgFlg && rd.passFlg == 0;
+    bool trace = rd.opts.trace && rd.passFlg == 0;
     if (c == '{') {
         rd.braceLvl++;
         if (trace)

@@ -174,12 +174,12 @@ struct EventsTold {
 }
 
 // Where the records of file go, read by these settings.
-static RecordPlace PlaceOf(const Settings &settings, FILE *msgFp, const char *file)
+static RecordPlace PlaceOf(const ScanOptions &opts, FILE *msgFp, const char *file)
 {
     RecordPlace at;
     at.file = file;
-    at.real = settings.realFlg;
-    at.traced = settings.dbgFlg;
+    at.real = opts.real;
+    at.traced = opts.trace;
     at.msgFp = msgFp;
     at.regionLine = 1;   // the file's first piece begins with it
     return at;
@@ -188,7 +188,7 @@ static RecordPlace PlaceOf(const Settings &settings, FILE *msgFp, const char *fi
 // The recognizer made ready for a file of the pass.
 static void ScanFile(Recognizer &rd, const Settings &settings, FILE *msgFp, const char *file)
 {
-    rd.settings = &settings;
+    rd.opts = SCAN_Options(settings);
     rd.real = settings.realFlg;
     rd.macros = nameDb.macros.get();
     rd.msgFp = msgFp;
@@ -222,12 +222,12 @@ static void OpenSource(Recognizer &rd, bool registration)
     }
     // A source changed since the pass before read it is the run's end.
     IN_Unchanged(rd.inFp, rd.curFile);
-    int chosen = rd.settings->inUtf8;
+    int chosen = rd.opts.encoding;
     if (!rd.inUtf8Known) {
         rd.inUtf8 = chosen == ENC_AUTO ? IN_LooksUtf8(rd.inFp) : chosen == ENC_UTF8;
         rd.inUtf8Known = true;
     }
-    if (chosen == ENC_AUTO && registration && rd.settings->dbgFlg)
+    if (chosen == ENC_AUTO && registration && rd.opts.trace)
         fprintf(rd.msgFp, TXT_ENCODING_TRACE, ENC_Out(rd.curFile), rd.inUtf8 ? "utf-8" : "cp932");
 }
 
@@ -267,7 +267,7 @@ static void RegisterScan(Recognizer &rd, FileScan &log, int local, ScanRules rul
     log.inUtf8 = rd.inUtf8;
     rd.braceLvl = 0;
     rd.passFlg = 0;
-    rd.varFlg = rd.settings->varFlg;
+    rd.varFlg = rd.opts.reportVars;
     rd.symLine = LINE_CARRIED;
     REAL_StartFile(rd);
     SRC_Reset(rd);
@@ -286,7 +286,7 @@ static void RegisterScan(Recognizer &rd, FileScan &log, int local, ScanRules rul
 // for unknown is kept in the view: the scan that stands depends on it too.
 static void RegisterScanAnyRules(Recognizer &rd, FileScan &log, int local)
 {
-    if (!rd.settings->lenientFlg) {
+    if (!rd.opts.lenient) {
         RegisterScan(rd, log, local, ScanRules::STRICT);
         return;
     }
@@ -756,7 +756,7 @@ void SpreadRegistration::TakeInOrder(int i, JobEnd &end, JobFollower &records)
 // made them) and placed, with its messages.
 void SpreadRegistration::PlaceRecords(int i)
 {
-    RecordPlace at = PlaceOf(settings, msgFp, list[i]->name);
+    RecordPlace at = PlaceOf(SCAN_Options(settings), msgFp, list[i]->name);
     RegisterProgress(at, settings);
     if (i == 0)
         placeLine = firstLine;
@@ -787,7 +787,7 @@ void SpreadRegistration::MakeShard(int k, int i)
     if (i == 0)
         shardLine[k] = firstLine;
     if (!leftOut[i])
-        MakeShardRecords(*logs[i], k, endLine[i], PlaceOf(settings, msgFp, list[i]->name), shardLine[k]);
+        MakeShardRecords(*logs[i], k, endLine[i], PlaceOf(SCAN_Options(settings), msgFp, list[i]->name), shardLine[k]);
     gate.Made(k, i + 1);
 }
 
@@ -834,7 +834,7 @@ static std::vector<int> RegisterInTurnByScans(Recognizer &rd, FileNode *files, c
     int i = 0;
     for (FileNode *f = files; f; f = f->next, i++) {
         ScanFile(rd, settings, msgFp, f->name);
-        RecordPlace at = PlaceOf(settings, msgFp, f->name);
+        RecordPlace at = PlaceOf(SCAN_Options(settings), msgFp, f->name);
         RegisterProgress(at, settings);
         JobEnd end = JOB_Guarded([&] { RegisterAhead(rd, log, settings.localFlg, [](KnownView &) {}); });
         if (LeavesOut(end, settings)) {
@@ -865,13 +865,11 @@ static std::vector<int> RegisterInTurnByScans(Recognizer &rd, FileNode *files, c
 // BRANCHES rules meets the end again, and tells its traces up to there.
 static ScanRules ChooseRules(Recognizer &rd, const Settings &settings, int local)
 {
-    Settings quiet = settings;
-    quiet.dbgFlg = 0;
-    rd.settings = &quiet;
+    rd.opts.trace = false;
     FileScan log;
     log.view.alone = true;
     JobEnd end = JOB_Guarded([&] { RegisterAhead(rd, log, local, [](KnownView &) {}); });
-    rd.settings = &settings;
+    rd.opts.trace = settings.dbgFlg;
     return end ? ScanRules::BRANCHES : log.rules;
 }
 
@@ -929,7 +927,7 @@ std::vector<int> RegisterFiles(Recognizer &rd, FileNode *files, const Settings &
     if (inTurn) {
         for (FileNode *f = files; f; f = f->next) {
             ScanFile(rd, settings, msgFp, f->name);
-            RegisterProgress(PlaceOf(settings, msgFp, f->name), settings);
+            RegisterProgress(PlaceOf(SCAN_Options(settings), msgFp, f->name), settings);
             ScanRules rules = settings.lenientFlg ? ChooseRules(rd, settings, settings.localFlg) : ScanRules::STRICT;
             f->rules = static_cast<unsigned char>(rules);
             SCAN_SetRules(rd, rules);
@@ -943,7 +941,7 @@ std::vector<int> RegisterFiles(Recognizer &rd, FileNode *files, const Settings &
 
 LinkNode *RegisterFile(Recognizer &rd, int local)
 {
-    RecordPlace at = PlaceOf(*rd.settings, rd.msgFp, rd.curFile);
+    RecordPlace at = PlaceOf(rd.opts, rd.msgFp, rd.curFile);
     DirectEvents direct(at);
     EventsTold told(rd, direct);
     OpenedSource source(rd, true);
@@ -951,7 +949,7 @@ LinkNode *RegisterFile(Recognizer &rd, int local)
     nameDb.fileRecTail = &head;
     rd.braceLvl = 0;
     rd.passFlg = 0;
-    rd.varFlg = rd.settings->varFlg;
+    rd.varFlg = rd.opts.reportVars;
     REAL_StartFile(rd);
     SRC_Reset(rd);
     while (Found f = SYM_Get(rd)) {
@@ -1071,7 +1069,7 @@ static bool SeenHere(const char *file, const SymRec *rec)
 // The record of the name handed on, or null (told with -D).
 static SymRec *RecordOf(const Recognizer &rd, const Found &f)
 {
-    return TREE_Find({f.name, f.len}, f.hash, TREE_NotFoundTo(*rd.settings, rd.msgFp));
+    return TREE_Find({f.name, f.len}, f.hash, rd.opts.trace && rd.opts.progress ? rd.msgFp : nullptr);
 }
 
 template <class Use> static void ReferenceScanReal(Recognizer &rd, Use use, PtrFacts *sink);
@@ -1082,7 +1080,7 @@ template <class Use> static void ReferenceScanReal(Recognizer &rd, Use use, PtrF
 // --real the notes of calls through pointers go to sink (null: not kept).
 template <class Use> static void ReferenceScan(Recognizer &rd, Use use, PtrFacts *sink)
 {
-    RecordPlace unused = PlaceOf(*rd.settings, rd.msgFp, rd.curFile);
+    RecordPlace unused = PlaceOf(rd.opts, rd.msgFp, rd.curFile);
     DirectEvents direct(unused);
     EventsTold told(rd, direct);
     OpenedSource source(rd, false);
@@ -1177,7 +1175,7 @@ template <class Use> static void ReferenceScanReal(Recognizer &rd, Use use, PtrF
 void ReferenceFile(Recognizer &rd, PtrFacts *sink)
 {
     SymRec *current = nullptr;
-    FILE *traceTo = rd.settings->dbgFlg ? rd.msgFp : nullptr;
+    FILE *traceTo = rd.opts.trace ? rd.msgFp : nullptr;
     ReferenceScan(
         rd,
         [&](SymRec *rec, bool top, int line, bool ref) {

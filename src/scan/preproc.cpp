@@ -70,7 +70,7 @@ int SRC_Reset(Source &src)
     return PP_Line(src);
 }
 
-static bool PP_Tracing(Source &src) { return src.settings->dbgFlg && src.passFlg == 0; }
+static bool PP_Tracing(Source &src) { return src.opts.trace && src.passFlg == 0; }
 
 // The lines of an #asm block are read raw, no C is seen in them; only
 // their line starts are still looked at, from the second line on.
@@ -271,7 +271,7 @@ void PP_Nest(Source &src, int n)
         if (src.Mif_p == 0)
             SRC_Error(src, TXT_DETAIL_MACRO);
         IfEntry &e = src.ifStack[src.Mif_p - 1];
-        if (e.brace != src.braceLvl && src.settings->progFlg && src.passFlg == 0)
+        if (e.brace != src.braceLvl && src.opts.progress && src.passFlg == 0)
             src.events->BraceMismatch(e.line, src.lineNo, e.dir, n);
         if (src.branches) {
             PP_BranchDepths(src, n, e);

@@ -51,12 +51,25 @@ struct IfEntry {
     int groupFirstEnd;
 };
 
+// The options of the run that a scan reads, taken from its settings as
+// the scan of a file is made ready (SCAN_Options).
+struct ScanOptions {
+    bool trace = false;        // -D: the registration pass's traces
+    bool progress = false;     // progress lines shown (with -D, the traces they add)
+    bool local = false;        // names inside braces are registered too
+    bool reportVars = true;    // variables are reported (-B clears it)
+    bool lenient = false;      // --lenient: a file read by the first rules that read it through
+    bool real = false;         // --real: the C reading rules
+    int encoding = 0;          // --input-encoding, as ENC_* (the rules in base/encoding.h)
+};
+ScanOptions SCAN_Options(const Settings &settings);
+
 // The scan of one file, handed to every routine of scan/ as its first
 // argument: the file's bytes and the reading position, the token reader,
 // the #if stack, and the nesting of braces and groups that the line starts
 // record and restore.
 struct Source {
-    const Settings *settings = nullptr;   // the run's, read only
+    ScanOptions opts;
     ScanEvents *events = nullptr;         // told what the registration pass meets
     FILE *msgFp = nullptr;                // where traces and messages go
     const char *curFile = nullptr;        // the file being read, as given

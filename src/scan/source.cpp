@@ -10,6 +10,19 @@
 
 
 
+ScanOptions SCAN_Options(const Settings &settings)
+{
+    ScanOptions o;
+    o.trace = settings.dbgFlg;
+    o.progress = settings.progFlg;
+    o.local = settings.localFlg;
+    o.reportVars = settings.varFlg;
+    o.lenient = settings.lenientFlg;
+    o.real = settings.realFlg;
+    o.encoding = settings.inUtf8;
+    return o;
+}
+
 void SRC_Insert(Source &src, std::string text)
 {
     // An end of file pushed back stays in front: nothing follows it.

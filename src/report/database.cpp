@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
-#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -33,11 +32,10 @@
 #define DB_APPLICATION_ID_TEXT "1852995700"
 static const uint32_t DB_APPLICATION_ID = 0x6E727874;
 
-// The tables, then the rows in one transaction, then the indexes: bulk
-// insertion into tables without indexes, and no journal, since the file
-// is new and is installed only once whole.  With --real a link and a use
-// also know whether they call the name or only name it (a callback, a
-// table entry): CALLED stands where that column goes.
+// The tables, then the rows in one transaction, with no journal, since
+// the file is new and is installed only once whole.  With --real a link
+// and a use also know whether they call the name or only name it (a
+// callback, a table entry): CALLED stands where that column goes.
 static const char schema[] =
     "PRAGMA application_id = " DB_APPLICATION_ID_TEXT ";"
     "PRAGMA journal_mode = OFF;"
@@ -60,10 +58,15 @@ static const char schema[] =
     "CREATE TABLE roots(group_number INTEGER NOT NULL REFERENCES groups(number), position INTEGER NOT NULL,"
     " name TEXT NOT NULL, name_id INTEGER REFERENCES names(id));"
     "BEGIN;";
-static const char indexes[] =
-    "COMMIT;"
-    "CREATE INDEX names_by_name ON names(name);"
-    "CREATE INDEX links_by_child ON links(child_id);";
+// The indexes, each made where its entries cost least, in the order of
+// the schema: the names' before their rows, which come in name order (the
+// byte order of the names) and so go in at its end; the links' once their
+// rows are in, sorted by SQLite on threads of its own in runs of the
+// cache's size.  The rows of every table go in at the end of its tree:
+// a small cache does.
+static const char namesIndex[] = "CREATE INDEX names_by_name ON names(name);";
+static const char linksIndex[] = "PRAGMA threads = 4; PRAGMA cache_size = -4096;"
+                                 "CREATE INDEX links_by_child ON links(child_id);";
 
 // With --real, the calls through pointers (names/pointers.h): the
 // functions stored in members and arrays, the calls through members, and
@@ -185,11 +188,18 @@ struct Statement {
     ~Statement() { sqlite3_finalize(st); }
 };
 
-// Text in UTF-8 whatever the encodings of the run.
+// Text in UTF-8 whatever the encodings of the run.  Every text bound
+// outlives its row's step: plain ASCII, the most of them, is bound as it
+// stands, with no copy.
 void BindText(sqlite3_stmt *st, int col, const char *s)
 {
     if (!s) {
         sqlite3_bind_null(st, col);
+        return;
+    }
+    size_t n = strlen(s);
+    if (ENC_IsAsciiBytes(s, n)) {
+        sqlite3_bind_text(st, col, s, static_cast<int>(n), SQLITE_STATIC);
         return;
     }
     std::string u = ENC_Utf8(s);
@@ -233,9 +243,11 @@ void NumberRows(Db &d)
 }
 
 // The names, and the repeated definitions of each unless a part of its
-// own takes them; the server's with the byte of each in its definition's
-// line (use_columns.h) last.
-void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
+// own takes them; with their numbers, or with none where the call tree
+// has not numbered them yet (WriteNumbers gives them after); the
+// server's with the byte of each in its definition's line (use_columns.h)
+// last.
+void WriteNames(Db &d, bool repeats, bool numbers, const std::vector<int> *cols = nullptr)
 {
     Statement s{d.Prepare(cols ? "INSERT INTO names(id, name, kind, file_id, line, number, comment, col) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"
                                : "INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
@@ -248,10 +260,10 @@ void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
         sqlite3_bind_text(s.st, 3, KIND_Word(rec->kind), -1, SQLITE_STATIC);
         BindFile(d, s.st, 4, rec->file);
         sqlite3_bind_int(s.st, 5, rec->line);
-        char ref[32];
-        if (rec->group > 0) {
+        char ref[32];   // lives until the step below
+        if (numbers && rec->group > 0) {
             RefNumber(ref, sizeof ref, rec->group, rec->seq);
-            sqlite3_bind_text(s.st, 6, ref, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s.st, 6, ref, -1, SQLITE_STATIC);
         } else {
             sqlite3_bind_null(s.st, 6);
         }
@@ -265,6 +277,24 @@ void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
             sqlite3_bind_int(r.st, 3, dup->line);
             d.Step(r.st);
         }
+    }
+}
+
+// The call tree's numbers, given to the names written before it had
+// numbered them.
+void WriteNumbers(Db &d)
+{
+    Statement s{d.Prepare("UPDATE names SET number = ? WHERE id = ?")};
+    int id = 0;
+    for (const SymRec *rec : reports.in->records) {
+        ++id;
+        if (rec->group <= 0)
+            continue;
+        char ref[32];
+        RefNumber(ref, sizeof ref, rec->group, rec->seq);
+        sqlite3_bind_text(s.st, 1, ref, -1, SQLITE_STATIC);
+        sqlite3_bind_int(s.st, 2, id);
+        d.Step(s.st);
     }
 }
 
@@ -352,6 +382,24 @@ private:
         pending.clear();
     }
 };
+
+// fn(from, to) for the pieces of [0, n), on threads of their own beside
+// the reports' pool: each id lookup of millions of uses waits on memory,
+// and a few threads wait at once.  A piece whose thread the
+// system does not give is done here.  fn makes no allocation: it cannot
+// throw.
+void Spread(size_t n, const std::function<void(size_t, size_t)> &fn)
+{
+    constexpr size_t PIECES = 4;
+    std::vector<std::thread> threads;
+    std::vector<size_t> here{0};
+    for (size_t k = 1; k < PIECES; k++)
+        if (!JOB_StartThread(threads, [&fn, n, k] { fn(n * k / PIECES, n * (k + 1) / PIECES); }))
+            here.push_back(k);
+    for (size_t k : here)
+        fn(n * k / PIECES, n * (k + 1) / PIECES);
+    JOB_JoinAll(threads);
+}
 
 // With --real: a link calls its child when one of its uses does.  The
 // links through pointers have a table of their own.
@@ -444,6 +492,49 @@ void WriteLinks(Db &d)
     b.Finish();
 }
 
+// The row ids of a use's user and file.
+struct UseIds {
+    int parent, file;
+};
+
+// The uses in the order of their table's key, the used name and then the
+// use's place in file order: counted by name and laid out in file order,
+// the ids looked up on threads of their own.
+struct UseOrder {
+    std::vector<unsigned> order;   // places in nameDb.uses, from 0
+    std::vector<unsigned> start;   // where the uses of each name id begin in order, and the end
+    std::vector<UseIds> ids;       // of each use, by its place
+
+    explicit UseOrder(const Db &d)
+    {
+        const std::vector<UseSite> &uses = nameDb.uses;
+        size_t n = uses.size();
+        std::vector<int> child(n);
+        ids.resize(n);
+        Spread(n, [&](size_t from, size_t to) {
+            // The uses come in file order: a file's id is looked up once.
+            const char *file = nullptr;
+            int fileId = 0;
+            for (size_t i = from; i < to; i++) {
+                const UseSite &u = uses[i];
+                if (i == from || u.file != file)
+                    file = u.file, fileId = FileIdOf(d, file);
+                child[i] = d.nameId[u.used];
+                ids[i] = {d.nameId[u.user], fileId};
+            }
+        });
+        start.assign(reports.in->records.size() + 2, 0);
+        for (int c : child)
+            start[static_cast<size_t>(c) + 1]++;
+        for (size_t c = 1; c < start.size(); c++)
+            start[c] += start[c - 1];
+        std::vector<unsigned> next(start.begin(), start.end() - 1);
+        order.resize(n);
+        for (size_t i = 0; i < n; i++)
+            order[next[static_cast<size_t>(child[i])]++] = static_cast<unsigned>(i);
+    }
+};
+
 // In the order of their table's key, the used name and then the use's
 // place in file order: the rows go in at the end of the tree, and the
 // table is its own index by the used name.  The server's have the byte
@@ -454,30 +545,36 @@ void WriteUses(Db &d, bool columns)
     if (columns)
         cols = UseColumns();
     const std::vector<UseSite> &uses = nameDb.uses;
-    std::vector<int> child(uses.size());
-    std::vector<unsigned> order(uses.size());
-    for (size_t i = 0; i < uses.size(); i++) {
-        child[i] = d.nameId[uses[i].used];
-        order[i] = static_cast<unsigned>(i);
-    }
-    std::sort(order.begin(), order.end(),
-              [&](unsigned a, unsigned b) { return child[a] != child[b] ? child[a] < child[b] : a < b; });
+    UseOrder sorted(d);
+    const std::vector<unsigned> &order = sorted.order;
     bool real = reports.settings->realFlg;
     std::string into = real ? "uses(parent_id, child_id, file_id, line, place, called" : "uses(parent_id, child_id, file_id, line, place";
     int n = real ? 6 : 5;
     into += columns ? ", col)" : ")";
     Batch b(d, into.c_str(), columns ? n + 1 : n, 1u << 5 | 1u << 6);
-    for (unsigned i : order) {
-        const UseSite &u = uses[i];
-        int place = static_cast<int>(i) + 1;
-        if (columns && real)
-            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1, cols[i]});
-        else if (columns)
-            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, cols[i]});
-        else if (real)
-            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1});
-        else
-            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place});
+    // The uses of a place come from all over memory: those a few rows
+    // ahead are fetched while this one is written.
+    constexpr size_t AHEAD = 16;
+    for (size_t c = 0; c + 1 < sorted.start.size(); c++) {
+        int child = static_cast<int>(c);
+        for (size_t k = sorted.start[c]; k < sorted.start[c + 1]; k++) {
+            if (k + AHEAD < order.size()) {
+                __builtin_prefetch(&uses[order[k + AHEAD]]);
+                __builtin_prefetch(&sorted.ids[order[k + AHEAD]]);
+            }
+            unsigned i = order[k];
+            const UseSite &u = uses[i];
+            const UseIds &id = sorted.ids[i];
+            int place = static_cast<int>(i) + 1;
+            if (columns && real)
+                b.Row({id.parent, child, id.file, u.line, place, u.ref ? 0 : 1, cols[i]});
+            else if (columns)
+                b.Row({id.parent, child, id.file, u.line, place, cols[i]});
+            else if (real)
+                b.Row({id.parent, child, id.file, u.line, place, u.ref ? 0 : 1});
+            else
+                b.Row({id.parent, child, id.file, u.line, place});
+        }
     }
     b.Finish();
 }
@@ -686,7 +783,7 @@ static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
         WritePointerCalls(d);
     if (!numbered())
         return;
-    WriteNames(d, false, &columns.Take());
+    WriteNames(d, false, true, &columns.Take());
     WriteGroups(d);
     d.Exec(sortThreads);
     d.Exec(serverIndexes);
@@ -703,18 +800,21 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
         return;
     }
     d.Exec(Schema(reports.settings->realFlg).c_str());
+    d.Exec(namesIndex);
     WriteFiles(d);
     NumberRows(d);
-    // The most of the rows need no number: they are written while the
-    // call tree is.
+    // The rows need no number but the names': they are written while the
+    // call tree is, and the names' numbers after it.
     WriteLinks(d);
+    d.Exec(linksIndex);
+    WriteNames(d, true, false);
     WriteUses(d, false);
     if (reports.settings->realFlg)
         WritePointerCalls(d);
     if (!numbered())
         return;
-    WriteNames(d, true);
+    WriteNumbers(d);
     WriteGroups(d);
-    d.Exec(indexes);
+    d.Exec("COMMIT;");
     DB_Close(d);
 }

@@ -58,15 +58,15 @@ static const char schema[] =
     "CREATE TABLE roots(group_number INTEGER NOT NULL REFERENCES groups(number), position INTEGER NOT NULL,"
     " name TEXT NOT NULL, name_id INTEGER REFERENCES names(id));"
     "BEGIN;";
-// The indexes, each made where its entries cost least, in the order of
-// the schema: the names' before their rows, which come in name order (the
-// byte order of the names) and so go in at its end; the links' once their
-// rows are in, sorted by SQLite on threads of its own in runs of the
-// cache's size.  The rows of every table go in at the end of its tree:
-// a small cache does.
+// The indexes, each made where its entries cost least: the names'
+// before their rows, which come in name order (the byte order of the
+// names) and so go in at its end; the links' once their rows are in,
+// sorted by SQLite on threads of its own in runs of the cache's size.
+// The rows of every table go in at the end of its tree: a small cache
+// does.
 static const char namesIndex[] = "CREATE INDEX names_by_name ON names(name);";
-static const char linksIndex[] = "PRAGMA threads = 4; PRAGMA cache_size = -4096;"
-                                 "CREATE INDEX links_by_child ON links(child_id);";
+static const char linksIndex[] = "CREATE INDEX links_by_child ON links(child_id);";
+static const char smallCache[] = "PRAGMA cache_size = -4096;";
 
 // With --real, the calls through pointers (names/pointers.h): the
 // functions stored in members and arrays, the calls through members, and
@@ -687,36 +687,46 @@ static void DB_Close(Db &d)
 }
 
 namespace {
-// The parts of the server's database being written, each on its thread;
+// Tables written each into a file of its own, on a thread of its own;
 // whatever the main file's writing does, they are waited for.
 struct Parts {
     std::vector<std::thread> threads;
     std::vector<JobEnd> ends;
 
-    Parts() : ends(sizeof serverParts / sizeof serverParts[0]) {}
-    void Start(Db &whole, const std::string &path, const std::string &schema)
+    explicit Parts(size_t count) : ends(count) {}
+    // Part k, at file: sql makes its tables, write(d) fills them, tail
+    // ends it.
+    void Start(size_t k, Db &whole, const std::string &file, const std::string &sql,
+               const std::function<void(Db &)> &write, const std::string &tail)
+    {
+        auto run = [&whole, file, sql, write, tail] {
+            Db d(whole.shownAs, whole);
+            DB_Open(d, file);
+            d.Exec(sql.c_str());
+            write(d);
+            d.Exec(tail.c_str());
+            DB_Close(d);
+        };
+        if (!JOB_StartThread(threads, [this, k, run] { ends[k] = JOB_Guarded(run); }))
+            CHK_NoMemory();
+    }
+    // The server's parts, beside its main file at path.
+    void StartServer(Db &whole, const std::string &path, const std::string &schema)
     {
         for (size_t k = 0; k < ends.size(); k++) {
             std::string table = serverParts[k][0], index = serverParts[k][1];
-            std::string file = path + "-" + table;
             std::string sql = Pragmas(schema) + TableSql(schema, table) + "BEGIN;";
             if (table == "uses")   // the byte of each use in its line
                 sql.insert(sql.find("PRIMARY KEY"), "col INTEGER NOT NULL,");
-            auto write = [&whole, file, table, index, sql] {
-                Db d(whole.shownAs, whole);
-                DB_Open(d, file);
-                d.Exec(sql.c_str());
+            auto write = [table](Db &d) {
                 if (table == "uses")
                     WriteUses(d, true);
                 else if (table == "links")
                     WriteLinks(d);
                 else
                     WriteRepeats(d);
-                d.Exec(("COMMIT;" + std::string(sortThreads) + index).c_str());
-                DB_Close(d);
             };
-            if (!JOB_StartThread(threads, [this, k, write] { ends[k] = JOB_Guarded(write); }))
-                CHK_NoMemory();
+            Start(k, whole, path + "-" + table, sql, write, "COMMIT;" + std::string(sortThreads) + index);
         }
     }
     void Join() { JOB_JoinAll(threads); }
@@ -762,6 +772,22 @@ struct DefinitionFinder {
 };
 }
 
+// The tables of a part copied into the main file's, outside a
+// transaction, since a database is detached only there.
+static void CopyPart(Db &d, const std::string &file, std::initializer_list<const char *> tables)
+{
+    d.Exec("COMMIT;");
+    {
+        Statement attach{d.Prepare("ATTACH DATABASE ? AS part")};
+        sqlite3_bind_text(attach.st, 1, file.c_str(), -1, SQLITE_STATIC);
+        d.Step(attach.st);
+    }
+    std::string sql = "BEGIN;";
+    for (const char *table : tables)
+        sql += std::string("INSERT INTO main.") + table + " SELECT * FROM part." + table + ";";
+    d.Exec((sql + "COMMIT; DETACH DATABASE part; BEGIN;").c_str());
+}
+
 // The server's database: the main file and its parts.
 static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
 {
@@ -775,8 +801,8 @@ static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
     d.Exec(main.c_str());
     WriteFiles(d);
     NumberRows(d);
-    Parts parts;
-    parts.Start(d, d.shownAs, whole);
+    Parts parts(sizeof serverParts / sizeof serverParts[0]);
+    parts.StartServer(d, d.shownAs, whole);
     DefinitionFinder columns;
     columns.Start();
     if (reports.settings->realFlg)
@@ -791,7 +817,8 @@ static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
     parts.Finish();
 }
 
-void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered)
+void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered,
+                   const std::vector<std::string> &parts)
 {
     Db d(shownAs);
     DB_Open(d, path);
@@ -799,18 +826,30 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
         WriteServerDatabase(d, numbered);
         return;
     }
-    d.Exec(Schema(reports.settings->realFlg).c_str());
-    d.Exec(namesIndex);
+    // The links with their index and the names with theirs are written
+    // into parts, each on a thread of its own, while this one writes the
+    // uses; each part is copied in whole into the tables here, which have
+    // the same columns and indexes and are empty: SQLite then copies the
+    // rows and the index entries as they stand, in order.  The indexes
+    // are made here first, in the order of the schema.
+    std::string tables = Schema(reports.settings->realFlg);
+    d.Exec((tables + smallCache + namesIndex + linksIndex).c_str());
     WriteFiles(d);
     NumberRows(d);
+    std::string pragmas = Pragmas(tables) + smallCache;
+    Parts split(DB_PARTS);
+    split.Start(0, d, parts[0], pragmas + TableSql(tables, "links") + "BEGIN;", WriteLinks,
+                std::string("COMMIT;") + sortThreads + linksIndex);
+    split.Start(1, d, parts[1], pragmas + TableSql(tables, "names") + TableSql(tables, "repeats") + namesIndex + "BEGIN;",
+                [](Db &p) { WriteNames(p, true, false); }, "COMMIT;");
     // The rows need no number but the names': they are written while the
     // call tree is, and the names' numbers after it.
-    WriteLinks(d);
-    d.Exec(linksIndex);
-    WriteNames(d, true, false);
     WriteUses(d, false);
     if (reports.settings->realFlg)
         WritePointerCalls(d);
+    split.Finish();
+    CopyPart(d, parts[0], {"links"});
+    CopyPart(d, parts[1], {"names", "repeats"});
     if (!numbered())
         return;
     WriteNumbers(d);

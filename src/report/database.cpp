@@ -67,6 +67,10 @@ static const char schema[] =
 static const char namesIndex[] = "CREATE INDEX names_by_name ON names(name);";
 static const char linksIndex[] = "CREATE INDEX links_by_child ON links(child_id);";
 static const char smallCache[] = "PRAGMA cache_size = -4096;";
+// Pages of 16 KiB: the rows of the big tables take a quarter of the pages
+// that SQLite's 4 KiB would give them, and go in a fifth faster; a small
+// database is a few pages larger.
+static const char pageSize[] = "PRAGMA page_size = 16384;";
 
 // With --real, the calls through pointers (names/pointers.h): the
 // functions stored in members and arrays, the calls through members, and
@@ -832,7 +836,7 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
     // the same columns and indexes and are empty: SQLite then copies the
     // rows and the index entries as they stand, in order.  The indexes
     // are made here first, in the order of the schema.
-    std::string tables = Schema(reports.settings->realFlg);
+    std::string tables = pageSize + Schema(reports.settings->realFlg);
     d.Exec((tables + smallCache + namesIndex + linksIndex).c_str());
     WriteFiles(d);
     NumberRows(d);

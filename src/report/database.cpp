@@ -387,21 +387,21 @@ private:
     }
 };
 
-// fn(from, to) for the pieces of [0, n), on threads of their own beside
-// the reports' pool: each id lookup of millions of uses waits on memory,
-// and a few threads wait at once.  A piece whose thread the
-// system does not give is done here.  fn makes no allocation: it cannot
-// throw.
-void Spread(size_t n, const std::function<void(size_t, size_t)> &fn)
+// fn(k, from, to) for each piece k of the SPREAD pieces of [0, n), on
+// threads of their own beside the reports' pool: each id lookup of
+// millions of uses waits on memory, and a few threads wait at once.  A
+// piece whose thread the system does not give is done here.  fn makes no
+// allocation: it cannot throw.
+constexpr size_t SPREAD = 4;
+void Spread(size_t n, const std::function<void(size_t, size_t, size_t)> &fn)
 {
-    constexpr size_t PIECES = 4;
     std::vector<std::thread> threads;
     std::vector<size_t> here{0};
-    for (size_t k = 1; k < PIECES; k++)
-        if (!JOB_StartThread(threads, [&fn, n, k] { fn(n * k / PIECES, n * (k + 1) / PIECES); }))
+    for (size_t k = 1; k < SPREAD; k++)
+        if (!JOB_StartThread(threads, [&fn, n, k] { fn(k, n * k / SPREAD, n * (k + 1) / SPREAD); }))
             here.push_back(k);
     for (size_t k : here)
-        fn(n * k / PIECES, n * (k + 1) / PIECES);
+        fn(k, n * k / SPREAD, n * (k + 1) / SPREAD);
     JOB_JoinAll(threads);
 }
 
@@ -496,26 +496,43 @@ void WriteLinks(Db &d)
     b.Finish();
 }
 
-// The row ids of a use's user and file.
-struct UseIds {
-    int parent, file;
+// A use's row: its place in file order (from 1), whether it calls its
+// name (--real), the row ids of its user and file, its line.
+struct UseRow {
+    unsigned place : 31, called : 1;
+    int parent, file, line;
 };
 
-// The uses in the order of their table's key, the used name and then the
-// use's place in file order: counted by name and laid out in file order,
-// the ids looked up on threads of their own.
-struct UseOrder {
-    std::vector<unsigned> order;   // places in nameDb.uses, from 0
-    std::vector<unsigned> start;   // where the uses of each name id begin in order, and the end
-    std::vector<UseIds> ids;       // of each use, by its place
+// The uses' rows in the order of their table's key, the used name and
+// then the use's place in file order, laid out by threads of their own:
+// each counts the uses of each name in its piece of the uses, then puts
+// its rows in place, after those of the pieces before it.
+struct UseRows {
+    std::vector<UseRow> rows;
+    std::vector<unsigned> start;   // where the rows of each name id begin, and the end
 
-    explicit UseOrder(const Db &d)
+    explicit UseRows(const Db &d)
     {
         const std::vector<UseSite> &uses = nameDb.uses;
-        size_t n = uses.size();
-        std::vector<int> child(n);
-        ids.resize(n);
-        Spread(n, [&](size_t from, size_t to) {
+        size_t names = reports.in->records.size() + 1;   // ids from 0, for none
+        std::vector<std::vector<unsigned>> at(SPREAD, std::vector<unsigned>(names));
+        Spread(uses.size(), [&](size_t k, size_t from, size_t to) {
+            for (size_t i = from; i < to; i++)
+                at[k][static_cast<size_t>(d.nameId[uses[i].used])]++;
+        });
+        start.resize(names + 1);
+        unsigned next = 0;
+        for (size_t c = 0; c < names; c++) {
+            start[c] = next;
+            for (size_t k = 0; k < SPREAD; k++) {
+                unsigned count = at[k][c];
+                at[k][c] = next;
+                next += count;
+            }
+        }
+        start[names] = next;
+        rows.resize(uses.size());
+        Spread(uses.size(), [&](size_t k, size_t from, size_t to) {
             // The uses come in file order: a file's id is looked up once.
             const char *file = nullptr;
             int fileId = 0;
@@ -523,19 +540,14 @@ struct UseOrder {
                 const UseSite &u = uses[i];
                 if (i == from || u.file != file)
                     file = u.file, fileId = FileIdOf(d, file);
-                child[i] = d.nameId[u.used];
-                ids[i] = {d.nameId[u.user], fileId};
+                UseRow &row = rows[at[k][static_cast<size_t>(d.nameId[u.used])]++];
+                row.place = static_cast<unsigned>(i + 1);
+                row.called = !u.ref;
+                row.parent = d.nameId[u.user];
+                row.file = fileId;
+                row.line = u.line;
             }
         });
-        start.assign(reports.in->records.size() + 2, 0);
-        for (int c : child)
-            start[static_cast<size_t>(c) + 1]++;
-        for (size_t c = 1; c < start.size(); c++)
-            start[c] += start[c - 1];
-        std::vector<unsigned> next(start.begin(), start.end() - 1);
-        order.resize(n);
-        for (size_t i = 0; i < n; i++)
-            order[next[static_cast<size_t>(child[i])]++] = static_cast<unsigned>(i);
     }
 };
 
@@ -548,36 +560,25 @@ void WriteUses(Db &d, bool columns)
     std::vector<int> cols;
     if (columns)
         cols = UseColumns();
-    const std::vector<UseSite> &uses = nameDb.uses;
-    UseOrder sorted(d);
-    const std::vector<unsigned> &order = sorted.order;
+    UseRows sorted(d);
     bool real = reports.settings->realFlg;
     std::string into = real ? "uses(parent_id, child_id, file_id, line, place, called" : "uses(parent_id, child_id, file_id, line, place";
     int n = real ? 6 : 5;
     into += columns ? ", col)" : ")";
     Batch b(d, into.c_str(), columns ? n + 1 : n, 1u << 5 | 1u << 6);
-    // The uses of a place come from all over memory: those a few rows
-    // ahead are fetched while this one is written.
-    constexpr size_t AHEAD = 16;
     for (size_t c = 0; c + 1 < sorted.start.size(); c++) {
         int child = static_cast<int>(c);
         for (size_t k = sorted.start[c]; k < sorted.start[c + 1]; k++) {
-            if (k + AHEAD < order.size()) {
-                __builtin_prefetch(&uses[order[k + AHEAD]]);
-                __builtin_prefetch(&sorted.ids[order[k + AHEAD]]);
-            }
-            unsigned i = order[k];
-            const UseSite &u = uses[i];
-            const UseIds &id = sorted.ids[i];
-            int place = static_cast<int>(i) + 1;
+            const UseRow &u = sorted.rows[k];
+            int place = static_cast<int>(u.place), called = u.called;
             if (columns && real)
-                b.Row({id.parent, child, id.file, u.line, place, u.ref ? 0 : 1, cols[i]});
+                b.Row({u.parent, child, u.file, u.line, place, called, cols[u.place - 1]});
             else if (columns)
-                b.Row({id.parent, child, id.file, u.line, place, cols[i]});
+                b.Row({u.parent, child, u.file, u.line, place, cols[u.place - 1]});
             else if (real)
-                b.Row({id.parent, child, id.file, u.line, place, u.ref ? 0 : 1});
+                b.Row({u.parent, child, u.file, u.line, place, called});
             else
-                b.Row({id.parent, child, id.file, u.line, place});
+                b.Row({u.parent, child, u.file, u.line, place});
         }
     }
     b.Finish();
@@ -733,7 +734,20 @@ struct Parts {
             Start(k, whole, path + "-" + table, sql, write, "COMMIT;" + std::string(sortThreads) + index);
         }
     }
-    void Join() { JOB_JoinAll(threads); }
+    void Join()
+    {
+        for (std::thread &t : threads)
+            if (t.joinable())
+                t.join();
+    }
+    // Part k written, k the order it was started in.
+    void Await(size_t k)
+    {
+        if (threads[k].joinable())
+            threads[k].join();
+        if (ends[k])
+            throw *ends[k];
+    }
     void Finish()
     {
         Join();
@@ -844,19 +858,24 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
     Parts split(DB_PARTS);
     split.Start(0, d, parts[0], pragmas + TableSql(tables, "links") + "BEGIN;", WriteLinks,
                 std::string("COMMIT;") + sortThreads + linksIndex);
-    split.Start(1, d, parts[1], pragmas + TableSql(tables, "names") + TableSql(tables, "repeats") + namesIndex + "BEGIN;",
-                [](Db &p) { WriteNames(p, true, false); }, "COMMIT;");
     // The rows need no number but the names': they are written while the
     // call tree is, and the names' numbers after it.
+    auto names = [&numbered](Db &p) {
+        WriteNames(p, true, false);
+        if (numbered())
+            WriteNumbers(p);
+    };
+    split.Start(1, d, parts[1], pragmas + TableSql(tables, "names") + TableSql(tables, "repeats") + namesIndex + "BEGIN;",
+                names, "COMMIT;");
     WriteUses(d, false);
     if (reports.settings->realFlg)
         WritePointerCalls(d);
-    split.Finish();
+    split.Await(0);
     CopyPart(d, parts[0], {"links"});
-    CopyPart(d, parts[1], {"names", "repeats"});
+    split.Finish();
     if (!numbered())
         return;
-    WriteNumbers(d);
+    CopyPart(d, parts[1], {"names", "repeats"});
     WriteGroups(d);
     d.Exec("COMMIT;");
     DB_Close(d);

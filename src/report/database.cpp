@@ -58,9 +58,9 @@ static const char schema[] =
     "CREATE TABLE roots(group_number INTEGER NOT NULL REFERENCES groups(number), position INTEGER NOT NULL,"
     " name TEXT NOT NULL, name_id INTEGER REFERENCES names(id));"
     "BEGIN;";
-// The indexes, each made where its entries cost least: the names'
-// before their rows, which come in name order (the byte order of the
-// names) and so go in at its end; the links' once their rows are in,
+// The indexes, each made in its part where its entries cost least: the
+// names' before their rows, which come in name order (the byte order of
+// the names) and so go in at its end; the links' once their rows are in,
 // sorted by SQLite on threads of its own in runs of the cache's size.
 // The rows of every table go in at the end of its tree: a small cache
 // does.
@@ -515,6 +515,8 @@ struct UseRows {
     {
         const std::vector<UseSite> &uses = nameDb.uses;
         size_t names = reports.in->records.size() + 1;   // ids from 0, for none
+        // Of each piece and name id: its uses counted, then where the next
+        // of them goes.
         std::vector<std::vector<unsigned>> at(SPREAD, std::vector<unsigned>(names));
         Spread(uses.size(), [&](size_t k, size_t from, size_t to) {
             for (size_t i = from; i < to; i++)

@@ -42,11 +42,12 @@ temp_of r.T01 || bad "SIGXFSZ: no temporary file to show where it stopped"
 
 # A run held at its last output: --dot names a FIFO, which blocks the open
 # until a reader comes, when the reports are written but not installed;
-# its site's temporary folder is there too (SITE, hs unless given).
+# its site's temporary folder is there too (SITE, hs unless given), and
+# its database's temporary file with the parts it is written from.
 held() {
   mkfifo g.fifo
   # (a job in the background of a script would ignore SIGINT)
-  env --default-signal=INT,TERM,HUP ./nrxt -Y --max-depth=100000 -Or --dot=g.fifo --html="${SITE:-hs}" big.c > held.out 2>&1 &
+  env --default-signal=INT,TERM,HUP ./nrxt -Y --max-depth=100000 -Or --dot=g.fifo --html="${SITE:-hs}" --db=r.db big.c > held.out 2>&1 &
   pid=$!
   for _ in $(seq 500); do temp_of r.T04 && break; sleep 0.02; done
   sleep 0.2

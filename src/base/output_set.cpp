@@ -437,6 +437,19 @@ std::string OutputSet::Reserve(const std::string &final)
     return path;
 }
 
+std::string OutputSet::Scratch(const std::string &final)
+{
+    std::string target = PATH_Resolved(final), temp;
+    int fd = OUTSET_MakeTemp(target, false, temp);
+    if (fd < 0)
+        CHK_OpenFailed(final, errno);
+    close(fd);
+    Entry e{target, temp, final, nullptr};
+    e.scratch = true;
+    files.push_back(e);
+    return temp;
+}
+
 static bool OUTSET_IsDir(const std::string &path)
 {
     struct stat st;
@@ -615,7 +628,7 @@ void OutputSet::Install()
     for (Entry &e : files) {
         if (e.temp.empty() || e.fp)
             continue;
-        if ((e.dir || e.reserved) && !e.whole) {
+        if (e.scratch || ((e.dir || e.reserved) && !e.whole)) {
             OUTSET_Drop(e);
             continue;
         }

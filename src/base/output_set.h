@@ -42,6 +42,10 @@ struct OutputSet {
     // database): its temporary name, to be installed only once marked
     // whole, as a folder is.
     std::string Reserve(const std::string &final);
+    // A file beside final for its writer's own use while it writes (the
+    // parts of a database), under a temporary name: never installed,
+    // removed at the end however the run ends.
+    std::string Scratch(const std::string &final);
     // A new folder for final (the site), under its temporary name, filled
     // by another writer.  It replaces the old folder as a whole, and only
     // once marked whole: an end that installs what it wrote leaves the old
@@ -67,6 +71,7 @@ struct OutputSet {
         bool dir = false;          // a folder ...
         bool reserved = false;     // ... or a file another writer fills ...
         bool whole = false;        // ... marked whole
+        bool scratch = false;      // a writer's own file, never installed
     };
     // The lock file at path made and locked.
     void Take(const std::string &path, const std::string &shown, const std::vector<std::string> &finals);

@@ -1,6 +1,8 @@
 #include "driver/beside_writers.h"
 
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/output_set.h"
@@ -56,7 +58,12 @@ void BesideWriters::Start(Run &run)
     dbPath = run.settings.dbPath;
     if (!dbPath.empty()) {
         std::string temp = run.outputs.Reserve(dbPath);
-        db.Start([this, temp](const std::function<bool()> &numbered) { WriteDatabase(temp, dbPath, numbered); });
+        std::vector<std::string> parts;
+        for (int k = 0; k < DB_PARTS; k++)
+            parts.push_back(run.outputs.Scratch(dbPath));
+        db.Start([this, temp, parts](const std::function<bool()> &numbered) {
+            WriteDatabase(temp, dbPath, numbered, parts);
+        });
     }
     htmlPath = run.settings.htmlPath;
     outputs = &run.outputs;

@@ -260,7 +260,7 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
         if (!*v)
             OPT_Error(typed);
         if (!DB_Available())   // said before the run, not after it
-            WriteDatabase(v, v, [] { return false; });
+            WriteDatabase(v, v, [] { return false; }, {});
         settings.dbPath = v;
     } else if ((v = OPT_Value(text, "html"))) {
         if (!*v)

@@ -8,7 +8,6 @@
 #include <initializer_list>
 #include <string>
 #include <thread>
-#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -33,11 +32,10 @@
 #define DB_APPLICATION_ID_TEXT "1852995700"
 static const uint32_t DB_APPLICATION_ID = 0x6E727874;
 
-// The tables, then the rows in one transaction, then the indexes: bulk
-// insertion into tables without indexes, and no journal, since the file
-// is new and is installed only once whole.  With --real a link and a use
-// also know whether they call the name or only name it (a callback, a
-// table entry): CALLED stands where that column goes.
+// The tables, then the rows in one transaction, with no journal, since
+// the file is new and is installed only once whole.  With --real a link
+// and a use also know whether they call the name or only name it (a
+// callback, a table entry): CALLED stands where that column goes.
 static const char schema[] =
     "PRAGMA application_id = " DB_APPLICATION_ID_TEXT ";"
     "PRAGMA journal_mode = OFF;"
@@ -60,10 +58,19 @@ static const char schema[] =
     "CREATE TABLE roots(group_number INTEGER NOT NULL REFERENCES groups(number), position INTEGER NOT NULL,"
     " name TEXT NOT NULL, name_id INTEGER REFERENCES names(id));"
     "BEGIN;";
-static const char indexes[] =
-    "COMMIT;"
-    "CREATE INDEX names_by_name ON names(name);"
-    "CREATE INDEX links_by_child ON links(child_id);";
+// The indexes, each made in its part where its entries cost least: the
+// names' before their rows, which come in name order (the byte order of
+// the names) and so go in at its end; the links' once their rows are in,
+// sorted by SQLite on threads of its own in runs of the cache's size.
+// The rows of every table go in at the end of its tree: a small cache
+// does.
+static const char namesIndex[] = "CREATE INDEX names_by_name ON names(name);";
+static const char linksIndex[] = "CREATE INDEX links_by_child ON links(child_id);";
+static const char smallCache[] = "PRAGMA cache_size = -4096;";
+// Pages of 16 KiB: the rows of the big tables take a quarter of the pages
+// that SQLite's 4 KiB would give them, and go in a fifth faster; a small
+// database is a few pages larger.
+static const char pageSize[] = "PRAGMA page_size = 16384;";
 
 // With --real, the calls through pointers (names/pointers.h): the
 // functions stored in members and arrays, the calls through members, and
@@ -185,11 +192,18 @@ struct Statement {
     ~Statement() { sqlite3_finalize(st); }
 };
 
-// Text in UTF-8 whatever the encodings of the run.
+// Text in UTF-8 whatever the encodings of the run.  Every text bound
+// outlives its row's step: plain ASCII, the most of them, is bound as it
+// stands, with no copy.
 void BindText(sqlite3_stmt *st, int col, const char *s)
 {
     if (!s) {
         sqlite3_bind_null(st, col);
+        return;
+    }
+    size_t n = strlen(s);
+    if (ENC_IsAsciiBytes(s, n)) {
+        sqlite3_bind_text(st, col, s, static_cast<int>(n), SQLITE_STATIC);
         return;
     }
     std::string u = ENC_Utf8(s);
@@ -233,9 +247,11 @@ void NumberRows(Db &d)
 }
 
 // The names, and the repeated definitions of each unless a part of its
-// own takes them; the server's with the byte of each in its definition's
-// line (use_columns.h) last.
-void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
+// own takes them; with their numbers, or with none where the call tree
+// has not numbered them yet (WriteNumbers gives them after); the
+// server's with the byte of each in its definition's line (use_columns.h)
+// last.
+void WriteNames(Db &d, bool repeats, bool numbers, const std::vector<int> *cols = nullptr)
 {
     Statement s{d.Prepare(cols ? "INSERT INTO names(id, name, kind, file_id, line, number, comment, col) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"
                                : "INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
@@ -248,10 +264,10 @@ void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
         sqlite3_bind_text(s.st, 3, KIND_Word(rec->kind), -1, SQLITE_STATIC);
         BindFile(d, s.st, 4, rec->file);
         sqlite3_bind_int(s.st, 5, rec->line);
-        char ref[32];
-        if (rec->group > 0) {
+        char ref[32];   // lives until the step below
+        if (numbers && rec->group > 0) {
             RefNumber(ref, sizeof ref, rec->group, rec->seq);
-            sqlite3_bind_text(s.st, 6, ref, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(s.st, 6, ref, -1, SQLITE_STATIC);
         } else {
             sqlite3_bind_null(s.st, 6);
         }
@@ -265,6 +281,24 @@ void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
             sqlite3_bind_int(r.st, 3, dup->line);
             d.Step(r.st);
         }
+    }
+}
+
+// The call tree's numbers, given to the names written before it had
+// numbered them.
+void WriteNumbers(Db &d)
+{
+    Statement s{d.Prepare("UPDATE names SET number = ? WHERE id = ?")};
+    int id = 0;
+    for (const SymRec *rec : reports.in->records) {
+        ++id;
+        if (rec->group <= 0)
+            continue;
+        char ref[32];
+        RefNumber(ref, sizeof ref, rec->group, rec->seq);
+        sqlite3_bind_text(s.st, 1, ref, -1, SQLITE_STATIC);
+        sqlite3_bind_int(s.st, 2, id);
+        d.Step(s.st);
     }
 }
 
@@ -352,6 +386,24 @@ private:
         pending.clear();
     }
 };
+
+// fn(k, from, to) for each piece k of the SPREAD pieces of [0, n), on
+// threads of their own beside the reports' pool: each id lookup of
+// millions of uses waits on memory, and a few threads wait at once.  A
+// piece whose thread the system does not give is done here.  fn makes no
+// allocation: it cannot throw.
+constexpr size_t SPREAD = 4;
+void Spread(size_t n, const std::function<void(size_t, size_t, size_t)> &fn)
+{
+    std::vector<std::thread> threads;
+    std::vector<size_t> here{0};
+    for (size_t k = 1; k < SPREAD; k++)
+        if (!JOB_StartThread(threads, [&fn, n, k] { fn(k, n * k / SPREAD, n * (k + 1) / SPREAD); }))
+            here.push_back(k);
+    for (size_t k : here)
+        fn(k, n * k / SPREAD, n * (k + 1) / SPREAD);
+    JOB_JoinAll(threads);
+}
 
 // With --real: a link calls its child when one of its uses does.  The
 // links through pointers have a table of their own.
@@ -444,6 +496,63 @@ void WriteLinks(Db &d)
     b.Finish();
 }
 
+// A use's row: its place in file order (from 1), whether it calls its
+// name (--real), the row ids of its user and file, its line.
+struct UseRow {
+    unsigned place : 31, called : 1;
+    int parent, file, line;
+};
+
+// The uses' rows in the order of their table's key, the used name and
+// then the use's place in file order, laid out by threads of their own:
+// each counts the uses of each name in its piece of the uses, then puts
+// its rows in place, after those of the pieces before it.
+struct UseRows {
+    std::vector<UseRow> rows;
+    std::vector<unsigned> start;   // where the rows of each name id begin, and the end
+
+    explicit UseRows(const Db &d)
+    {
+        const std::vector<UseSite> &uses = nameDb.uses;
+        size_t names = reports.in->records.size() + 1;   // ids from 0, for none
+        // Of each piece and name id: its uses counted, then where the next
+        // of them goes.
+        std::vector<std::vector<unsigned>> at(SPREAD, std::vector<unsigned>(names));
+        Spread(uses.size(), [&](size_t k, size_t from, size_t to) {
+            for (size_t i = from; i < to; i++)
+                at[k][static_cast<size_t>(d.nameId[uses[i].used])]++;
+        });
+        start.resize(names + 1);
+        unsigned next = 0;
+        for (size_t c = 0; c < names; c++) {
+            start[c] = next;
+            for (size_t k = 0; k < SPREAD; k++) {
+                unsigned count = at[k][c];
+                at[k][c] = next;
+                next += count;
+            }
+        }
+        start[names] = next;
+        rows.resize(uses.size());
+        Spread(uses.size(), [&](size_t k, size_t from, size_t to) {
+            // The uses come in file order: a file's id is looked up once.
+            const char *file = nullptr;
+            int fileId = 0;
+            for (size_t i = from; i < to; i++) {
+                const UseSite &u = uses[i];
+                if (i == from || u.file != file)
+                    file = u.file, fileId = FileIdOf(d, file);
+                UseRow &row = rows[at[k][static_cast<size_t>(d.nameId[u.used])]++];
+                row.place = static_cast<unsigned>(i + 1);
+                row.called = !u.ref;
+                row.parent = d.nameId[u.user];
+                row.file = fileId;
+                row.line = u.line;
+            }
+        });
+    }
+};
+
 // In the order of their table's key, the used name and then the use's
 // place in file order: the rows go in at the end of the tree, and the
 // table is its own index by the used name.  The server's have the byte
@@ -453,31 +562,26 @@ void WriteUses(Db &d, bool columns)
     std::vector<int> cols;
     if (columns)
         cols = UseColumns();
-    const std::vector<UseSite> &uses = nameDb.uses;
-    std::vector<int> child(uses.size());
-    std::vector<unsigned> order(uses.size());
-    for (size_t i = 0; i < uses.size(); i++) {
-        child[i] = d.nameId[uses[i].used];
-        order[i] = static_cast<unsigned>(i);
-    }
-    std::sort(order.begin(), order.end(),
-              [&](unsigned a, unsigned b) { return child[a] != child[b] ? child[a] < child[b] : a < b; });
+    UseRows sorted(d);
     bool real = reports.settings->realFlg;
     std::string into = real ? "uses(parent_id, child_id, file_id, line, place, called" : "uses(parent_id, child_id, file_id, line, place";
     int n = real ? 6 : 5;
     into += columns ? ", col)" : ")";
     Batch b(d, into.c_str(), columns ? n + 1 : n, 1u << 5 | 1u << 6);
-    for (unsigned i : order) {
-        const UseSite &u = uses[i];
-        int place = static_cast<int>(i) + 1;
-        if (columns && real)
-            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1, cols[i]});
-        else if (columns)
-            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, cols[i]});
-        else if (real)
-            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1});
-        else
-            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place});
+    for (size_t c = 0; c + 1 < sorted.start.size(); c++) {
+        int child = static_cast<int>(c);
+        for (size_t k = sorted.start[c]; k < sorted.start[c + 1]; k++) {
+            const UseRow &u = sorted.rows[k];
+            int place = static_cast<int>(u.place), called = u.called;
+            if (columns && real)
+                b.Row({u.parent, child, u.file, u.line, place, called, cols[u.place - 1]});
+            else if (columns)
+                b.Row({u.parent, child, u.file, u.line, place, cols[u.place - 1]});
+            else if (real)
+                b.Row({u.parent, child, u.file, u.line, place, called});
+            else
+                b.Row({u.parent, child, u.file, u.line, place});
+        }
     }
     b.Finish();
 }
@@ -590,39 +694,62 @@ static void DB_Close(Db &d)
 }
 
 namespace {
-// The parts of the server's database being written, each on its thread;
+// Tables written each into a file of its own, on a thread of its own;
 // whatever the main file's writing does, they are waited for.
 struct Parts {
     std::vector<std::thread> threads;
     std::vector<JobEnd> ends;
 
-    Parts() : ends(sizeof serverParts / sizeof serverParts[0]) {}
-    void Start(Db &whole, const std::string &path, const std::string &schema)
+    explicit Parts(size_t count) : ends(count) {}
+    // Part k, at file: sql makes its tables, write(d) fills them, tail
+    // ends it.
+    void Start(size_t k, Db &whole, const std::string &file, const std::string &sql,
+               const std::function<void(Db &)> &write, const std::string &tail)
+    {
+        auto run = [&whole, file, sql, write, tail] {
+            Db d(whole.shownAs, whole);
+            DB_Open(d, file);
+            d.Exec(sql.c_str());
+            write(d);
+            d.Exec(tail.c_str());
+            DB_Close(d);
+        };
+        if (!JOB_StartThread(threads, [this, k, run] { ends[k] = JOB_Guarded(run); }))
+            CHK_NoMemory();
+    }
+    // The server's parts, beside its main file at path.
+    void StartServer(Db &whole, const std::string &path, const std::string &schema)
     {
         for (size_t k = 0; k < ends.size(); k++) {
             std::string table = serverParts[k][0], index = serverParts[k][1];
-            std::string file = path + "-" + table;
             std::string sql = Pragmas(schema) + TableSql(schema, table) + "BEGIN;";
             if (table == "uses")   // the byte of each use in its line
                 sql.insert(sql.find("PRIMARY KEY"), "col INTEGER NOT NULL,");
-            auto write = [&whole, file, table, index, sql] {
-                Db d(whole.shownAs, whole);
-                DB_Open(d, file);
-                d.Exec(sql.c_str());
+            auto write = [table](Db &d) {
                 if (table == "uses")
                     WriteUses(d, true);
                 else if (table == "links")
                     WriteLinks(d);
                 else
                     WriteRepeats(d);
-                d.Exec(("COMMIT;" + std::string(sortThreads) + index).c_str());
-                DB_Close(d);
             };
-            if (!JOB_StartThread(threads, [this, k, write] { ends[k] = JOB_Guarded(write); }))
-                CHK_NoMemory();
+            Start(k, whole, path + "-" + table, sql, write, "COMMIT;" + std::string(sortThreads) + index);
         }
     }
-    void Join() { JOB_JoinAll(threads); }
+    void Join()
+    {
+        for (std::thread &t : threads)
+            if (t.joinable())
+                t.join();
+    }
+    // Part k written, k the order it was started in.
+    void Await(size_t k)
+    {
+        if (threads[k].joinable())
+            threads[k].join();
+        if (ends[k])
+            throw *ends[k];
+    }
     void Finish()
     {
         Join();
@@ -665,6 +792,22 @@ struct DefinitionFinder {
 };
 }
 
+// The tables of a part copied into the main file's, outside a
+// transaction, since a database is detached only there.
+static void CopyPart(Db &d, const std::string &file, std::initializer_list<const char *> tables)
+{
+    d.Exec("COMMIT;");
+    {
+        Statement attach{d.Prepare("ATTACH DATABASE ? AS part")};
+        sqlite3_bind_text(attach.st, 1, file.c_str(), -1, SQLITE_STATIC);
+        d.Step(attach.st);
+    }
+    std::string sql = "BEGIN;";
+    for (const char *table : tables)
+        sql += std::string("INSERT INTO main.") + table + " SELECT * FROM part." + table + ";";
+    d.Exec((sql + "COMMIT; DETACH DATABASE part; BEGIN;").c_str());
+}
+
 // The server's database: the main file and its parts.
 static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
 {
@@ -678,15 +821,15 @@ static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
     d.Exec(main.c_str());
     WriteFiles(d);
     NumberRows(d);
-    Parts parts;
-    parts.Start(d, d.shownAs, whole);
+    Parts parts(sizeof serverParts / sizeof serverParts[0]);
+    parts.StartServer(d, d.shownAs, whole);
     DefinitionFinder columns;
     columns.Start();
     if (reports.settings->realFlg)
         WritePointerCalls(d);
     if (!numbered())
         return;
-    WriteNames(d, false, &columns.Take());
+    WriteNames(d, false, true, &columns.Take());
     WriteGroups(d);
     d.Exec(sortThreads);
     d.Exec(serverIndexes);
@@ -694,7 +837,8 @@ static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
     parts.Finish();
 }
 
-void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered)
+void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered,
+                   const std::vector<std::string> &parts)
 {
     Db d(shownAs);
     DB_Open(d, path);
@@ -702,19 +846,39 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
         WriteServerDatabase(d, numbered);
         return;
     }
-    d.Exec(Schema(reports.settings->realFlg).c_str());
+    // The links with their index and the names with theirs are written
+    // into parts, each on a thread of its own, while this one writes the
+    // uses; each part is copied in whole into the tables here, which have
+    // the same columns and indexes and are empty: SQLite then copies the
+    // rows and the index entries as they stand, in order.  The indexes
+    // are made here first, in the order of the schema.
+    std::string tables = pageSize + Schema(reports.settings->realFlg);
+    d.Exec((tables + smallCache + namesIndex + linksIndex).c_str());
     WriteFiles(d);
     NumberRows(d);
-    // The most of the rows need no number: they are written while the
-    // call tree is.
-    WriteLinks(d);
+    std::string pragmas = Pragmas(tables) + smallCache;
+    Parts split(DB_PARTS);
+    split.Start(0, d, parts[0], pragmas + TableSql(tables, "links") + "BEGIN;", WriteLinks,
+                std::string("COMMIT;") + sortThreads + linksIndex);
+    // The rows need no number but the names': they are written while the
+    // call tree is, and the names' numbers after it.
+    auto names = [&numbered](Db &p) {
+        WriteNames(p, true, false);
+        if (numbered())
+            WriteNumbers(p);
+    };
+    split.Start(1, d, parts[1], pragmas + TableSql(tables, "names") + TableSql(tables, "repeats") + namesIndex + "BEGIN;",
+                names, "COMMIT;");
     WriteUses(d, false);
     if (reports.settings->realFlg)
         WritePointerCalls(d);
+    split.Await(0);
+    CopyPart(d, parts[0], {"links"});
+    split.Finish();
     if (!numbered())
         return;
-    WriteNames(d, true);
+    CopyPart(d, parts[1], {"names", "repeats"});
     WriteGroups(d);
-    d.Exec(indexes);
+    d.Exec("COMMIT;");
     DB_Close(d);
 }

@@ -15,6 +15,8 @@
 #include "base/texts.h"
 #include "driver/build_note.h"
 #include "report/database.h"
+#include "report/numbering.h"
+#include "report/primitives.h"
 #include "report/json.h"
 #include "scan/source.h"
 
@@ -259,8 +261,8 @@ static void OPT_Long(Settings &settings, RunInput &input, const char *text, cons
     } else if ((v = OPT_Value(text, "db"))) {
         if (!*v)
             OPT_Error(typed);
-        if (!DB_Available())   // said before the run, not after it
-            WriteDatabase(v, v, [] { return false; });
+        if (!DB_Available())   // said before the run, not after it, by this build's writer
+            WriteDatabase(ReportInput(), TreeNumbers(), v, v);
         settings.dbPath = v;
     } else if ((v = OPT_Value(text, "html"))) {
         if (!*v)

@@ -3,4 +3,11 @@
 // output; with --format=json as one JSON document.
 #pragma once
 
-void WriteAnswers();
+struct JsonAnswers;
+struct ReportInput;
+struct TreeNumbers;
+
+void WriteAnswers(const ReportInput &in);
+// The call tree among the JSON answers: each group with its roots, each
+// root with the lines of its tree as T01 shows them.
+void AddTreeAnswer(const ReportInput &in, const TreeNumbers &numbers, JsonAnswers &json);

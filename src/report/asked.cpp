@@ -92,15 +92,17 @@ static void ChooseDefinition(AskedName &asked)
         AddFileOnce(asked.files, d.file);
 }
 
-AskedName ASK_Lookup(const char *text)
+// traced: a name not registered is traced (-D) as it is looked up.
+static AskedName ASK_Look(const char *text, bool traced)
 {
     AskedName asked;
     const char *name = ASK_NameOf(text);
     if (name != text)
         asked.file.assign(text, static_cast<size_t>(name - 1 - text));
     asked.name.assign(name, strnlen(name, TOK_MAX));
-    OUT_Drain();   // the lookup's trace and the report may share a stream
-    asked.rec = TREE_Find(asked.name);
+    if (traced)
+        OUT_Drain();   // the lookup's trace and the report may share a stream
+    asked.rec = traced ? TREE_Find(asked.name) : TREE_Lookup(asked.name);
     if (!asked.rec)
         return asked;
     asked.found = AskedName::FOUND;
@@ -109,6 +111,17 @@ AskedName ASK_Lookup(const char *text)
     if (asked.found != AskedName::FOUND)
         asked.rec = nullptr;
     return asked;
+}
+
+AskedName ASK_Lookup(const char *text) { return ASK_Look(text, true); }
+AskedName ASK_Find(const char *text) { return ASK_Look(text, false); }
+
+void ASK_TraceMissing(const AskedName &asked)
+{
+    OUT_Drain();
+    // Looked up again for its trace alone: the name is not there.
+    if (asked.found == AskedName::MISSING)
+        TREE_Find(asked.name);
 }
 
 // Whether rec has a definition in file.

@@ -29,6 +29,10 @@ bool ASK_Qualified(const char *text);
 const char *ASK_NameOf(const char *text);
 // The name as given, looked up as a name of the sources (traced with -D).
 AskedName ASK_Lookup(const char *text);
+// The same, untraced: the call tree's roots are looked up as it is
+// numbered, and traced as T01 is written, where the lookup stands in it.
+AskedName ASK_Find(const char *text);
+void ASK_TraceMissing(const AskedName &asked);
 // Whether a use made in file is one of the definition asked for: every
 // use where the name is not qualified; else a use in the file of that
 // definition, or in a file that defines none of the name.

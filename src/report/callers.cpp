@@ -11,6 +11,7 @@
 #include "names/tree.h"
 #include "report/asked.h"
 #include "report/calltree.h"
+#include "report/deep.h"
 #include "report/json.h"
 #include "report/primitives.h"
 #include "report/shown_graph.h"
@@ -209,4 +210,4 @@ static void WriteCallersAll()
     OUT_Drain();
 }
 
-void WriteCallersTrees() { CALLTREE_RunDeep(WriteCallersAll); }
+void WriteCallersTrees() { DEEP_Run(*reports.settings, WriteCallersAll); }

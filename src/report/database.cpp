@@ -23,6 +23,7 @@
 #include "base/open_hash.h"
 #include "names/tree.h"
 #include "report/kinds.h"
+#include "report/numbering.h"
 #include "report/primitives.h"
 #include "report/record_ids.h"
 #include "report/use_columns.h"
@@ -129,13 +130,21 @@ struct Ids {
 struct Db {
     sqlite3 *db = nullptr;
     const std::string &shownAs;   // the path the user named, for messages
+    const ReportInput &in;        // the numbered records and the run's input
+    const TreeNumbers &numbers;
     Ids own;
     std::unordered_map<const char *, int> &fileId;
     RecordIds &nameId;
 
-    explicit Db(const std::string &as) : shownAs(as), fileId(own.fileId), nameId(own.nameId) {}
+    Db(const std::string &as, const ReportInput &i, const TreeNumbers &n)
+        : shownAs(as), in(i), numbers(n), fileId(own.fileId), nameId(own.nameId)
+    {
+    }
     // A part, with the ids of the whole.
-    Db(const std::string &as, Db &whole) : shownAs(as), fileId(whole.fileId), nameId(whole.nameId) {}
+    Db(const std::string &as, Db &whole)
+        : shownAs(as), in(whole.in), numbers(whole.numbers), fileId(whole.fileId), nameId(whole.nameId)
+    {
+    }
     ~Db() { sqlite3_close(db); }
 
     // A write that the system refused ends the run with its error number
@@ -215,7 +224,7 @@ void WriteFiles(Db &d)
 {
     Statement s{d.Prepare("INSERT INTO files(id, path) VALUES(?, ?)")};
     int id = 0;
-    for (const FileNode *f = reports.input->fileList; f; f = f->next) {
+    for (const FileNode *f = d.in.input->fileList; f; f = f->next) {
         d.fileId.emplace(f->name, ++id);
         sqlite3_bind_int(s.st, 1, id);
         BindText(s.st, 2, f->name);
@@ -227,8 +236,8 @@ void WriteFiles(Db &d)
 void NumberRows(Db &d)
 {
     int id = 0;
-    d.nameId.Size(reports.in->records.size());
-    for (const SymRec *rec : reports.in->records)
+    d.nameId.Size(d.in.records.size());
+    for (const SymRec *rec : d.in.records)
         d.nameId.Add(rec, ++id);
 }
 
@@ -241,7 +250,7 @@ void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
                                : "INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
     Statement r{repeats ? d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)") : nullptr};
     int id = 0;
-    for (const SymRec *rec : reports.in->records) {
+    for (const SymRec *rec : d.in.records) {
         ++id;
         sqlite3_bind_int(s.st, 1, id);
         BindText(s.st, 2, rec->name);
@@ -272,7 +281,7 @@ void WriteRepeats(Db &d)
 {
     Statement r{d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)")};
     int id = 0;
-    for (const SymRec *rec : reports.in->records) {
+    for (const SymRec *rec : d.in.records) {
         ++id;
         for (const DupNode *dup = rec->dups; dup; dup = dup->next) {
             sqlite3_bind_int(r.st, 1, id);
@@ -359,7 +368,7 @@ void WriteCalledLinks(Db &d)
 {
     Batch b(d, "links(parent_id, child_id, called)", 3, 1u << 2);
     std::unordered_map<const SymRec *, bool> called;
-    for (const SymRec *rec : reports.in->records) {
+    for (const SymRec *rec : d.in.records) {
         called.clear();
         bool ptr = false;
         for (const LinkNode *l = rec->callees; l; l = l->next) {
@@ -432,12 +441,12 @@ void WritePointerCalls(Db &d)
 // The children of T02: each name a record uses, once.
 void WriteLinks(Db &d)
 {
-    if (reports.settings->realFlg) {
+    if (d.in.settings->realFlg) {
         WriteCalledLinks(d);
         return;
     }
     Batch b(d, "links(parent_id, child_id)", 2);
-    for (const SymRec *rec : reports.in->records)
+    for (const SymRec *rec : d.in.records)
         for (const LinkNode *l = rec->callees; l; l = l->next)
             if (IsLastLink(l))
                 b.Row({d.nameId[rec], d.nameId[l->rec]});
@@ -462,7 +471,7 @@ void WriteUses(Db &d, bool columns)
     }
     std::sort(order.begin(), order.end(),
               [&](unsigned a, unsigned b) { return child[a] != child[b] ? child[a] < child[b] : a < b; });
-    bool real = reports.settings->realFlg;
+    bool real = d.in.settings->realFlg;
     std::string into = real ? "uses(parent_id, child_id, file_id, line, place, called" : "uses(parent_id, child_id, file_id, line, place";
     int n = real ? 6 : 5;
     into += columns ? ", col)" : ")";
@@ -487,14 +496,14 @@ void WriteUses(Db &d, bool columns)
 void WriteGroups(Db &d)
 {
     Statement g{d.Prepare("INSERT INTO groups(number, title) VALUES(?, ?)")};
-    for (int k = 1; k <= reports.groupCnt; k++) {
+    for (int k = 1; k <= d.numbers.groupCnt; k++) {
         sqlite3_bind_int(g.st, 1, k);
-        BindText(g.st, 2, reports.input->GroupTitle(k - 1));
+        BindText(g.st, 2, d.in.input->GroupTitle(k - 1));
         d.Step(g.st);
     }
     Statement r{d.Prepare("INSERT INTO roots(group_number, position, name, name_id) VALUES(?, ?, ?, ?)")};
     int position = 0;
-    for (const Root &root : reports.input->roots) {
+    for (const Root &root : d.in.input->roots) {
         sqlite3_bind_int(r.st, 1, root.group);
         sqlite3_bind_int(r.st, 2, ++position);
         BindText(r.st, 3, root.name.c_str());
@@ -634,17 +643,17 @@ struct Parts {
 };
 
 // The byte of each name in its definition's line, found on a thread of
-// its own while the call tree is numbered (the files are read again);
+// its own while the other tables are written (the files are read again);
 // waited for however the writing ends.
 struct DefinitionFinder {
     std::vector<int> cols;
     JobEnd end;
     std::thread thread;
 
-    void Start()
+    void Start(const std::vector<SymRec *> &records)
     {
         try {
-            thread = std::thread([this] { end = JOB_Guarded([this] { cols = DefinitionColumns(reports.in->records); }); });
+            thread = std::thread([this, &records] { end = JOB_Guarded([&] { cols = DefinitionColumns(records); }); });
         } catch (const std::system_error &) {
             CHK_NoMemory();
         }
@@ -666,9 +675,9 @@ struct DefinitionFinder {
 }
 
 // The server's database: the main file and its parts.
-static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
+static void WriteServerDatabase(Db &d)
 {
-    std::string whole = Schema(reports.settings->realFlg), main = whole;
+    std::string whole = Schema(d.in.settings->realFlg), main = whole;
     for (const auto &part : serverParts) {
         std::string table = TableSql(whole, part[0]);
         main.erase(main.find(table), table.size());
@@ -681,11 +690,9 @@ static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
     Parts parts;
     parts.Start(d, d.shownAs, whole);
     DefinitionFinder columns;
-    columns.Start();
-    if (reports.settings->realFlg)
+    columns.Start(d.in.records);
+    if (d.in.settings->realFlg)
         WritePointerCalls(d);
-    if (!numbered())
-        return;
     WriteNames(d, false, &columns.Take());
     WriteGroups(d);
     d.Exec(sortThreads);
@@ -694,25 +701,22 @@ static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
     parts.Finish();
 }
 
-void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered)
+void WriteDatabase(const ReportInput &in, const TreeNumbers &numbers, const std::string &path,
+                   const std::string &shownAs)
 {
-    Db d(shownAs);
+    Db d(shownAs, in, numbers);
     DB_Open(d, path);
-    if (reports.settings->lspIndexFlg) {
-        WriteServerDatabase(d, numbered);
+    if (in.settings->lspIndexFlg) {
+        WriteServerDatabase(d);
         return;
     }
-    d.Exec(Schema(reports.settings->realFlg).c_str());
+    d.Exec(Schema(in.settings->realFlg).c_str());
     WriteFiles(d);
     NumberRows(d);
-    // The most of the rows need no number: they are written while the
-    // call tree is.
     WriteLinks(d);
     WriteUses(d, false);
-    if (reports.settings->realFlg)
+    if (in.settings->realFlg)
         WritePointerCalls(d);
-    if (!numbered())
-        return;
     WriteNames(d, true);
     WriteGroups(d);
     d.Exec(indexes);

@@ -1,16 +1,17 @@
 // The index of the run for other tools (--db): a SQLite database of the
 // files, the names, their repeated definitions, the links of T02, the use
 // sites, the groups and the roots, written from the records the reports
-// read, after them (the call tree gives the numbers).
+// read, once the call tree has numbered them.
 #pragma once
-#include <functional>
 #include <string>
 
+struct ReportInput;
+struct TreeNumbers;
+
 // Written into path, a new file (the run installs it over the old one);
-// shownAs is the path named, for messages.  It may start before the call
-// tree: numbered() returns once the call tree has numbered the records,
-// true, or false when the run ends without, and the writing stops.
-void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered);
+// shownAs is the path named, for messages.
+void WriteDatabase(const ReportInput &in, const TreeNumbers &numbers, const std::string &path,
+                   const std::string &shownAs);
 // Whether path may take the database: it is not there, or it is an empty
 // file, or a database that nrxt wrote; another program's file, a pipe or a
 // device is never replaced.

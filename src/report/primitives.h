@@ -37,26 +37,16 @@ struct ReportInput {
     std::vector<std::pair<SymRec *, LinkChunks>> linkChunks;
 };
 
-// What the call tree, the answers and the writers beside still read, set
-// up by the driver before the first report.  Made fresh for every run.
+// What the answers still read, set up by the driver before the first
+// report.  Made fresh for every run.
 struct ReportRun {
     const Settings *settings = nullptr;
     const RunInput *input = nullptr;
     const ReportInput *in = nullptr;
     FILE *msgFp = stderr;
-    int groupCnt = 0;           // groups the call tree has opened
-
-// The call tree's walk: the root being written, the last number given
-    // in its group, and the drawing to the left of the names.
-    int rootIdx = 0;
-    int seqNo = 0;
-    std::string treePrefix;
+    std::string treePrefix;        // the callers trees' drawing, left of the names
     int depthCut = INT_MAX;        // the last level shown (--depth)
     struct ShownGraph *shown = nullptr;   // gathers the lines shown, with --dot
-    struct SiteTree *site = nullptr;      // ... and the call tree's lines, with --html
-    // A question's run writes the call tree only where it is one of the
-    // answers; else the tree only numbers the names.
-    bool treeWritten = true;
     bool foundNothing = false;   // a question found no name, caller or use: the run's status says so
     struct JsonAnswers *json = nullptr;   // --format=json: the answers gathered, written at the end
     // This run's number among the runs of the process (counted on as the

@@ -30,21 +30,12 @@ static void ORDER_InFile(Run &run, std::string &outPath, const char *ext, Write 
 }
 
 // The run's input for the writers, the sections' records left for after
-// the call tree, which numbers the groups.  The answers still read the
-// run through one object.
+// the call tree, which numbers the groups.
 static void ORDER_StartReports(Run &run, ReportInput &in)
 {
-    unsigned serial = reports.serial;
-    reports = ReportRun();
-    reports.serial = serial + 1;
-    reports.settings = &run.settings;
-    reports.input = &run.input;
-    reports.in = &in;
-    reports.msgFp = run.msgFp;
-    if (run.settings.depthCut > 0)
-        reports.depthCut = run.settings.depthCut;
     in.settings = &run.settings;
     in.input = &run.input;
+    in.msgFp = run.msgFp;
     PrepareRecords(in, nameDb.treeRoot);
 }
 
@@ -76,21 +67,21 @@ static void ORDER_CallTree(const Run &run, const ReportInput &in, TreeNumbers &n
         numbers.rows = std::vector<TreeRow>();
 }
 
-static void ORDER_Answers(const ReportInput &in, FILE *fp)
+static void ORDER_Answers(const ReportInput &in, Answering &state, FILE *fp)
 {
     OutStream to(fp, in.settings->fileColW);
-    WriteAnswers(in);
+    WriteAnswers(in, state);
 }
 
 // The language server reads the database alone.
 static bool ORDER_RelationsWritten(const Run &run) { return !run.settings.lspIndexFlg; }
 
 // Without -o: the reports, or the answers alone, on standard output.
-static void ORDER_ToStdout(const Run &run, ReportInput &in, TreeNumbers &numbers, bool written)
+static void ORDER_ToStdout(const Run &run, ReportInput &in, TreeNumbers &numbers, Answering &state, bool written)
 {
     ORDER_CallTree(run, in, numbers, stdout, written);
     if (QUESTION_Asked(run)) {
-        ORDER_Answers(in, stdout);
+        ORDER_Answers(in, state, stdout);
         return;
     }
     if (ORDER_RelationsWritten(run)) {
@@ -101,7 +92,7 @@ static void ORDER_ToStdout(const Run &run, ReportInput &in, TreeNumbers &numbers
         WriteFuncList(in, stdout);
 }
 
-static void ORDER_ToFiles(Run &run, ReportInput &in, TreeNumbers &numbers, bool written)
+static void ORDER_ToFiles(Run &run, ReportInput &in, TreeNumbers &numbers, Answering &state, bool written)
 {
     std::string outPath = run.settings.outPath;
     bool nameOnly = run.settings.nameOnlyFlg;
@@ -116,22 +107,24 @@ static void ORDER_ToFiles(Run &run, ReportInput &in, TreeNumbers &numbers, bool 
     if (run.settings.splitFlg)
         ORDER_InFile(run, outPath, "T05", [&](FILE *fp) { WriteFuncList(in, fp); });
     if (QUESTION_Asked(run))
-        ORDER_InFile(run, outPath, "T06", [&](FILE *fp) { ORDER_Answers(in, fp); });
+        ORDER_InFile(run, outPath, "T06", [&](FILE *fp) { ORDER_Answers(in, state, fp); });
 }
 
 // The call tree is numbered first; the writers beside start from the
 // numbers, unless the tree went too deep and the run ends with T01.  The
 // graph and the JSON document take the tree's lines where the tree is one
 // of the answers; the graph then those of the callers trees.
-void ORDER_WriteReports(Run &run, ReportInput &in, ShownGraph *shown)
+bool ORDER_WriteReports(Run &run, ReportInput &in, ShownGraph *shown)
 {
     ORDER_StartReports(run, in);
     bool tree = QUESTION_TreeAnswers(run);
     JsonAnswers json;
+    Answering state;
     if (run.settings.jsonFlg) {
         json.treeAsked = tree;
-        reports.json = &json;
+        state.json = &json;
     }
+    state.shown = shown;
     TreeNumbers numbers;
     BesideWriters beside;
     beside.Reserve(run);
@@ -142,11 +135,11 @@ void ORDER_WriteReports(Run &run, ReportInput &in, ShownGraph *shown)
         shown->AddTree(numbers.rows);
     if (json.treeAsked)
         AddTreeAnswer(in, numbers, json);
-    reports.shown = shown;
     bool written = ORDER_TreeWritten(run, tree);
     if (run.settings.outPath.empty())
-        ORDER_ToStdout(run, in, numbers, written);
+        ORDER_ToStdout(run, in, numbers, state, written);
     else
-        ORDER_ToFiles(run, in, numbers, written);
+        ORDER_ToFiles(run, in, numbers, state, written);
     beside.Finish();
+    return state.foundNothing;
 }

@@ -20,7 +20,7 @@ void AddTreeAnswer(const ReportInput &in, const TreeNumbers &numbers, JsonAnswer
             int k = static_cast<int>(json.groups.size());
             json.groups.push_back({k + 1, in.input->GroupTitle(k), {}});
         }
-        JsonTree tree{entry.name, ASK_WhyMissing(asked, suggest), {}};
+        JsonTree tree{entry.name, ASK_WhyMissing(in, asked, suggest), {}};
         for (size_t k = numbers.roots[i].first; k < numbers.roots[i].end; k++) {
             const TreeRow &row = numbers.rows[k];
             bool chosen = row.level == 0 && asked.defFile;
@@ -33,22 +33,20 @@ void AddTreeAnswer(const ReportInput &in, const TreeNumbers &numbers, JsonAnswer
     }
 }
 
-// The document nests as deep as the trees: written on a stack that holds
-// them, as they were.
-static void WriteJsonAnswers()
+void WriteAnswers(const ReportInput &in, Answering &state)
 {
-    OUT_Drain();
-    JSON_Write(OUT_Stream(), *reports.json, reports.settings->realFlg);
-}
-
-void WriteAnswers(const ReportInput &in)
-{
-    if (!reports.input->callersNames.empty())
-        WriteCallersTrees();
-    if (!reports.input->usesNames.empty())
-        WriteUseSites();
-    if (!reports.input->pathFrom.empty())
-        WritePaths(OUT_Stream(), reports.input->pathFrom, reports.input->pathTo);
-    if (reports.json)
-        DEEP_Run(*in.settings, WriteJsonAnswers);
+    const RunInput &input = *in.input;
+    if (!input.callersNames.empty())
+        WriteCallersTrees(in, state);
+    if (!input.usesNames.empty())
+        WriteUseSites(in, state);
+    if (!input.pathFrom.empty())
+        WritePaths(in, state, OUT_Stream());
+    // The document nests as deep as the trees: written on a stack that
+    // holds them, as they were.
+    if (state.json)
+        DEEP_Run(*in.settings, [&] {
+            OUT_Drain();
+            JSON_Write(OUT_Stream(), *state.json, in.settings->realFlg);
+        });
 }

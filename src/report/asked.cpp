@@ -176,11 +176,11 @@ static bool Suggestible(const SymRec *r)
 
 // A name is suggested within a third of its length in edits, and one at
 // least: further off, a name is no likely slip of the keys.
-std::vector<const SymRec *> ASK_Nearest(const std::string &name)
+std::vector<const SymRec *> ASK_Nearest(const ReportInput &in, const std::string &name)
 {
     int most = std::max(1, static_cast<int>(name.size()) / 3);
     std::vector<std::pair<int, const SymRec *>> near;   // in name order within a distance
-    for (const SymRec *r : reports.in->records) {
+    for (const SymRec *r : in.records) {
         if (!Suggestible(r))
             continue;
         int d = Distance(name, r->name, most);
@@ -203,7 +203,7 @@ template <class Each> static std::string ListOut(const std::vector<Each> &items,
     return list;
 }
 
-void ASK_TellMissing(const AskedName &asked, bool suggest)
+void ASK_TellMissing(const ReportInput &in, const AskedName &asked, bool suggest)
 {
     OUT_Drain();
     // Each text made whole before the next: ENC_Out keeps only a few.
@@ -212,24 +212,24 @@ void ASK_TellMissing(const AskedName &asked, bool suggest)
     switch (asked.found) {
     case AskedName::NOT_IN_FILE:
         if (asked.files.empty())
-            fprintf(reports.msgFp, TXT_NO_DEFINITION, name.c_str());
+            fprintf(in.msgFp, TXT_NO_DEFINITION, name.c_str());
         else
-            fprintf(reports.msgFp, TXT_NOT_DEFINED_IN, name.c_str(), file.c_str(), files.c_str());
+            fprintf(in.msgFp, TXT_NOT_DEFINED_IN, name.c_str(), file.c_str(), files.c_str());
         return;
     case AskedName::SEVERAL_FILES:
-        fprintf(reports.msgFp, TXT_SEVERAL_FILES, name.c_str(), file.c_str(), files.c_str());
+        fprintf(in.msgFp, TXT_SEVERAL_FILES, name.c_str(), file.c_str(), files.c_str());
         return;
     default:
         break;
     }
-    fprintf(reports.msgFp, TXT_ROOT_MISSING, name.c_str());
-    std::vector<const SymRec *> near = suggest ? ASK_Nearest(asked.name) : std::vector<const SymRec *>();
+    fprintf(in.msgFp, TXT_ROOT_MISSING, name.c_str());
+    std::vector<const SymRec *> near = suggest ? ASK_Nearest(in, asked.name) : std::vector<const SymRec *>();
     if (!near.empty())
-        fprintf(reports.msgFp, TXT_NAMES_NEAR,
+        fprintf(in.msgFp, TXT_NAMES_NEAR,
                 ListOut<const SymRec *>(near, [](const SymRec *r) { return r->name; }).c_str());
 }
 
-JsonMissing ASK_WhyMissing(const AskedName &asked, bool suggest)
+JsonMissing ASK_WhyMissing(const ReportInput &in, const AskedName &asked, bool suggest)
 {
     JsonMissing why;
     if (asked.found == AskedName::FOUND)
@@ -238,7 +238,7 @@ JsonMissing ASK_WhyMissing(const AskedName &asked, bool suggest)
     for (const char *f : asked.files)
         why.names.push_back(f);
     if (asked.found == AskedName::MISSING && suggest)
-        for (const SymRec *r : ASK_Nearest(asked.name))
+        for (const SymRec *r : ASK_Nearest(in, asked.name))
             why.names.push_back(r->name);
     return why;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct JsonMissing;
+struct ReportInput;
 struct SymRec;
 
 struct AskedName {
@@ -39,9 +40,9 @@ void ASK_TraceMissing(const AskedName &asked);
 bool ASK_UseOf(const AskedName &asked, const char *file);
 // The message of a name not found, to the message stream; with suggest,
 // a name not registered is followed by those nearest in spelling.
-void ASK_TellMissing(const AskedName &asked, bool suggest);
+void ASK_TellMissing(const ReportInput &in, const AskedName &asked, bool suggest);
 // What a name not found was not, for the JSON answers (with suggest, the
 // names nearest to one not registered); empty for a name found.
-JsonMissing ASK_WhyMissing(const AskedName &asked, bool suggest);
+JsonMissing ASK_WhyMissing(const ReportInput &in, const AskedName &asked, bool suggest);
 // Up to three registered names nearest to name in spelling, nearest first.
-std::vector<const SymRec *> ASK_Nearest(const std::string &name);
+std::vector<const SymRec *> ASK_Nearest(const ReportInput &in, const std::string &name);

@@ -14,11 +14,7 @@
 #include "report/numbering.h"
 #include "report/primitives.h"
 
-// Level k of reports.treePrefix owns the three bytes from 3k: "|--" at its
-// own node, then "|  " while siblings follow below it, or blanks after the
-// last one.
-
-static void SetSegmentIn(std::string &prefix, int level, const char *seg)
+void TreeDrawing::Set(int level, const char *seg)
 {
     size_t need = 3 * static_cast<size_t>(level + 1);
     if (prefix.size() < need)
@@ -26,18 +22,12 @@ static void SetSegmentIn(std::string &prefix, int level, const char *seg)
     prefix.replace(3 * static_cast<size_t>(level), 3, seg);
 }
 
-void CALLTREE_SetSegment(int level, const char *seg) { SetSegmentIn(reports.treePrefix, level, seg); }
-
-bool CALLTREE_SegmentIs(int level, const char *seg)
+bool TreeDrawing::Is(int level, const char *seg) const
 {
-    return reports.treePrefix.compare(3 * static_cast<size_t>(level), 3, seg) == 0;
+    return prefix.compare(3 * static_cast<size_t>(level), 3, seg) == 0;
 }
 
-// Levels 1 to k; level 0, the root's, is never written.
-void CALLTREE_WritePrefix(int level)
-{
-    OUT_Put(reports.treePrefix.data() + 3, 3 * static_cast<size_t>(level));
-}
+void TreeDrawing::Write(int level) const { OUT_Put(prefix.data() + 3, 3 * static_cast<size_t>(level)); }
 
 void CALLTREE_TooDeep()
 {
@@ -48,29 +38,29 @@ void CALLTREE_TooDeep()
     throw end;
 }
 
-void CALLTREE_WriteLineHead(const SymRec *r, const char *file, int line, bool numbered, int level)
+void CALLTREE_WriteLineHead(const Settings &s, TreeDrawing &d, const SymRec *r, const char *file, int line,
+                            bool numbered, int level)
 {
     WriteFileColumn(file, line);
     if (numbered)
         WriteSeqField(r->group, r->seq);
     else
         WriteBlanks(8);
-    if (level >= reports.settings->treeDepthMax)
+    if (level >= s.treeDepthMax)
         CALLTREE_TooDeep();
-    CALLTREE_SetSegment(level, "|--");
+    d.Set(level, "|--");
     if (level >= 1)
-        CALLTREE_WritePrefix(level);
+        d.Write(level);
 }
 
-void CALLTREE_WriteGap(int level)
+void CALLTREE_WriteGap(const Settings &s, const TreeDrawing &d, int level)
 {
-    if (reports.settings->blankFlg && CALLTREE_SegmentIs(level, "|  ")) {
-        WriteBlanks(reports.settings->fileColW + 17);
-        CALLTREE_WritePrefix(level);
+    if (s.blankFlg && d.Is(level, "|  ")) {
+        WriteBlanks(s.fileColW + 17);
+        d.Write(level);
         OUT_Char('\n');
     }
 }
-
 
 // T01 is written from the rows in pieces: each piece is formatted on a
 // worker, with the drawing as it stood where the piece begins, and the
@@ -80,7 +70,7 @@ namespace {
 // The drawing as the rows go, and the deepest level still open: the
 // level of a numbered line while lines below it come, -1 for none.
 struct Drawing {
-    std::string prefix;
+    TreeDrawing lines;
     int open = -1;
 };
 
@@ -105,12 +95,12 @@ constexpr size_t TREE_PIECES_HELD = 256;
 
 // A row's own segment, before its line is drawn, and after it the one
 // that the lines below it see.
-void Enter(Drawing &d, const TreeRow &row) { SetSegmentIn(d.prefix, row.level, "|--"); }
+void Enter(Drawing &d, const TreeRow &row) { d.lines.Set(row.level, "|--"); }
 void Leave(Drawing &d, const TreeRow &row)
 {
     bool numbered = row.flags & TreeRow::NUMBERED;
     if (numbered)
-        SetSegmentIn(d.prefix, row.level, row.flags & TreeRow::HAS_NEXT ? "|  " : "   ");
+        d.lines.Set(row.level, row.flags & TreeRow::HAS_NEXT ? "|  " : "   ");
     d.open = numbered ? row.level : row.level - 1;
 }
 
@@ -118,13 +108,8 @@ void Leave(Drawing &d, const TreeRow &row)
 // that has siblings, a blank drawing line (none with -k).
 void CloseLevels(const RootLines &o, Drawing &d, int level)
 {
-    for (; d.open >= level; d.open--) {
-        if (!o.settings.blankFlg || d.prefix.compare(3 * static_cast<size_t>(d.open), 3, "|  ") != 0)
-            continue;
-        WriteBlanks(o.settings.fileColW + 17);
-        OUT_Put(d.prefix.data() + 3, 3 * static_cast<size_t>(d.open));
-        OUT_Char('\n');
-    }
+    for (; d.open >= level; d.open--)
+        CALLTREE_WriteGap(o.settings, d.lines, d.open);
 }
 
 void WriteRow(const RootLines &o, Drawing &d, const TreeRow &row, bool partial)
@@ -142,7 +127,7 @@ void WriteRow(const RootLines &o, Drawing &d, const TreeRow &row, bool partial)
     if (partial)
         return;
     Enter(d, row);
-    OUT_Put(d.prefix.data() + 3, 3 * static_cast<size_t>(row.level));   // levels 1 to k
+    d.lines.Write(row.level);
     const char *more = row.flags & TreeRow::MORE ? TXT_DEPTH_MORE : nullptr;
     std::string marks;
     if (row.flags & TreeRow::POINTER) {
@@ -198,8 +183,9 @@ void WriteRootLines(const RootLines &o, size_t first)
                 WritePieces(o, pieces);
                 pieces.clear();
             }
-            size_t keep = std::min(d.prefix.size(), 3 * static_cast<size_t>(std::max(d.open, row.level) + 1));
-            pieces.push_back({i, 0, {d.prefix.substr(0, keep), d.open}});
+            const std::string &prefix = d.lines.prefix;
+            size_t keep = std::min(prefix.size(), 3 * static_cast<size_t>(std::max(d.open, row.level) + 1));
+            pieces.push_back({i, 0, {{prefix.substr(0, keep)}, d.open}});
             bytes = 0;
         }
         Enter(d, row);
@@ -233,7 +219,7 @@ void WriteCallTree(const ReportInput &in, const TreeNumbers &numbers, FILE *fp, 
         ASK_TraceMissing(root.asked);
         if (root.asked.found != AskedName::FOUND) {
             if (written)
-                ASK_TellMissing(root.asked, suggest);
+                ASK_TellMissing(in, root.asked, suggest);
             continue;
         }
         bool partial = numbers.tooDeep && i + 1 == numbers.roots.size();

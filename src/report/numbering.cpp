@@ -1,6 +1,5 @@
 #include "report/numbering.h"
 
-#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -205,7 +204,7 @@ TreeNumbers NumberCallTree(const ReportInput &in, bool lines)
 {
     TreeNumbers numbers;
     const Settings &s = *in.settings;
-    Walk w{in, s, numbers, lines, s.depthCut > 0 ? s.depthCut : INT_MAX};
+    Walk w{in, s, numbers, lines, LastLevelShown(s)};
     // The walk goes a frame a level down to the last level shown.
     DEEP_Run(s, [&] { WalkRoots(w); });
     return numbers;

@@ -652,11 +652,9 @@ struct DefinitionFinder {
 
     void Start(const std::vector<SymRec *> &records)
     {
-        try {
-            thread = std::thread([this, &records] { end = JOB_Guarded([&] { cols = DefinitionColumns(records); }); });
-        } catch (const std::system_error &) {
+        auto find = [this, &records] { end = JOB_Guarded([&] { cols = DefinitionColumns(records); }); };
+        if (!JOB_StartThread(thread, find))
             CHK_NoMemory();
-        }
     }
     const std::vector<int> &Take()
     {

@@ -18,6 +18,7 @@
 #include "driver/args.h"
 #include "driver/config.h"
 #include "driver/left_out.h"
+#include "driver/listfile.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
 #include "driver/question.h"
@@ -188,6 +189,7 @@ static void DRV_OpenMessages(Run &run, LeftOut &left)
 // The uses are kept where a writer or a question reads them.
 static void DRV_Passes(Run &run, LeftOut &left)
 {
+    LIST_TakeNames(run.input);
     nameDb.keepUses = !run.settings.dbPath.empty() || !run.settings.htmlPath.empty() || !run.input.usesNames.empty() ||
                       QUESTION_OfADefinition(run);
     DRV_RunPasses(run, left);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
@@ -95,22 +96,24 @@ void LIST_Root(ListReader &r, const char *tok)
     input.rootTbl[input.rootCnt++] = root;
 }
 
-// A name and its comment enter the name tree as a record of its own kind.
+// A name and its comment, for the name tree.  With -D the record that
+// a name new to the tree will have is traced here, where the list names
+// it, among the other messages of the reading.
 void LIST_Comment(ListReader &r, const char *tok, char **pos)
 {
-    memset(scan.tokBuf, 0, sizeof scan.tokBuf);
-    strncpy(scan.tokBuf, tok, TOK_MAX);
     const char *text = LIST_Next(pos, WORD_SEPS);
     if (!text) {
         fprintf(r.run.msgFp, TXT_BAD_COMMENT, ENC_Out(r.path), r.lineNo);
         return;
     }
-    scan.symKind = SymKind::COMMENT;
-    scan.braceLvl = 0;
-    scan.passFlg = 0;
-    InsertName();
-    if (nameDb.lastAdded)
-        nameDb.lastAdded->comment = CHK_Strdup(text);
+    std::vector<NameComment> &comments = r.run.input.comments;
+    std::string name(tok, strnlen(tok, TOK_MAX));
+    bool known = false;
+    for (const NameComment &c : comments)
+        known |= c.name == name;
+    if (r.run.settings.dbgFlg && !known)
+        fprintf(r.run.msgFp, TXT_TREE_ADD, ENC_Out(name.c_str()));
+    comments.push_back({name, CHK_Strdup(text)});
 }
 
 // An option; a long one written "--name value" takes the next word of
@@ -166,8 +169,7 @@ void LIST_Line(ListReader &r, char *line)
                 FOLDER_AddInput(r.run.input, CHK_Strdup(tok));
                 break;
             case IN_WORDS:
-                if (known.nameCnt < NAME_WORD_MAX && !NAME_Known(tok))
-                    NAME_Insert(known.nameTbl, known.nameCnt, CHK_Strdup(tok));
+                r.run.input.words.push_back(CHK_Strdup(tok));
                 break;
             case IN_GROUP:
                 LIST_Root(r, tok);
@@ -181,6 +183,39 @@ void LIST_Line(ListReader &r, char *line)
 }
 
 } // namespace
+
+namespace {
+// The scan state reads other settings for a while, restored however the
+// insertion ends.
+struct ScanSettingsFor {
+    const Settings *was = scan.settings;
+    explicit ScanSettingsFor(const Settings &s) { scan.settings = &s; }
+    ~ScanSettingsFor() { scan.settings = was; }
+};
+}
+
+// A word is known from then on, unless it is known already or the table
+// is full; a name and its comment enter the name tree as a record of its
+// own kind, untraced: its trace came with the reading.
+void LIST_TakeNames(const RunInput &input)
+{
+    for (const char *word : input.words)
+        if (known.nameCnt < NAME_WORD_MAX && !NAME_Known(word))
+            NAME_Insert(known.nameTbl, known.nameCnt, word);
+    Settings untraced = *scan.settings;
+    untraced.dbgFlg = 0;
+    ScanSettingsFor quiet(untraced);
+    for (const NameComment &c : input.comments) {
+        memset(scan.tokBuf, 0, sizeof scan.tokBuf);
+        strncpy(scan.tokBuf, c.name.c_str(), TOK_MAX);
+        scan.symKind = SymKind::COMMENT;
+        scan.braceLvl = 0;
+        scan.passFlg = 0;
+        InsertName();
+        if (nameDb.lastAdded)
+            nameDb.lastAdded->comment = c.text;
+    }
+}
 
 void LIST_Read(Run &run, const std::string &path)
 {

@@ -128,57 +128,79 @@ void LIST_Option(ListReader &r, const char *tok, char **pos)
     OPT_Set(r.run.settings, r.run.input, option.c_str() + 1);
 }
 
+// @if0 and @endif, each of which ends its line: whether tok is one.  The
+// lines between them are skipped.
+bool LIST_IfZero(ListReader &r, const char *tok)
+{
+    if (strcmp(tok, "@if0") == 0) {
+        if (r.skipping)
+            fprintf(r.run.msgFp, TXT_IF0_NESTED, ENC_Out(r.path), r.lineNo);
+        r.skipping = true;
+        return true;
+    }
+    if (strcmp(tok, "@endif") == 0) {
+        if (!r.skipping)
+            fprintf(r.run.msgFp, TXT_ENDIF_ALONE, ENC_Out(r.path), r.lineNo);
+        r.skipping = false;
+        return true;
+    }
+    return false;
+}
+
+// A word, as the part of the list it stands in takes it; false where it
+// takes the rest of its line (a comment's text).
+bool LIST_Word(ListReader &r, const char *tok, char **pos)
+{
+    switch (r.state) {
+    case IN_FILES:
+        FOLDER_AddInput(r.run.input, CHK_Strdup(tok));
+        break;
+    case IN_WORDS:
+        r.run.input.words.push_back(CHK_Strdup(tok));
+        break;
+    case IN_GROUP:
+        LIST_Root(r, tok);
+        break;
+    case IN_COMMENTS:
+        LIST_Comment(r, tok, pos);
+        return false;
+    }
+    return true;
+}
+
+// A directive, an option or a word; false where the rest of the line is
+// taken.
+bool LIST_Token(ListReader &r, const char *tok, char **pos)
+{
+    if (strcmp(tok, "@file") == 0) {
+        r.state = IN_FILES;
+    } else if (strcmp(tok, "@word") == 0) {
+        r.state = IN_WORDS;
+    } else if (strcmp(tok, "@group") == 0) {
+        LIST_Group(r, pos);
+        return false;
+    } else if (strcmp(tok, "@groupfile") == 0) {
+        LIST_GroupFile(r, pos);
+        return false;
+    } else if (strcmp(tok, "@comment") == 0) {
+        r.state = IN_COMMENTS;
+    } else if (tok[0] == '-') {
+        LIST_Option(r, tok, pos);
+    } else {
+        return LIST_Word(r, tok, pos);
+    }
+    return true;
+}
+
 // Handles one line; returns at its end or where a rule drops the rest.
 void LIST_Line(ListReader &r, char *line)
 {
     char *pos = line;
     while (char *tok = LIST_Next(&pos, WORD_SEPS)) {
-        if (tok[0] == ';')
+        if (tok[0] == ';' || LIST_IfZero(r, tok) || r.skipping)
             return;
-        if (strcmp(tok, "@if0") == 0) {
-            if (r.skipping)
-                fprintf(r.run.msgFp, TXT_IF0_NESTED, ENC_Out(r.path), r.lineNo);
-            r.skipping = true;
+        if (!LIST_Token(r, tok, &pos))
             return;
-        }
-        if (strcmp(tok, "@endif") == 0) {
-            if (!r.skipping)
-                fprintf(r.run.msgFp, TXT_ENDIF_ALONE, ENC_Out(r.path), r.lineNo);
-            r.skipping = false;
-            return;
-        }
-        if (r.skipping)
-            return;
-        if (strcmp(tok, "@file") == 0) {
-            r.state = IN_FILES;
-        } else if (strcmp(tok, "@word") == 0) {
-            r.state = IN_WORDS;
-        } else if (strcmp(tok, "@group") == 0) {
-            LIST_Group(r, &pos);
-            return;
-        } else if (strcmp(tok, "@groupfile") == 0) {
-            LIST_GroupFile(r, &pos);
-            return;
-        } else if (strcmp(tok, "@comment") == 0) {
-            r.state = IN_COMMENTS;
-        } else if (tok[0] == '-') {
-            LIST_Option(r, tok, &pos);
-        } else {
-            switch (r.state) {
-            case IN_FILES:
-                FOLDER_AddInput(r.run.input, CHK_Strdup(tok));
-                break;
-            case IN_WORDS:
-                r.run.input.words.push_back(CHK_Strdup(tok));
-                break;
-            case IN_GROUP:
-                LIST_Root(r, tok);
-                break;
-            case IN_COMMENTS:
-                LIST_Comment(r, tok, &pos);
-                return;
-            }
-        }
     }
 }
 

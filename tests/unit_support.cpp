@@ -102,16 +102,10 @@ void UT_Reset()
     place = RecordPlace();
     place.msgFp = messages;
     scan.varFlg = settings.varFlg;
-    unsigned serial = reports.serial;
-    reports = ReportRun();
-    reports.serial = serial + 1;
-    reports.settings = &settings;
-    reports.input = input.get();
-    reports.msgFp = messages;
     reportInput = std::make_unique<ReportInput>();
     reportInput->settings = &settings;
     reportInput->input = input.get();
-    reports.in = reportInput.get();
+    reportInput->msgFp = messages;
     // Report text goes to the report stream unless a test binds its own.
     repOut.target = {reportFp, 0, 0};
     repOut.colFile = nullptr;

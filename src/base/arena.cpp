@@ -1,6 +1,5 @@
 #include "base/arena.h"
 
-#include <system_error>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -84,11 +83,8 @@ static void *CHK_NewBlock()
         return calloc(1, BLOCK_SIZE);
     static bool made = [] {   // once, whichever thread comes first
         stock = new BlockStock;
-        try {
-            stock->helper = std::thread([] { stock->Serve(); });
-        } catch (const std::system_error &) {
+        if (!JOB_StartThread(stock->helper, [] { stock->Serve(); }))
             CHK_NoMemory();   // no thread to be had: no memory either
-        }
         atexit(CHK_StopStock);
         return true;
     }();

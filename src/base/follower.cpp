@@ -1,16 +1,14 @@
 #include "base/follower.h"
 #include "base/fatal.h"
 
-#include <system_error>
-
 #include "base/per_thread.h"
 
 // A thread that cannot be had (a limit on memory or on threads) is memory
 // that cannot be had.
-JobFollower::JobFollower(std::function<void(int)> work, int spin) try
-    : step(std::move(work)), spinFor(spin), thread([this] { Run(); }) {
-} catch (const std::system_error &) {
-    CHK_NoMemory();
+JobFollower::JobFollower(std::function<void(int)> work, int spin) : step(std::move(work)), spinFor(spin)
+{
+    if (!JOB_StartThread(thread, [this] { Run(); }))
+        CHK_NoMemory();
 }
 
 void JobFollower::Publish(int i)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -172,12 +173,11 @@ void JOB_Run(int count, const std::function<void(int)> &work,
     // threads that could be had, or done here when none could.
     if (workers > 0) {
         std::lock_guard<std::mutex> lk(pool->m);
-        try {
-            while (static_cast<int>(pool->threads.size()) < workers)
-                pool->threads.emplace_back([] { pool->Serve(); });
-        } catch (const std::system_error &) {
-            workers = static_cast<int>(pool->threads.size());
-        }
+        while (static_cast<int>(pool->threads.size()) < workers)
+            if (!JOB_StartThread(pool->threads, [] { pool->Serve(); })) {
+                workers = static_cast<int>(pool->threads.size());
+                break;
+            }
     }
     if (workers == 0) {
         for (int i = 0; i < count; i++) {
@@ -240,9 +240,50 @@ bool JOB_StartThread(std::vector<std::thread> &threads, std::function<void()> fn
     }
 }
 
+bool JOB_StartThread(std::thread &thread, std::function<void()> fn)
+{
+    try {
+        thread = std::thread(std::move(fn));
+        return true;
+    } catch (const std::system_error &) {
+        return false;
+    }
+}
+
 void JOB_JoinAll(std::vector<std::thread> &threads)
 {
     for (std::thread &t : threads)
         t.join();
     threads.clear();
+}
+
+namespace {
+struct StackRun {
+    const std::function<void()> &fn;
+    JobEnd end;
+};
+}
+
+static void *JOB_StackThread(void *arg)
+{
+    StackRun *run = static_cast<StackRun *>(arg);
+    run->end = JOB_Guarded(run->fn);
+    return nullptr;
+}
+
+bool JOB_RunWithStack(size_t stackBytes, const std::function<void()> &fn)
+{
+    StackRun run{fn, {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, stackBytes);
+    pthread_t thread;
+    int err = pthread_create(&thread, &attr, JOB_StackThread, &run);
+    pthread_attr_destroy(&attr);
+    if (err != 0)
+        return false;
+    pthread_join(thread, nullptr);
+    if (run.end)
+        throw *run.end;
+    return true;
 }

@@ -41,10 +41,18 @@ inline void JOB_Run(int count, const std::function<void(int)> &work, const std::
 // back, not thrown.
 JobEnd JOB_Guarded(const std::function<void()> &fn);
 
-// The threads of a piece of work of its own (the parts of a database, the
-// site's helpers, a folder removed), beside the pool: a thread running fn
-// is added to threads, or false where the system gives no more threads,
-// and the caller does with those it has or ends the run.
+// Every thread of the program starts here: the pool's workers, and beside
+// them the threads of a piece of work of its own (the followers, the
+// writers beside the reports, the parts of a database, the site's
+// helpers, the arena's helper, the progress line, a folder removed).  A
+// thread running fn is added to threads, or made thread, or false where
+// the system gives no more threads: each caller keeps its own policy,
+// doing with the threads it has, going on without, or ending the run.
 bool JOB_StartThread(std::vector<std::thread> &threads, std::function<void()> fn);
+bool JOB_StartThread(std::thread &thread, std::function<void()> fn);
 // Waits for every thread of threads, which is left empty.
 void JOB_JoinAll(std::vector<std::thread> &threads);
+// fn run on a thread of its own whose stack holds stackBytes, and waited
+// for (a walk by recursion deeper than the main stack holds); an end it
+// meets is thrown here.  False where no such thread could be had.
+bool JOB_RunWithStack(size_t stackBytes, const std::function<void()> &fn);

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <unistd.h>
 
+#include "base/jobs.h"
 #include "base/output_set.h"
 
 namespace {
@@ -94,11 +94,9 @@ void PROG_Start(bool shown)
     if (!shown || progress.drawer.joinable())
         return;
     progress.stopping = false;
-    try {
-        progress.drawer = std::thread(PROG_Draw, PROG_Delay());
-    } catch (const std::system_error &) {
-        // Without a thread the run goes on as it would without a terminal.
-    }
+    // Without a thread the run goes on as it would without a terminal.
+    std::chrono::milliseconds delay = PROG_Delay();
+    JOB_StartThread(progress.drawer, [delay] { PROG_Draw(delay); });
 }
 
 void PROG_Stage(const char *text, int files)

@@ -29,6 +29,12 @@ struct Root {
 };
 constexpr int GROUP_SLOTS = 21;
 
+// A name of a list file's @comment, and its text.
+struct NameComment {
+    std::string name;   // cut as the scanner cuts names
+    const char *text;
+};
+
 struct RunInput {
     FileNode *fileList = nullptr;
     // The tail is kept, so that a list of many thousand files is not
@@ -52,6 +58,10 @@ struct RunInput {
     // read (--help tells them).
     std::vector<std::pair<std::string, bool>> configFiles;
     std::vector<std::string> listFiles;   // the list files read, by name
+    // The list files' @word words and @comment names, in the order read:
+    // taken into the known names and the name tree as the passes start.
+    std::vector<const char *> words;
+    std::vector<NameComment> comments;
 
     RunInput()
     {

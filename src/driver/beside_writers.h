@@ -1,47 +1,32 @@
 // The database and the site are each written on a thread of their own
-// beside the reports: they read the records as the reports do and change
-// nothing, and they wait for the call tree only for what carries its
-// numbers.
+// beside the reports, once the call tree is numbered: they read the
+// records as the reports do and change nothing.
 #pragma once
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/jobs.h"
-#include "report/site_tree.h"
 
 struct OutputSet;
+struct ReportInput;
 struct Run;
+struct TreeNumbers;
 
-struct BesideWriter {
-    using Write = std::function<void(const std::function<bool()> &numbered)>;
-    std::thread thread;
-    JobEnd end;
-    std::mutex m;
-    std::condition_variable cv;
-    int state = 0;   // 1 numbered, -1 the run ends without
-
-    bool AwaitNumbers();
-    void Tell(int s);
-    void Numbered() { Tell(1); }
-    void Start(Write write);
-    void Finish();
-    ~BesideWriter();
-};
-
-// The writers beside the reports that this run asks for.
 struct BesideWriters {
-    SiteTree tree;   // read by the site's thread: it goes after it
-    BesideWriter db, site;
+    std::vector<std::thread> threads;
+    JobEnd dbEnd, siteEnd;
     OutputSet *outputs = nullptr;
-    std::string dbPath, htmlPath;
+    std::string dbPath, htmlPath;   // as named
+    std::string dbTemp, htmlTemp;   // where they are written
+    std::vector<std::string> dbParts;   // the files the database is made in beside it
 
-    void Start(Run &run);
-    // The call tree has numbered the records: the writers go on.
-    void Numbered();
+    // Their outputs are made before the call tree is numbered, as the
+    // reports' are.
+    void Reserve(Run &run);
+    void Start(const ReportInput &in, const TreeNumbers &numbers);
     // A database or a site is installed only whole: an end that keeps
     // the reports written so far (the depth error's) keeps the old ones.
     void Finish();
+    ~BesideWriters() { JOB_JoinAll(threads); }
 };

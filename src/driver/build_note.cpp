@@ -20,7 +20,7 @@
 #define BUILD_COMPILER "unknown compiler"
 #endif
 
-std::string DRV_BuildNote()
+std::string BUILD_Note()
 {
     return FATAL_Format(TXT_VERSION_BUILD, NRXT_BUILD_TYPE, BUILD_COMPILER, DB_BuildNote().c_str());
 }

@@ -4,4 +4,4 @@
 #include <string>
 
 // "build: <type>, <compiler> <version>, <SQLite or not>\n".
-std::string DRV_BuildNote();
+std::string BUILD_Note();

@@ -18,6 +18,7 @@
 #include "driver/args.h"
 #include "driver/config.h"
 #include "driver/left_out.h"
+#include "driver/listfile.h"
 #include "driver/options.h"
 #include "driver/output_plan.h"
 #include "driver/question.h"
@@ -179,6 +180,7 @@ static void DRV_OpenMessages(Run &run, LeftOut &left)
 // The uses are kept where a writer or a question reads them.
 static void DRV_Passes(Run &run, LeftOut &left)
 {
+    LIST_TakeNames(run.input, run.msgFp);
     nameDb.keepUses = !run.settings.dbPath.empty() || !run.settings.htmlPath.empty() || !run.input.usesNames.empty() ||
                       QUESTION_OfADefinition(run);
     DRV_RunPasses(run, left);
@@ -186,23 +188,25 @@ static void DRV_Passes(Run &run, LeftOut &left)
     DRV_WidenFileColumn(run);
 }
 
-// The reports, then the graph drawn from the trees as they were written.
-static void DRV_Reports(Run &run)
+// The reports, then the graph drawn from the trees as they were written;
+// whether a question found nothing.
+static bool DRV_Reports(Run &run)
 {
     bool dot = !run.settings.dotPath.empty();
     ShownGraph shown;
     ReportInput in;
     PROG_Stage(TXT_PROGRESS_REPORTS, 0);
-    ORDER_WriteReports(run, in, dot ? &shown : nullptr);
+    bool foundNothing = ORDER_WriteReports(run, in, dot ? &shown : nullptr);
     if (dot) {
         FILE *fp = run.outputs.Create(run.settings.dotPath);
-        WriteDot(fp, shown);
+        WriteDot(in, fp, shown);
         run.outputs.Close(fp, run.settings.dotPath);
     }
+    return foundNothing;
 }
 
 // The outputs installed, and the run's status.
-static int DRV_Install(Run &run, const LeftOut &left)
+static int DRV_Install(Run &run, const LeftOut &left, bool foundNothing)
 {
     if (!left.files.empty())
         LEFT_Tell(run, left);
@@ -216,7 +220,7 @@ static int DRV_Install(Run &run, const LeftOut &left)
     PROG_End();
     // A question that found nothing tells it first; else the reports are
     // whole, but of fewer files than the list named.
-    if (reports.foundNothing)
+    if (foundNothing)
         return DRV_FOUND_NOTHING;
     return left.files.empty() ? 0 : 3;
 }
@@ -230,8 +234,8 @@ static int DRV_Run(Run &run, int argc, char **argv, LeftOut &left, const char *p
     DRV_PlanOutputs(run);
     DRV_OpenMessages(run, left);
     DRV_Passes(run, left);
-    DRV_Reports(run);
-    return DRV_Install(run, left);
+    bool foundNothing = DRV_Reports(run);
+    return DRV_Install(run, left, foundNothing);
 }
 
 // The outputs of a run that ended early: the old ones stay, unless the end

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "decl/nametbl.h"
 #include "decl/symbol.h"
@@ -95,7 +96,9 @@ void LIST_Root(ListReader &r, const char *tok)
     input.rootTbl[input.rootCnt++] = root;
 }
 
-// A name and its comment enter the name tree as a record of its own kind.
+// A name and its comment, for the name tree.  With -D the record that
+// a name new to the tree will have is traced here, where the list names
+// it, among the other messages of the reading.
 void LIST_Comment(ListReader &r, const char *tok, char **pos)
 {
     const char *text = LIST_Next(pos, WORD_SEPS);
@@ -103,18 +106,14 @@ void LIST_Comment(ListReader &r, const char *tok, char **pos)
         fprintf(r.run.msgFp, TXT_BAD_COMMENT, ENC_Out(r.path), r.lineNo);
         return;
     }
-    std::string cut(tok, strnlen(tok, TOK_MAX));   // cut as the scan cuts a name
-    Found name;
-    name.name = cut.c_str();
-    name.len = static_cast<unsigned>(cut.size());
-    name.hash = NIDX_Hash(name.name, name.len);
-    name.kind = SymKind::COMMENT;
-    RecordPlace at;
-    at.traced = r.run.settings.dbgFlg;
-    at.msgFp = r.run.msgFp;
-    REC_Register(name, at);
-    if (nameDb.lastAdded)
-        nameDb.lastAdded->comment = CHK_Strdup(text);
+    std::vector<NameComment> &comments = r.run.input.comments;
+    std::string name(tok, strnlen(tok, TOK_MAX));
+    bool known = false;
+    for (const NameComment &c : comments)
+        known |= c.name == name;
+    if (r.run.settings.dbgFlg && !known)
+        fprintf(r.run.msgFp, TXT_TREE_ADD, ENC_Out(name.c_str()));
+    comments.push_back({name, CHK_Strdup(text)});
 }
 
 // An option; a long one written "--name value" takes the next word of
@@ -129,62 +128,106 @@ void LIST_Option(ListReader &r, const char *tok, char **pos)
     OPT_Set(r.run.settings, r.run.input, option.c_str() + 1);
 }
 
+// @if0 and @endif, each of which ends its line: whether tok is one.  The
+// lines between them are skipped.
+bool LIST_IfZero(ListReader &r, const char *tok)
+{
+    if (strcmp(tok, "@if0") == 0) {
+        if (r.skipping)
+            fprintf(r.run.msgFp, TXT_IF0_NESTED, ENC_Out(r.path), r.lineNo);
+        r.skipping = true;
+        return true;
+    }
+    if (strcmp(tok, "@endif") == 0) {
+        if (!r.skipping)
+            fprintf(r.run.msgFp, TXT_ENDIF_ALONE, ENC_Out(r.path), r.lineNo);
+        r.skipping = false;
+        return true;
+    }
+    return false;
+}
+
+// A word, as the part of the list it stands in takes it; false where it
+// takes the rest of its line (a comment's text).
+bool LIST_Word(ListReader &r, const char *tok, char **pos)
+{
+    switch (r.state) {
+    case IN_FILES:
+        FOLDER_AddInput(r.run.input, CHK_Strdup(tok));
+        break;
+    case IN_WORDS:
+        r.run.input.words.push_back(CHK_Strdup(tok));
+        break;
+    case IN_GROUP:
+        LIST_Root(r, tok);
+        break;
+    case IN_COMMENTS:
+        LIST_Comment(r, tok, pos);
+        return false;
+    }
+    return true;
+}
+
+// A directive, an option or a word; false where the rest of the line is
+// taken.
+bool LIST_Token(ListReader &r, const char *tok, char **pos)
+{
+    if (strcmp(tok, "@file") == 0) {
+        r.state = IN_FILES;
+    } else if (strcmp(tok, "@word") == 0) {
+        r.state = IN_WORDS;
+    } else if (strcmp(tok, "@group") == 0) {
+        LIST_Group(r, pos);
+        return false;
+    } else if (strcmp(tok, "@groupfile") == 0) {
+        LIST_GroupFile(r, pos);
+        return false;
+    } else if (strcmp(tok, "@comment") == 0) {
+        r.state = IN_COMMENTS;
+    } else if (tok[0] == '-') {
+        LIST_Option(r, tok, pos);
+    } else {
+        return LIST_Word(r, tok, pos);
+    }
+    return true;
+}
+
 // Handles one line; returns at its end or where a rule drops the rest.
 void LIST_Line(ListReader &r, char *line)
 {
     char *pos = line;
     while (char *tok = LIST_Next(&pos, WORD_SEPS)) {
-        if (tok[0] == ';')
+        if (tok[0] == ';' || LIST_IfZero(r, tok) || r.skipping)
             return;
-        if (strcmp(tok, "@if0") == 0) {
-            if (r.skipping)
-                fprintf(r.run.msgFp, TXT_IF0_NESTED, ENC_Out(r.path), r.lineNo);
-            r.skipping = true;
+        if (!LIST_Token(r, tok, &pos))
             return;
-        }
-        if (strcmp(tok, "@endif") == 0) {
-            if (!r.skipping)
-                fprintf(r.run.msgFp, TXT_ENDIF_ALONE, ENC_Out(r.path), r.lineNo);
-            r.skipping = false;
-            return;
-        }
-        if (r.skipping)
-            return;
-        if (strcmp(tok, "@file") == 0) {
-            r.state = IN_FILES;
-        } else if (strcmp(tok, "@word") == 0) {
-            r.state = IN_WORDS;
-        } else if (strcmp(tok, "@group") == 0) {
-            LIST_Group(r, &pos);
-            return;
-        } else if (strcmp(tok, "@groupfile") == 0) {
-            LIST_GroupFile(r, &pos);
-            return;
-        } else if (strcmp(tok, "@comment") == 0) {
-            r.state = IN_COMMENTS;
-        } else if (tok[0] == '-') {
-            LIST_Option(r, tok, &pos);
-        } else {
-            switch (r.state) {
-            case IN_FILES:
-                FOLDER_AddInput(r.run.input, CHK_Strdup(tok));
-                break;
-            case IN_WORDS:
-                if (known.nameCnt < NAME_WORD_MAX && !NAME_Known(nullptr, tok))
-                    NAME_Insert(known.nameTbl, known.nameCnt, CHK_Strdup(tok));
-                break;
-            case IN_GROUP:
-                LIST_Root(r, tok);
-                break;
-            case IN_COMMENTS:
-                LIST_Comment(r, tok, &pos);
-                return;
-            }
-        }
     }
 }
 
 } // namespace
+
+// A word is known from then on, unless it is known already or the table
+// is full; a name and its comment enter the name tree as a record of its
+// own kind, untraced: its trace came with the reading.
+void LIST_TakeNames(const RunInput &input, FILE *msgFp)
+{
+    for (const char *word : input.words)
+        if (known.nameCnt < NAME_WORD_MAX && !NAME_Known(nullptr, word))
+            NAME_Insert(known.nameTbl, known.nameCnt, word);
+    RecordPlace at;
+    at.msgFp = msgFp;
+    for (const NameComment &c : input.comments) {
+        std::string cut(c.name, 0, TOK_MAX);   // cut as the scan cuts a name
+        Found name;
+        name.name = cut.c_str();
+        name.len = static_cast<unsigned>(strlen(name.name));
+        name.hash = NIDX_Hash(name.name, name.len);
+        name.kind = SymKind::COMMENT;
+        REC_Register(name, at);
+        if (nameDb.lastAdded)
+            nameDb.lastAdded->comment = c.text;
+    }
+}
 
 void LIST_Read(Run &run, const std::string &path)
 {

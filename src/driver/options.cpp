@@ -15,6 +15,8 @@
 #include "base/texts.h"
 #include "driver/build_note.h"
 #include "report/database.h"
+#include "report/numbering.h"
+#include "report/primitives.h"
 #include "report/json.h"
 #include "scan/source.h"
 
@@ -118,10 +120,6 @@ static const char *OPT_Value(const char *text, const char *name)
     return strncmp(text, name, n) == 0 && text[n] == '=' ? text + n + 1 : nullptr;
 }
 
-static const char *const valueOptions[] = {"input-encoding", "output-encoding", "lang", "max-depth", "jobs",
-                                           "dot", "callers", "depth", "dot-cluster", "db", "html", "macro",
-                                           "uses", "format", "path"};
-
 // A number from lo to hi, all of the value.
 static int OPT_Number(const char *v, long lo, long hi, const char *typed)
 {
@@ -139,14 +137,6 @@ static int OPT_Cluster(const char *v, const char *typed)
         if (strcmp(v, names[k]) == 0)
             return k;
     OPT_Error(typed);
-}
-
-bool OPT_TakesValue(const char *text)
-{
-    for (const char *name : valueOptions)
-        if (strcmp(text, name) == 0)
-            return true;
-    return false;
 }
 
 static bool OPT_Lang(const char *value, int *lang)
@@ -207,95 +197,211 @@ static void OPT_Real(Settings &settings)
     }
 }
 
+namespace {
+// A long option without a value, and what it does.
+struct FlagOption {
+    const char *name;
+    void (*set)(Settings &settings, RunInput &input);
+};
+
+// A long option written "--name=value", and what it does with the value;
+// typed is the option as given, for the message of a bad value.
+struct ValueOption {
+    const char *name;
+    void (*set)(Settings &settings, RunInput &input, const char *v, const char *typed);
+};
+
+// A value that must not be empty.
+const char *OPT_Given(const char *v, const char *typed)
+{
+    if (!*v)
+        OPT_Error(typed);
+    return v;
+}
+
+const FlagOption flagOptions[] = {
+    {"help", [](Settings &s, RunInput &in) { OPT_Help(s, in); }},
+    {"version",
+     [](Settings &, RunInput &) { throw Fatal{0, std::string(TXT_VERSION) + "\n" + BUILD_Note(), Fatal::STDOUT}; }},
+    {"lenient", [](Settings &s, RunInput &) { s.lenientFlg = 1; }},
+    {"keep-going", [](Settings &s, RunInput &) { s.keepGoingFlg = 1; }},
+    {"lsp", [](Settings &s, RunInput &) { s.lspFlg = 1; }},
+    {"lsp-index", [](Settings &s, RunInput &) { s.lspIndexFlg = 1; }},
+    {"real", [](Settings &s, RunInput &) { OPT_Real(s); }},
+    {"utf8",
+     [](Settings &s, RunInput &) {
+         s.inUtf8 = s.outUtf8 = 1;
+         s.outChosen = s.inChosen = 1;
+         OPT_ApplyEncodings(s);
+     }},
+};
+
+const ValueOption valueOptions[] = {
+    {"input-encoding",
+     [](Settings &s, RunInput &, const char *v, const char *typed) {
+         if (!OPT_Encoding(v, &s.inUtf8, true))
+             OPT_Error(typed);
+         s.inChosen = 1;
+         OPT_ApplyEncodings(s);
+     }},
+    {"output-encoding",
+     [](Settings &s, RunInput &, const char *v, const char *typed) {
+         if (!OPT_Encoding(v, &s.outUtf8))
+             OPT_Error(typed);
+         s.outChosen = 1;
+         OPT_ApplyEncodings(s);
+     }},
+    {"lang",
+     [](Settings &s, RunInput &, const char *v, const char *typed) {
+         if (!OPT_Lang(v, &s.lang))
+             OPT_Error(typed);
+         OPT_ApplyEncodings(s);
+     }},
+    {"max-depth",
+     [](Settings &s, RunInput &, const char *v, const char *typed) {
+         s.treeDepthMax = OPT_Number(v, 1, TREE_DEPTH_LIMIT, typed);
+         s.depthChosen = 1;
+     }},
+    {"jobs",
+     [](Settings &s, RunInput &, const char *v, const char *typed) {
+         s.jobs = OPT_Number(v, 1, 256, typed);
+         JOB_SetThreads(s.jobs);
+     }},
+    {"dot", [](Settings &s, RunInput &, const char *v, const char *typed) { s.dotPath = OPT_Given(v, typed); }},
+    {"callers",
+     [](Settings &, RunInput &in, const char *v, const char *typed) {
+         in.callersNames.push_back(OPT_Given(v, typed));
+     }},
+    {"depth",
+     [](Settings &s, RunInput &, const char *v, const char *typed) {
+         s.depthCut = OPT_Number(v, 1, TREE_DEPTH_LIMIT, typed);
+     }},
+    {"dot-cluster",
+     [](Settings &s, RunInput &, const char *v, const char *typed) { s.dotCluster = OPT_Cluster(v, typed); }},
+    {"db",
+     [](Settings &s, RunInput &, const char *v, const char *typed) {
+         OPT_Given(v, typed);
+         if (!DB_Available())   // said before the run, not after it, by this build's writer
+             WriteDatabase(ReportInput(), TreeNumbers(), v, v, {});
+         s.dbPath = v;
+     }},
+    {"html", [](Settings &s, RunInput &, const char *v, const char *typed) { s.htmlPath = OPT_Given(v, typed); }},
+    {"macro",
+     [](Settings &s, RunInput &, const char *v, const char *typed) {
+         std::string rule = OPT_MacroRule(v);
+         if (rule.empty())
+             OPT_Error(typed);
+         s.macroRules.push_back(rule);
+     }},
+    {"uses",
+     [](Settings &, RunInput &in, const char *v, const char *typed) {
+         in.usesNames.push_back(OPT_Given(v, typed));
+     }},
+    {"format",
+     [](Settings &s, RunInput &, const char *v, const char *typed) {
+         if (strcmp(v, "json") != 0 && strcmp(v, "text") != 0)
+             OPT_Error(typed);
+         s.jsonFlg = strcmp(v, "json") == 0;
+         if (s.jsonFlg && !JSON_Available())   // said before the run, not after it
+             FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_JSON_NONE);
+     }},
+    {"path",
+     [](Settings &, RunInput &in, const char *v, const char *typed) {
+         const char *comma = strchr(v, ',');
+         if (!comma || comma == v || !comma[1] || strchr(comma + 1, ','))
+             OPT_Error(typed);
+         in.pathFrom.assign(v, comma);
+         in.pathTo = comma + 1;
+     }},
+};
+}
+
+bool OPT_TakesValue(const char *text)
+{
+    for (const ValueOption &o : valueOptions)
+        if (strcmp(text, o.name) == 0)
+            return true;
+    return false;
+}
+
 // A long option; text is what follows its "--".  Unknown ones and bad
 // values are option errors like those of the letters.
 static void OPT_Long(Settings &settings, RunInput &input, const char *text, const char *typed)
 {
-    const char *v;
-    if (strcmp(text, "help") == 0) {
-        OPT_Help(settings, input);
-    } else if (strcmp(text, "version") == 0) {
-        throw Fatal{0, std::string(TXT_VERSION) + "\n" + DRV_BuildNote(), Fatal::STDOUT};
-    } else if (strcmp(text, "lenient") == 0) {
-        settings.lenientFlg = 1;
-    } else if (strcmp(text, "keep-going") == 0) {
-        settings.keepGoingFlg = 1;
-    } else if (strcmp(text, "lsp") == 0) {
-        settings.lspFlg = 1;
-    } else if (strcmp(text, "lsp-index") == 0) {
-        settings.lspIndexFlg = 1;
-    } else if (strcmp(text, "real") == 0) {
-        OPT_Real(settings);
-    } else if (strcmp(text, "utf8") == 0) {
-        settings.inUtf8 = settings.outUtf8 = 1;
-        settings.outChosen = settings.inChosen = 1;
-        OPT_ApplyEncodings(settings);
-    } else if ((v = OPT_Value(text, "input-encoding"))) {
-        if (!OPT_Encoding(v, &settings.inUtf8, true))
-            OPT_Error(typed);
-        settings.inChosen = 1;
-        OPT_ApplyEncodings(settings);
-    } else if ((v = OPT_Value(text, "output-encoding"))) {
-        if (!OPT_Encoding(v, &settings.outUtf8))
-            OPT_Error(typed);
-        settings.outChosen = 1;
-        OPT_ApplyEncodings(settings);
-    } else if ((v = OPT_Value(text, "lang"))) {
-        if (!OPT_Lang(v, &settings.lang))
-            OPT_Error(typed);
-        OPT_ApplyEncodings(settings);
-    } else if ((v = OPT_Value(text, "max-depth"))) {
-        settings.treeDepthMax = OPT_Number(v, 1, TREE_DEPTH_LIMIT, typed);
-        settings.depthChosen = 1;
-    } else if ((v = OPT_Value(text, "depth"))) {
-        settings.depthCut = OPT_Number(v, 1, TREE_DEPTH_LIMIT, typed);
-    } else if ((v = OPT_Value(text, "jobs"))) {
-        settings.jobs = OPT_Number(v, 1, 256, typed);
-        JOB_SetThreads(settings.jobs);
-    } else if ((v = OPT_Value(text, "dot"))) {
-        if (!*v)
-            OPT_Error(typed);
-        settings.dotPath = v;
-    } else if ((v = OPT_Value(text, "db"))) {
-        if (!*v)
-            OPT_Error(typed);
-        if (!DB_Available())   // said before the run, not after it
-            WriteDatabase(v, v, [] { return false; }, {});
-        settings.dbPath = v;
-    } else if ((v = OPT_Value(text, "html"))) {
-        if (!*v)
-            OPT_Error(typed);
-        settings.htmlPath = v;
-    } else if ((v = OPT_Value(text, "dot-cluster"))) {
-        settings.dotCluster = OPT_Cluster(v, typed);
-    } else if ((v = OPT_Value(text, "macro"))) {
-        std::string rule = OPT_MacroRule(v);
-        if (rule.empty())
-            OPT_Error(typed);
-        settings.macroRules.push_back(rule);
-    } else if ((v = OPT_Value(text, "path"))) {
-        const char *comma = strchr(v, ',');
-        if (!comma || comma == v || !comma[1] || strchr(comma + 1, ','))
-            OPT_Error(typed);
-        input.pathFrom.assign(v, comma);
-        input.pathTo = comma + 1;
-    } else if ((v = OPT_Value(text, "callers"))) {
-        if (!*v)
-            OPT_Error(typed);
-        input.callersNames.push_back(v);
-    } else if ((v = OPT_Value(text, "format"))) {
-        if (strcmp(v, "json") != 0 && strcmp(v, "text") != 0)
-            OPT_Error(typed);
-        settings.jsonFlg = strcmp(v, "json") == 0;
-        if (settings.jsonFlg && !JSON_Available())   // said before the run, not after it
-            FATAL_Throw(1, Fatal::MESSAGES, "%s", TXT_JSON_NONE);
-    } else if ((v = OPT_Value(text, "uses"))) {
-        if (!*v)
-            OPT_Error(typed);
-        input.usesNames.push_back(v);
-    } else {
-        OPT_Error(typed);
-    }
+    for (const FlagOption &o : flagOptions)
+        if (strcmp(text, o.name) == 0)
+            return o.set(settings, input);
+    for (const ValueOption &o : valueOptions)
+        if (const char *v = OPT_Value(text, o.name))
+            return o.set(settings, input, v, typed);
+    OPT_Error(typed);
+}
+
+namespace {
+// A letter option, and what it does with the rest of its argument, arg;
+// text is the option as given, for its message.
+struct LetterOption {
+    char letter;
+    void (*set)(Settings &settings, RunInput &input, const char *arg, const char *text);
+};
+
+const LetterOption letterOptions[] = {
+    {'A',
+     [](Settings &s, RunInput &, const char *arg, const char *) {
+         s.localFlg = 1;
+         if (arg[0] == '1')
+             s.localOnlyFlg = 1;
+     }},
+    {'B', [](Settings &s, RunInput &, const char *, const char *) { s.varFlg = 0; }},
+    {'C',
+     [](Settings &s, RunInput &, const char *arg, const char *) {
+         if (arg[0] == 0 || arg[0] == '0')
+             s.relMask = 0;
+         else if (arg[0] >= '1' && arg[0] <= '3')
+             s.relMask = arg[0] - '0';
+     }},
+    {'D', [](Settings &s, RunInput &, const char *, const char *) { s.dbgFlg = 1; }},
+    {'E',
+     [](Settings &s, RunInput &, const char *arg, const char *text) {
+         if (!arg[0])
+             OPT_Error(text);
+         s.msgPath = arg;
+     }},
+    {'F', [](Settings &s, RunInput &, const char *, const char *) { s.funcOnlyFlg = 1; }},
+    {'G', [](Settings &s, RunInput &, const char *, const char *) { s.splitFlg = 1; }},
+    {'K', [](Settings &s, RunInput &, const char *, const char *) { s.blankFlg = 0; }},
+    {'M', [](Settings &s, RunInput &, const char *, const char *) { s.allCallFlg = 1; }},
+    {'N', [](Settings &s, RunInput &, const char *, const char *) { s.nameOnlyFlg = 1; }},
+    {'O',
+     [](Settings &s, RunInput &, const char *arg, const char *text) {
+         if (!arg[0])
+             OPT_Error(text);
+         s.outPath = arg;
+     }},
+    {'R',
+     [](Settings &s, RunInput &in, const char *arg, const char *) {
+         s.rootFlg = 1;
+         if (arg[0])
+             OPT_AddRoot(in, arg);
+     }},
+    {'T',
+     [](Settings &s, RunInput &, const char *arg, const char *) {
+         if (arg[0] == '1')
+             s.allCallFlg = 1;
+         else if (arg[0] == '2')
+             s.funcOnlyFlg = 1;
+         else if (arg[0] == '3')
+             s.nameOnlyFlg = 1;
+     }},
+    {'V',
+     [](Settings &s, RunInput &, const char *arg, const char *text) {
+         long n = strtol(arg, nullptr, 10);   // read as atol reads it
+         if (n < 0 || n > 80)
+             OPT_Error(text);
+         s.fileColW = static_cast<int>(n);
+     }},
+    {'Y', [](Settings &s, RunInput &, const char *, const char *) { s.progFlg = 0; }},
+};
 }
 
 void OPT_Set(Settings &settings, RunInput &input, const char *text)
@@ -305,76 +411,11 @@ void OPT_Set(Settings &settings, RunInput &input, const char *text)
         return;
     }
     const char *arg = text[0] ? text + 1 : text;
-    switch (OPT_Letter(static_cast<unsigned char>(text[0]))) {
-    case 'A':
-        settings.localFlg = 1;
-        if (arg[0] == '1')
-            settings.localOnlyFlg = 1;
-        break;
-    case 'B':
-        settings.varFlg = 0;
-        break;
-    case 'C':
-        if (arg[0] == 0 || arg[0] == '0')
-            settings.relMask = 0;
-        else if (arg[0] >= '1' && arg[0] <= '3')
-            settings.relMask = arg[0] - '0';
-        break;
-    case 'D':
-        settings.dbgFlg = 1;
-        break;
-    case 'E':
-        if (!arg[0])
-            OPT_Error(text);
-        settings.msgPath = arg;
-        break;
-    case 'F':
-        settings.funcOnlyFlg = 1;
-        break;
-    case 'G':
-        settings.splitFlg = 1;
-        break;
-    case 'K':
-        settings.blankFlg = 0;
-        break;
-    case 'M':
-        settings.allCallFlg = 1;
-        break;
-    case 'N':
-        settings.nameOnlyFlg = 1;
-        break;
-    case 'O':
-        if (!arg[0])
-            OPT_Error(text);
-        settings.outPath = arg;
-        break;
-    case 'R':
-        settings.rootFlg = 1;
-        if (arg[0])
-            OPT_AddRoot(input, arg);
-        break;
-    case 'T':
-        if (arg[0] == '1')
-            settings.allCallFlg = 1;
-        else if (arg[0] == '2')
-            settings.funcOnlyFlg = 1;
-        else if (arg[0] == '3')
-            settings.nameOnlyFlg = 1;
-        break;
-    case 'V': {
-        long n = strtol(arg, nullptr, 10);   // read as atol reads it
-        if (n < 0 || n > 80)
-            OPT_Error(text);
-        settings.fileColW = static_cast<int>(n);
-        break;
-    }
-    case 'Y':
-        settings.progFlg = 0;
-        break;
-    case '?':
-    case 0:
+    int letter = OPT_Letter(static_cast<unsigned char>(text[0]));
+    if (letter == '?' || letter == 0)
         OPT_Usage();
-    default:
-        OPT_Error(text);
-    }
+    for (const LetterOption &o : letterOptions)
+        if (o.letter == letter)
+            return o.set(settings, input, arg, text);
+    OPT_Error(text);
 }

@@ -92,14 +92,17 @@ static void ChooseDefinition(AskedName &asked)
         AddFileOnce(asked.files, d.file);
 }
 
-AskedName ASK_Lookup(const char *text, FILE *notFoundTo)
+// notFoundTo: where a name not registered is told as it is looked up
+// (null: nowhere; see TREE_Find).
+static AskedName ASK_Look(const char *text, FILE *notFoundTo)
 {
     AskedName asked;
     const char *name = ASK_NameOf(text);
     if (name != text)
         asked.file.assign(text, static_cast<size_t>(name - 1 - text));
     asked.name.assign(name, strnlen(name, TOK_MAX));
-    OUT_Drain();   // the lookup's trace and the report may share a stream
+    if (notFoundTo)
+        OUT_Drain();   // the lookup's trace and the report may share a stream
     asked.rec = TREE_Find(asked.name, notFoundTo);
     if (!asked.rec)
         return asked;
@@ -109,6 +112,17 @@ AskedName ASK_Lookup(const char *text, FILE *notFoundTo)
     if (asked.found != AskedName::FOUND)
         asked.rec = nullptr;
     return asked;
+}
+
+AskedName ASK_Lookup(const char *text, FILE *notFoundTo) { return ASK_Look(text, notFoundTo); }
+AskedName ASK_Find(const char *text) { return ASK_Look(text, nullptr); }
+
+void ASK_TraceMissing(const AskedName &asked, FILE *notFoundTo)
+{
+    OUT_Drain();
+    // Looked up again for its trace alone: the name is not there.
+    if (asked.found == AskedName::MISSING)
+        TREE_Find(asked.name, notFoundTo);
 }
 
 // Whether rec has a definition in file.
@@ -163,11 +177,11 @@ static bool Suggestible(const SymRec *r)
 
 // A name is suggested within a third of its length in edits, and one at
 // least: further off, a name is no likely slip of the keys.
-std::vector<const SymRec *> ASK_Nearest(const std::string &name)
+std::vector<const SymRec *> ASK_Nearest(const ReportInput &in, const std::string &name)
 {
     int most = std::max(1, static_cast<int>(name.size()) / 3);
     std::vector<std::pair<int, const SymRec *>> near;   // in name order within a distance
-    for (const SymRec *r : reports.in->records) {
+    for (const SymRec *r : in.records) {
         if (!Suggestible(r))
             continue;
         int d = Distance(name, r->name, most);
@@ -190,7 +204,7 @@ template <class Each> static std::string ListOut(const std::vector<Each> &items,
     return list;
 }
 
-void ASK_TellMissing(const AskedName &asked, bool suggest)
+void ASK_TellMissing(const ReportInput &in, const AskedName &asked, bool suggest)
 {
     OUT_Drain();
     // Each text made whole before the next: ENC_Out keeps only a few.
@@ -199,24 +213,24 @@ void ASK_TellMissing(const AskedName &asked, bool suggest)
     switch (asked.found) {
     case AskedName::NOT_IN_FILE:
         if (asked.files.empty())
-            fprintf(reports.msgFp, TXT_NO_DEFINITION, name.c_str());
+            fprintf(in.msgFp, TXT_NO_DEFINITION, name.c_str());
         else
-            fprintf(reports.msgFp, TXT_NOT_DEFINED_IN, name.c_str(), file.c_str(), files.c_str());
+            fprintf(in.msgFp, TXT_NOT_DEFINED_IN, name.c_str(), file.c_str(), files.c_str());
         return;
     case AskedName::SEVERAL_FILES:
-        fprintf(reports.msgFp, TXT_SEVERAL_FILES, name.c_str(), file.c_str(), files.c_str());
+        fprintf(in.msgFp, TXT_SEVERAL_FILES, name.c_str(), file.c_str(), files.c_str());
         return;
     default:
         break;
     }
-    fprintf(reports.msgFp, TXT_ROOT_MISSING, name.c_str());
-    std::vector<const SymRec *> near = suggest ? ASK_Nearest(asked.name) : std::vector<const SymRec *>();
+    fprintf(in.msgFp, TXT_ROOT_MISSING, name.c_str());
+    std::vector<const SymRec *> near = suggest ? ASK_Nearest(in, asked.name) : std::vector<const SymRec *>();
     if (!near.empty())
-        fprintf(reports.msgFp, TXT_NAMES_NEAR,
+        fprintf(in.msgFp, TXT_NAMES_NEAR,
                 ListOut<const SymRec *>(near, [](const SymRec *r) { return r->name; }).c_str());
 }
 
-JsonMissing ASK_WhyMissing(const AskedName &asked, bool suggest)
+JsonMissing ASK_WhyMissing(const ReportInput &in, const AskedName &asked, bool suggest)
 {
     JsonMissing why;
     if (asked.found == AskedName::FOUND)
@@ -225,7 +239,7 @@ JsonMissing ASK_WhyMissing(const AskedName &asked, bool suggest)
     for (const char *f : asked.files)
         why.names.push_back(f);
     if (asked.found == AskedName::MISSING && suggest)
-        for (const SymRec *r : ASK_Nearest(asked.name))
+        for (const SymRec *r : ASK_Nearest(in, asked.name))
             why.names.push_back(r->name);
     return why;
 }

@@ -9,8 +9,10 @@
 #include "base/encoding.h"
 #include "base/texts.h"
 #include "names/tree.h"
+#include "report/answers.h"
 #include "report/asked.h"
 #include "report/calltree.h"
+#include "report/deep.h"
 #include "report/json.h"
 #include "report/primitives.h"
 #include "report/shown_graph.h"
@@ -34,12 +36,18 @@ struct Parent {
 };
 
 struct CallersWalk {
-    const AskedName *root;   // the name at level 0, and the definition asked for
+    const ReportInput &in;
+    Answering &state;
+    int depthCut;            // the last level shown (--depth)
+    TreeDrawing drawing;
+    const AskedName *root = nullptr;   // the name at level 0, and the definition asked for
     std::unordered_set<const SymRec *> expanded;
     std::unordered_set<const SymRec *> onPath;
     // With --depth: the shallowest level of each name within the cut.
     std::unordered_map<const SymRec *, int> shallowest;
     JsonTree *json = nullptr;   // --format=json: the lines gathered, not written
+
+    CallersWalk(const ReportInput &i, Answering &s) : in(i), state(s), depthCut(LastLevelShown(*i.settings)) {}
 };
 
 // Where a line of a name stands to the line that expands it.
@@ -81,7 +89,7 @@ static std::unordered_set<const SymRec *> NamingOnly(const SymRec *r)
 
 // The users of a name qualified by a file: those with a use that may be
 // of the definition asked for, in the order of T02.
-static std::vector<Parent> ChosenParents(const AskedName &root)
+static std::vector<Parent> ChosenParents(const CallersWalk &walk, const AskedName &root)
 {
     std::unordered_map<const SymRec *, bool> calls;   // one of those uses calls it
     for (const UseSite &u : nameDb.uses)
@@ -91,7 +99,7 @@ static std::vector<Parent> ChosenParents(const AskedName &root)
     ForEachParent(root.rec, [&](const LinkNode *l) {
         auto it = calls.find(l->rec);
         if (it != calls.end())
-            parents.push_back({l->rec, reports.settings->realFlg && !it->second, false});
+            parents.push_back({l->rec, walk.in.settings->realFlg && !it->second, false});
     });
     return parents;
 }
@@ -100,9 +108,9 @@ static std::vector<Parent> ChosenParents(const AskedName &root)
 static std::vector<Parent> ParentsOf(const CallersWalk &walk, const SymRec *r, int level)
 {
     if (level == 0 && walk.root->defFile)
-        return ChosenParents(*walk.root);
+        return ChosenParents(walk, *walk.root);
     std::unordered_set<const SymRec *> naming;
-    if (reports.settings->realFlg)
+    if (walk.in.settings->realFlg)
         naming = NamingOnly(r);
     std::vector<Parent> parents;
     ForEachParent(r, [&](const LinkNode *l) {
@@ -116,7 +124,7 @@ static void MeasureLevels(CallersWalk &walk, const SymRec *top)
 {
     std::vector<const SymRec *> level{top}, next;
     walk.shallowest[top] = 0;
-    for (int depth = 1; depth <= reports.depthCut && !level.empty(); depth++) {
+    for (int depth = 1; depth <= walk.depthCut && !level.empty(); depth++) {
         for (const SymRec *r : level)
             for (const Parent &p : ParentsOf(walk, r, depth - 1))
                 if (walk.shallowest.emplace(p.rec, depth).second)
@@ -127,7 +135,7 @@ static void MeasureLevels(CallersWalk &walk, const SymRec *top)
 }
 
 // A line of the tree: as text, or among the JSON answer's lines.
-static void WriteCallersLine(const CallersWalk &walk, SymRec *r, int level, Seen seen, bool more, bool named,
+static void WriteCallersLine(CallersWalk &walk, SymRec *r, int level, Seen seen, bool more, bool named,
                              bool through)
 {
     bool chosen = level == 0 && walk.root->defFile;
@@ -135,12 +143,12 @@ static void WriteCallersLine(const CallersWalk &walk, SymRec *r, int level, Seen
     int line = chosen ? walk.root->defLine : r->line;
     if (walk.json) {
         static const char *const seenNames[] = {nullptr, "above", "below", "cycle"};   // by Seen
-        if (level >= reports.settings->treeDepthMax)
+        if (level >= walk.in.settings->treeDepthMax)
             CALLTREE_TooDeep();
         walk.json->lines.push_back({r, file, line, level, r->group, r->seq, seen == HERE, seenNames[seen], more, named});
         return;
     }
-    CALLTREE_WriteLineHead(r, file, line, r->group > 0, level);
+    CALLTREE_WriteLineHead(*walk.in.settings, walk.drawing, r, file, line, r->group > 0, level);
     std::string marks = through ? TXT_THROUGH_POINTER : named ? TXT_CALLERS_NAMED : "";
     marks += seen == ABOVE ? TXT_CALLERS_SEEN : seen == BELOW ? TXT_CALLERS_BELOW : seen == CYCLE ? TXT_CALLERS_CYCLE
              : more ? TXT_DEPTH_MORE : "";
@@ -153,18 +161,18 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
                              bool through = false)
 {
     Seen seen = SeenAt(walk, r, level);
-    bool cut = level >= reports.depthCut;
+    bool cut = level >= walk.depthCut;
     WriteCallersLine(walk, r, level, seen, seen == HERE && cut && HasParent(r), named, through);
     // The caller uses the name its line stands below.
-    if (reports.shown) {
-        reports.shown->Line(nullptr, r);
+    if (ShownGraph *shown = walk.state.shown) {
+        shown->Line(nullptr, r);
         if (below)
-            reports.shown->Line(r, below);
+            shown->Line(r, below);
     }
     if (seen != HERE)
         return;
     walk.expanded.insert(r);
-    CALLTREE_SetSegment(level, moreSiblings ? "|  " : "   ");
+    walk.drawing.Set(level, moreSiblings ? "|  " : "   ");
     if (!cut) {
         walk.onPath.insert(r);
         std::vector<Parent> parents = ParentsOf(walk, r, level);
@@ -174,33 +182,33 @@ static void WriteCallersNode(CallersWalk &walk, SymRec *r, int level, bool moreS
         walk.onPath.erase(r);
     }
     if (!walk.json)
-        CALLTREE_WriteGap(level);
+        CALLTREE_WriteGap(*walk.in.settings, walk.drawing, level);
 }
 
-static void WriteCallersAll()
+static void WriteCallersAll(const ReportInput &in, Answering &state)
 {
-    JsonAnswers *json = reports.json;
+    JsonAnswers *json = state.json;
     if (!json)
         OUT_Str(TXT_CALLERS_HEADING);
     int k = 0;
-    for (const std::string &name : reports.input->callersNames) {
+    for (const std::string &name : in.input->callersNames) {
         if (!json)
             OUT_Format(TXT_CALLERS_HEADER, ++k, ENC_Out(name.c_str()));
-        AskedName asked = ASK_Lookup(name.c_str(), TREE_NotFoundTo(*reports.settings, reports.msgFp));
-        CallersWalk walk;
+        AskedName asked = ASK_Lookup(name.c_str(), TREE_NotFoundTo(*in.settings, in.msgFp));
+        CallersWalk walk(in, state);
         if (json) {
-            json->callers.push_back({name, ASK_WhyMissing(asked, true), {}});
+            json->callers.push_back({name, ASK_WhyMissing(in, asked, true), {}});
             walk.json = &json->callers.back();
         }
         SymRec *r = asked.rec;
         if (asked.found != AskedName::FOUND) {
-            ASK_TellMissing(asked, true);
-            reports.foundNothing = true;
+            ASK_TellMissing(in, asked, true);
+            state.foundNothing = true;
             continue;
         }
         walk.root = &asked;
-        reports.foundNothing |= ParentsOf(walk, r, 0).empty();
-        if (reports.depthCut != INT_MAX)
+        state.foundNothing |= ParentsOf(walk, r, 0).empty();
+        if (walk.depthCut != INT_MAX)
             MeasureLevels(walk, r);
         WriteCallersNode(walk, r, 0, false, nullptr, false);
     }
@@ -209,4 +217,7 @@ static void WriteCallersAll()
     OUT_Drain();
 }
 
-void WriteCallersTrees() { CALLTREE_RunDeep(WriteCallersAll); }
+void WriteCallersTrees(const ReportInput &in, Answering &state)
+{
+    DEEP_Run(*in.settings, [&] { WriteCallersAll(in, state); });
+}

@@ -2,4 +2,7 @@
 // use it, the names that use those, and so on up.
 #pragma once
 
-void WriteCallersTrees();
+struct Answering;
+struct ReportInput;
+
+void WriteCallersTrees(const ReportInput &in, Answering &state);

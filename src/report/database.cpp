@@ -22,6 +22,7 @@
 #include "base/open_hash.h"
 #include "names/tree.h"
 #include "report/kinds.h"
+#include "report/numbering.h"
 #include "report/primitives.h"
 #include "report/record_ids.h"
 #include "report/use_columns.h"
@@ -136,13 +137,21 @@ struct Ids {
 struct Db {
     sqlite3 *db = nullptr;
     const std::string &shownAs;   // the path the user named, for messages
+    const ReportInput &in;        // the numbered records and the run's input
+    const TreeNumbers &numbers;
     Ids own;
     std::unordered_map<const char *, int> &fileId;
     RecordIds &nameId;
 
-    explicit Db(const std::string &as) : shownAs(as), fileId(own.fileId), nameId(own.nameId) {}
+    Db(const std::string &as, const ReportInput &i, const TreeNumbers &n)
+        : shownAs(as), in(i), numbers(n), fileId(own.fileId), nameId(own.nameId)
+    {
+    }
     // A part, with the ids of the whole.
-    Db(const std::string &as, Db &whole) : shownAs(as), fileId(whole.fileId), nameId(whole.nameId) {}
+    Db(const std::string &as, Db &whole)
+        : shownAs(as), in(whole.in), numbers(whole.numbers), fileId(whole.fileId), nameId(whole.nameId)
+    {
+    }
     ~Db() { sqlite3_close(db); }
 
     // A write that the system refused ends the run with its error number
@@ -229,7 +238,7 @@ void WriteFiles(Db &d)
 {
     Statement s{d.Prepare("INSERT INTO files(id, path) VALUES(?, ?)")};
     int id = 0;
-    for (const FileNode *f = reports.input->fileList; f; f = f->next) {
+    for (const FileNode *f = d.in.input->fileList; f; f = f->next) {
         d.fileId.emplace(f->name, ++id);
         sqlite3_bind_int(s.st, 1, id);
         BindText(s.st, 2, f->name);
@@ -241,23 +250,21 @@ void WriteFiles(Db &d)
 void NumberRows(Db &d)
 {
     int id = 0;
-    d.nameId.Size(reports.in->records.size());
-    for (const SymRec *rec : reports.in->records)
+    d.nameId.Size(d.in.records.size());
+    for (const SymRec *rec : d.in.records)
         d.nameId.Add(rec, ++id);
 }
 
-// The names, and the repeated definitions of each unless a part of its
-// own takes them; with their numbers, or with none where the call tree
-// has not numbered them yet (WriteNumbers gives them after); the
-// server's with the byte of each in its definition's line (use_columns.h)
-// last.
-void WriteNames(Db &d, bool repeats, bool numbers, const std::vector<int> *cols = nullptr)
+// The names with their numbers, and the repeated definitions of each
+// unless a part of its own takes them; the server's with the byte of each
+// in its definition's line (use_columns.h) last.
+void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
 {
     Statement s{d.Prepare(cols ? "INSERT INTO names(id, name, kind, file_id, line, number, comment, col) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"
                                : "INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
     Statement r{repeats ? d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)") : nullptr};
     int id = 0;
-    for (const SymRec *rec : reports.in->records) {
+    for (const SymRec *rec : d.in.records) {
         ++id;
         sqlite3_bind_int(s.st, 1, id);
         BindText(s.st, 2, rec->name);
@@ -265,7 +272,7 @@ void WriteNames(Db &d, bool repeats, bool numbers, const std::vector<int> *cols 
         BindFile(d, s.st, 4, rec->file);
         sqlite3_bind_int(s.st, 5, rec->line);
         char ref[32];   // lives until the step below
-        if (numbers && rec->group > 0) {
+        if (rec->group > 0) {
             RefNumber(ref, sizeof ref, rec->group, rec->seq);
             sqlite3_bind_text(s.st, 6, ref, -1, SQLITE_STATIC);
         } else {
@@ -284,29 +291,11 @@ void WriteNames(Db &d, bool repeats, bool numbers, const std::vector<int> *cols 
     }
 }
 
-// The call tree's numbers, given to the names written before it had
-// numbered them.
-void WriteNumbers(Db &d)
-{
-    Statement s{d.Prepare("UPDATE names SET number = ? WHERE id = ?")};
-    int id = 0;
-    for (const SymRec *rec : reports.in->records) {
-        ++id;
-        if (rec->group <= 0)
-            continue;
-        char ref[32];
-        RefNumber(ref, sizeof ref, rec->group, rec->seq);
-        sqlite3_bind_text(s.st, 1, ref, -1, SQLITE_STATIC);
-        sqlite3_bind_int(s.st, 2, id);
-        d.Step(s.st);
-    }
-}
-
 void WriteRepeats(Db &d)
 {
     Statement r{d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)")};
     int id = 0;
-    for (const SymRec *rec : reports.in->records) {
+    for (const SymRec *rec : d.in.records) {
         ++id;
         for (const DupNode *dup = rec->dups; dup; dup = dup->next) {
             sqlite3_bind_int(r.st, 1, id);
@@ -411,7 +400,7 @@ void WriteCalledLinks(Db &d)
 {
     Batch b(d, "links(parent_id, child_id, called)", 3, 1u << 2);
     std::unordered_map<const SymRec *, bool> called;
-    for (const SymRec *rec : reports.in->records) {
+    for (const SymRec *rec : d.in.records) {
         called.clear();
         bool ptr = false;
         for (const LinkNode *l = rec->callees; l; l = l->next) {
@@ -484,12 +473,12 @@ void WritePointerCalls(Db &d)
 // The children of T02: each name a record uses, once.
 void WriteLinks(Db &d)
 {
-    if (reports.settings->realFlg) {
+    if (d.in.settings->realFlg) {
         WriteCalledLinks(d);
         return;
     }
     Batch b(d, "links(parent_id, child_id)", 2);
-    for (const SymRec *rec : reports.in->records)
+    for (const SymRec *rec : d.in.records)
         for (const LinkNode *l = rec->callees; l; l = l->next)
             if (IsLastLink(l))
                 b.Row({d.nameId[rec], d.nameId[l->rec]});
@@ -514,7 +503,7 @@ struct UseRows {
     explicit UseRows(const Db &d)
     {
         const std::vector<UseSite> &uses = nameDb.uses;
-        size_t names = reports.in->records.size() + 1;   // ids from 0, for none
+        size_t names = d.in.records.size() + 1;   // ids from 0, for none
         // Of each piece and name id: its uses counted, then where the next
         // of them goes.
         std::vector<std::vector<unsigned>> at(SPREAD, std::vector<unsigned>(names));
@@ -563,7 +552,7 @@ void WriteUses(Db &d, bool columns)
     if (columns)
         cols = UseColumns();
     UseRows sorted(d);
-    bool real = reports.settings->realFlg;
+    bool real = d.in.settings->realFlg;
     std::string into = real ? "uses(parent_id, child_id, file_id, line, place, called" : "uses(parent_id, child_id, file_id, line, place";
     int n = real ? 6 : 5;
     into += columns ? ", col)" : ")";
@@ -591,14 +580,14 @@ void WriteUses(Db &d, bool columns)
 void WriteGroups(Db &d)
 {
     Statement g{d.Prepare("INSERT INTO groups(number, title) VALUES(?, ?)")};
-    for (int k = 1; k <= reports.groupCnt; k++) {
+    for (int k = 1; k <= d.numbers.groupCnt; k++) {
         sqlite3_bind_int(g.st, 1, k);
-        BindText(g.st, 2, reports.input->GroupTitle(k - 1));
+        BindText(g.st, 2, d.in.input->GroupTitle(k - 1));
         d.Step(g.st);
     }
     Statement r{d.Prepare("INSERT INTO roots(group_number, position, name, name_id) VALUES(?, ?, ?, ?)")};
     int position = 0;
-    for (const Root &root : reports.input->roots) {
+    for (const Root &root : d.in.input->roots) {
         sqlite3_bind_int(r.st, 1, root.group);
         sqlite3_bind_int(r.st, 2, ++position);
         BindText(r.st, 3, root.name.c_str());
@@ -761,20 +750,18 @@ struct Parts {
 };
 
 // The byte of each name in its definition's line, found on a thread of
-// its own while the call tree is numbered (the files are read again);
+// its own while the other tables are written (the files are read again);
 // waited for however the writing ends.
 struct DefinitionFinder {
     std::vector<int> cols;
     JobEnd end;
     std::thread thread;
 
-    void Start()
+    void Start(const std::vector<SymRec *> &records)
     {
-        try {
-            thread = std::thread([this] { end = JOB_Guarded([this] { cols = DefinitionColumns(reports.in->records); }); });
-        } catch (const std::system_error &) {
+        auto find = [this, &records] { end = JOB_Guarded([&] { cols = DefinitionColumns(records); }); };
+        if (!JOB_StartThread(thread, find))
             CHK_NoMemory();
-        }
     }
     const std::vector<int> &Take()
     {
@@ -809,9 +796,9 @@ static void CopyPart(Db &d, const std::string &file, std::initializer_list<const
 }
 
 // The server's database: the main file and its parts.
-static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
+static void WriteServerDatabase(Db &d)
 {
-    std::string whole = Schema(reports.settings->realFlg), main = whole;
+    std::string whole = Schema(d.in.settings->realFlg), main = whole;
     for (const auto &part : serverParts) {
         std::string table = TableSql(whole, part[0]);
         main.erase(main.find(table), table.size());
@@ -824,12 +811,10 @@ static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
     Parts parts(sizeof serverParts / sizeof serverParts[0]);
     parts.StartServer(d, d.shownAs, whole);
     DefinitionFinder columns;
-    columns.Start();
-    if (reports.settings->realFlg)
+    columns.Start(d.in.records);
+    if (d.in.settings->realFlg)
         WritePointerCalls(d);
-    if (!numbered())
-        return;
-    WriteNames(d, false, true, &columns.Take());
+    WriteNames(d, false, &columns.Take());
     WriteGroups(d);
     d.Exec(sortThreads);
     d.Exec(serverIndexes);
@@ -837,13 +822,13 @@ static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
     parts.Finish();
 }
 
-void WriteDatabase(const std::string &path, const std::string &shownAs, const std::function<bool()> &numbered,
-                   const std::vector<std::string> &parts)
+void WriteDatabase(const ReportInput &in, const TreeNumbers &numbers, const std::string &path,
+                   const std::string &shownAs, const std::vector<std::string> &parts)
 {
-    Db d(shownAs);
+    Db d(shownAs, in, numbers);
     DB_Open(d, path);
-    if (reports.settings->lspIndexFlg) {
-        WriteServerDatabase(d, numbered);
+    if (in.settings->lspIndexFlg) {
+        WriteServerDatabase(d);
         return;
     }
     // The links with their index and the names with theirs are written
@@ -852,7 +837,7 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
     // the same columns and indexes and are empty: SQLite then copies the
     // rows and the index entries as they stand, in order.  The indexes
     // are made here first, in the order of the schema.
-    std::string tables = pageSize + Schema(reports.settings->realFlg);
+    std::string tables = pageSize + Schema(in.settings->realFlg);
     d.Exec((tables + smallCache + namesIndex + linksIndex).c_str());
     WriteFiles(d);
     NumberRows(d);
@@ -860,23 +845,15 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
     Parts split(DB_PARTS);
     split.Start(0, d, parts[0], pragmas + TableSql(tables, "links") + "BEGIN;", WriteLinks,
                 std::string("COMMIT;") + sortThreads + linksIndex);
-    // The rows need no number but the names': they are written while the
-    // call tree is, and the names' numbers after it.
-    auto names = [&numbered](Db &p) {
-        WriteNames(p, true, false);
-        if (numbered())
-            WriteNumbers(p);
-    };
+    auto names = [](Db &p) { WriteNames(p, true); };
     split.Start(1, d, parts[1], pragmas + TableSql(tables, "names") + TableSql(tables, "repeats") + namesIndex + "BEGIN;",
                 names, "COMMIT;");
     WriteUses(d, false);
-    if (reports.settings->realFlg)
+    if (in.settings->realFlg)
         WritePointerCalls(d);
     split.Await(0);
     CopyPart(d, parts[0], {"links"});
     split.Finish();
-    if (!numbered())
-        return;
     CopyPart(d, parts[1], {"names", "repeats"});
     WriteGroups(d);
     d.Exec("COMMIT;");

@@ -12,7 +12,7 @@ std::string DB_BuildNote() { return TXT_VERSION_NO_SQLITE; }
 // No database is written: --db ends the run when it comes to it.
 bool DB_MayReplace(const std::string &) { return true; }
 
-void WriteDatabase(const std::string &, const std::string &shownAs, const std::function<bool()> &,
+void WriteDatabase(const ReportInput &, const TreeNumbers &, const std::string &, const std::string &shownAs,
                    const std::vector<std::string> &)
 {
     FATAL_Throw(1, Fatal::MESSAGES, TXT_DB_FAILED, ENC_Out(shownAs.c_str()), "built without SQLite");

@@ -24,6 +24,7 @@ constexpr size_t DOT_DRAWABLE = 200;
 // The graph being written: its stream, its nodes with their ids, and the
 // input files by their place in the list (from 1), looked up per node.
 struct DotGraph {
+    const ReportInput &in;
     FILE *fp;
     std::unordered_map<const SymRec *, int> nodeId;
     std::vector<const SymRec *> nodes;   // in name order
@@ -33,9 +34,9 @@ struct DotGraph {
     std::unordered_map<const char *, int> filePlace;
     std::vector<const char *> files;
 
-    DotGraph()
+    DotGraph(const ReportInput &i, FILE *to) : in(i), fp(to)
     {
-        for (const FileNode *f = reports.input->fileList; f; f = f->next) {
+        for (const FileNode *f = in.input->fileList; f; f = f->next) {
             files.push_back(f->name);
             filePlace.emplace(f->name, static_cast<int>(files.size()));
         }
@@ -94,7 +95,7 @@ const char *FileColour(const DotGraph &g, const char *file)
 
 void Collect(DotGraph &g, const ShownGraph &shown)
 {
-    for (const SymRec *rec : reports.in->records) {
+    for (const SymRec *rec : g.in.records) {
         if (!shown.nodes.count(rec))
             continue;
         g.nodeId[rec] = static_cast<int>(g.nodes.size());
@@ -136,13 +137,13 @@ std::string ClusterLabel(const DotGraph &g, int k, int by)
 {
     if (by == DOT_BY_FILE)
         return DotText(ENC_Utf8(g.files[static_cast<size_t>(k - 1)]));
-    const char *title = reports.input->GroupTitle(k - 1);
+    const char *title = g.in.input->GroupTitle(k - 1);
     return "Group " + std::to_string(k) + (title[0] ? " " : "") + DotText(ENC_Utf8(title));
 }
 
 void WriteNodes(DotGraph &g)
 {
-    int by = reports.settings->dotCluster;
+    int by = g.in.settings->dotCluster;
     std::vector<std::vector<const SymRec *>> clusters(1);
     for (const SymRec *rec : g.nodes) {
         size_t k = static_cast<size_t>(ClusterOf(g, rec, by));
@@ -203,13 +204,12 @@ void WriteLegend(DotGraph &g)
 
 } // namespace
 
-void WriteDot(FILE *fp, const ShownGraph &shown)
+void WriteDot(const ReportInput &in, FILE *fp, const ShownGraph &shown)
 {
-    DotGraph g;
+    DotGraph g(in, fp);
     Collect(g, shown);
     if (g.nodes.size() > DOT_DRAWABLE)
-        fprintf(reports.msgFp, TXT_DOT_BIG, static_cast<int>(g.nodes.size()));
-    g.fp = fp;
+        fprintf(in.msgFp, TXT_DOT_BIG, static_cast<int>(g.nodes.size()));
     fprintf(g.fp, "digraph nrxt {\n  rankdir=LR;\n  node [fontname=\"sans-serif\"];\n");
     WriteNodes(g);
     WriteEdges(g, shown);

@@ -2,5 +2,7 @@
 #pragma once
 #include <cstdio>
 
+struct ReportInput;
 struct ShownGraph;
-void WriteDot(FILE *fp, const ShownGraph &shown);
+
+void WriteDot(const ReportInput &in, FILE *fp, const ShownGraph &shown);

@@ -8,6 +8,7 @@
 #include "base/encoding.h"
 #include "base/texts.h"
 #include "names/tree.h"
+#include "report/answers.h"
 #include "report/asked.h"
 #include "report/json.h"
 #include "report/primitives.h"
@@ -86,14 +87,14 @@ struct PathSearch {
 // Looked up as the other questions' names are; one not found is told,
 // with the names nearest in spelling, and the question found nothing.
 // With --format=json, end is what the answer says of it.
-SymRec *PathEnd(const std::string &name, JsonEnd *end)
+SymRec *PathEnd(const ReportInput &in, Answering &state, const std::string &name, JsonEnd *end)
 {
-    AskedName asked = ASK_Lookup(name.c_str(), TREE_NotFoundTo(*reports.settings, reports.msgFp));
+    AskedName asked = ASK_Lookup(name.c_str(), TREE_NotFoundTo(*in.settings, in.msgFp));
     if (end)
-        *end = {name, ASK_WhyMissing(asked, true)};
+        *end = {name, ASK_WhyMissing(in, asked, true)};
     if (asked.found != AskedName::FOUND) {
-        ASK_TellMissing(asked, true);
-        reports.foundNothing = true;
+        ASK_TellMissing(in, asked, true);
+        state.foundNothing = true;
         return nullptr;
     }
     return asked.rec;
@@ -110,15 +111,15 @@ void WriteStep(FILE *fp, const JsonStep &step)
 }
 } // namespace
 
-void WritePaths(FILE *fp, const std::string &fromName, const std::string &toName)
+void WritePaths(const ReportInput &in, Answering &state, FILE *fp)
 {
-    JsonAnswers *json = reports.json;
+    JsonAnswers *json = state.json;
     if (json)
         json->pathAsked = true;
     // The document tells of both ends; the text, as --callers does, of
     // the first name not found.
-    SymRec *from = PathEnd(fromName, json ? &json->path.from : nullptr);
-    SymRec *to = from || json ? PathEnd(toName, json ? &json->path.to : nullptr) : nullptr;
+    SymRec *from = PathEnd(in, state, in.input->pathFrom, json ? &json->path.from : nullptr);
+    SymRec *to = from || json ? PathEnd(in, state, in.input->pathTo, json ? &json->path.to : nullptr) : nullptr;
     if (!from || !to)
         return;
     PathSearch search{to, {}, {}, {}, {}, 0};
@@ -126,7 +127,7 @@ void WritePaths(FILE *fp, const std::string &fromName, const std::string &toName
     for (int len = shortest; shortest >= 0 && len <= shortest + PATH_SLACK && search.found.size() < PATH_CHAINS; len++)
         search.Chains(from, false, 0, len);
     if (search.found.empty())
-        reports.foundNothing = true;
+        state.foundNothing = true;
     if (json) {
         json->path.chains = std::move(search.found);
         return;

@@ -15,7 +15,6 @@
 #include "base/texts.h"
 #include "names/tree.h"
 
-ReportRun &reports = *new ReportRun;
 
 PER_THREAD ReportOut repOut;
 

@@ -24,10 +24,10 @@ struct LinkChunks {
 };
 
 // What the reports read, made once for a run after the passes: the
-// settings, the run's input and name tree, the records in name order and,
-// once the call tree has numbered the groups, those of each section.  The
-// writers take it as it is; what one of them changes as it writes is its
-// own.
+// settings, the run's input and name tree, the records in name order,
+// once the call tree has numbered the groups those of each section, and
+// the message stream.  The writers take it as it is; what one of them
+// changes as it writes is its own.
 struct ReportInput {
     const Settings *settings = nullptr;
     const RunInput *input = nullptr;
@@ -35,37 +35,11 @@ struct ReportInput {
     std::vector<SymRec *> records;          // every record, in name order
     std::vector<SymRec *> sections[4];      // those of each section (MakeSections)
     std::vector<std::pair<SymRec *, LinkChunks>> linkChunks;
+    FILE *msgFp = stderr;                   // where the messages go
 };
 
-// What the call tree, the answers and the writers beside still read, set
-// up by the driver before the first report.  Made fresh for every run.
-struct ReportRun {
-    const Settings *settings = nullptr;
-    const RunInput *input = nullptr;
-    const ReportInput *in = nullptr;
-    FILE *msgFp = stderr;
-    int groupCnt = 0;           // groups the call tree has opened
-
-// The call tree's walk: the root being written, the last number given
-    // in its group, and the drawing to the left of the names.
-    int rootIdx = 0;
-    int seqNo = 0;
-    std::string treePrefix;
-    int depthCut = INT_MAX;        // the last level shown (--depth)
-    struct ShownGraph *shown = nullptr;   // gathers the lines shown, with --dot
-    struct SiteTree *site = nullptr;      // ... and the call tree's lines, with --html
-    // A question's run writes the call tree only where it is one of the
-    // answers; else the tree only numbers the names.
-    bool treeWritten = true;
-    bool foundNothing = false;   // a question found no name, caller or use: the run's status says so
-    struct JsonAnswers *json = nullptr;   // --format=json: the answers gathered, written at the end
-    // This run's number among the runs of the process (counted on as the
-    // object is made anew), for what the use sites keep for a run.
-    unsigned serial = 0;
-};
-// It lives to the very end: worker threads may still read it while the
-// program exits.
-extern ReportRun &reports;
+// The last level a tree shows (--depth), INT_MAX for all of them.
+inline int LastLevelShown(const Settings &s) { return s.depthCut > 0 ? s.depthCut : INT_MAX; }
 
 // Report text is put together in a buffer of the report writers' own and
 // handed to the writer's stream in large blocks: a report line is made

@@ -7,8 +7,9 @@
 #include <functional>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
-struct SymRec;
+#include "report/numbering.h"
 
 struct ShownGraph {
     struct PairHash {
@@ -26,6 +27,17 @@ struct ShownGraph {
         nodes.insert(used);
         if (user)
             edges.insert({user, used});
+    }
+    // The call tree's lines: the user of each is the line one level up
+    // above it.
+    void AddTree(const std::vector<TreeRow> &rows)
+    {
+        std::vector<const SymRec *> users;
+        for (const TreeRow &row : rows) {
+            users.resize(static_cast<size_t>(row.level) + 1);
+            users.back() = row.rec;
+            Line(row.level > 0 ? users[users.size() - 2] : nullptr, row.rec);
+        }
     }
     bool HasEdge(const SymRec *user, const SymRec *used) const { return edges.count({user, used}) != 0; }
 };

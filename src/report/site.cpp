@@ -25,7 +25,7 @@
 #include "report/primitives.h"
 #include "report/record_ids.h"
 #include "report/site_assets.h"
-#include "report/site_tree.h"
+#include "report/numbering.h"
 
 const char SITE_MARKER[] = ".nrxt-site";
 
@@ -172,7 +172,8 @@ std::string DataFolder(char kind, long k)
 struct Site {
     std::string dir, shownAs;
     std::string stamp = RunStamp();
-    const SiteTree &tree;
+    const ReportInput &in;
+    const TreeNumbers &tree;
     std::vector<const FileNode *> files;
     std::unordered_map<const char *, int> fileIdx;
     RecordIds ids;                    // place in ReportInput::records
@@ -183,7 +184,10 @@ struct Site {
     std::vector<std::vector<std::pair<size_t, size_t>>> fileUses;
     std::vector<std::vector<int>> fileRepeats;   // records repeated in each file
 
-    Site(const std::string &d, const std::string &as, const SiteTree &t) : dir(d), shownAs(as), tree(t) {}
+    Site(const ReportInput &i, const TreeNumbers &t, const std::string &d, const std::string &as)
+        : dir(d), shownAs(as), in(i), tree(t)
+    {
+    }
 
     [[noreturn]] void Failed(const std::string &rel, int err) const
     {
@@ -252,11 +256,11 @@ void Site::Write(const std::string &rel, const std::string &text) const
 
 void Site::Prepare()
 {
-    for (const FileNode *f = reports.input->fileList; f; f = f->next) {
+    for (const FileNode *f = in.input->fileList; f; f = f->next) {
         fileIdx.emplace(f->name, static_cast<int>(files.size()));
         files.push_back(f);
     }
-    const std::vector<SymRec *> &recs = reports.in->records;
+    const std::vector<SymRec *> &recs = in.records;
     ids.Size(recs.size());
     names.reserve(recs.size());
     fileRepeats.resize(files.size());
@@ -314,17 +318,17 @@ void Site::WriteSource(int n) const
 
     std::string bytes;
     {
-        InStreamOwner in(IN_Open(f->name));
+        InStreamOwner stream(IN_Open(f->name));
         for (;;) {
-            bytes.append(reinterpret_cast<const char *>(in->p), static_cast<size_t>(in->end - in->p));
-            in->p = in->end;
-            int c = IN_Fill(in.get());
+            bytes.append(reinterpret_cast<const char *>(stream->p), static_cast<size_t>(stream->end - stream->p));
+            stream->p = stream->end;
+            int c = IN_Fill(stream.get());
             if (c < 0)
                 break;
             bytes += static_cast<char>(c);
         }
         // The page shows what the passes read, or the run ends.
-        IN_Unchanged(in.get(), f->name, true);
+        IN_Unchanged(stream.get(), f->name, true);
     }
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 8);
@@ -438,7 +442,7 @@ void Site::WriteTexts() const
     // With --real a use site may only name its name.
     // With --real a use site may only name its name, and a link may be a
     // call through a pointer.
-    if (reports.settings->realFlg) {
+    if (in.settings->realFlg) {
         js.Raw(",named:");
         js.Str(std::string(TXT_Utf8(TXT_ID_CALLERS_NAMED)));
         js.Raw(",pointer:");
@@ -462,11 +466,11 @@ enum LineFlag { L_NUMBERED = 1, L_MORE = 2, L_CROSS = 4, L_REPEATED = 8, L_OPENS
 
 void Site::TreeLine(Js &js, size_t i) const
 {
-    const SiteTree::Line &l = tree.lines[i];
-    bool opens = i + 1 < tree.lines.size() && tree.lines[i + 1].level == l.level + 1;
-    int flags = (l.flags & SiteTree::NUMBERED ? L_NUMBERED : 0) | (l.flags & SiteTree::MORE ? L_MORE : 0) |
+    const TreeRow &l = tree.rows[i];
+    bool opens = i + 1 < tree.rows.size() && tree.rows[i + 1].level == l.level + 1;
+    int flags = (l.flags & TreeRow::NUMBERED ? L_NUMBERED : 0) | (l.flags & TreeRow::MORE ? L_MORE : 0) |
                 (IsCrossFile(l.rec) ? L_CROSS : 0) | (l.rec->dups ? L_REPEATED : 0) | (opens ? L_OPENS : 0) |
-                (l.flags & SiteTree::POINTER ? L_POINTER : 0);
+                (l.flags & TreeRow::POINTER ? L_POINTER : 0);
     js.Raw("[");
     js.Str(Name(l.rec));
     js.Raw(",");
@@ -536,7 +540,7 @@ struct ShardedData {
 // SHARD_BYTES; the first index of each file goes to main.js.
 std::vector<int> Site::WriteTrees() const
 {
-    const std::vector<SiteTree::Line> &lines = tree.lines;
+    const std::vector<TreeRow> &lines = tree.rows;
     // Each line's next sibling: the last line seen at each level, while
     // no line of a level above came between.
     std::vector<int> next(lines.size(), -1), lastAt;
@@ -595,7 +599,7 @@ std::vector<std::string> Site::WriteNameLists() const
         js.Raw("[");
         js.Str(names[static_cast<size_t>(id)]);
         js.Raw(",");
-        js.Int(static_cast<long>(reports.in->records[static_cast<size_t>(id)]->kind));
+        js.Int(static_cast<long>(in.records[static_cast<size_t>(id)]->kind));
         js.Raw("]");
     }
     out.Flush();
@@ -702,7 +706,7 @@ void Site::View(Js &js, const SymRec *r) const
                 pointerChildren.insert(l->rec);
         }
     std::unordered_set<const SymRec *> callingParents, callingChildren;
-    bool real = reports.settings->realFlg;
+    bool real = in.settings->realFlg;
     for (const LinkNode *l = r->callers; real && l; l = l->next)
         if (!l->ref)
             callingParents.insert(l->rec);
@@ -762,7 +766,7 @@ void Site::View(Js &js, const SymRec *r) const
 // each near SHARD_BYTES.
 int Site::ViewFiles() const
 {
-    const std::vector<SymRec *> &recs = reports.in->records;
+    const std::vector<SymRec *> &recs = in.records;
     size_t bytes = 0;
     for (const SymRec *r : recs) {
         size_t id = static_cast<size_t>(Id(r));
@@ -783,7 +787,7 @@ void Site::WriteViewFile(int v, const std::vector<int> &recIds) const
     bool first = true;
     for (int id : recIds) {
         js.Next(first);
-        View(js, reports.in->records[static_cast<size_t>(id)]);
+        View(js, in.records[static_cast<size_t>(id)]);
     }
     js.Raw("]");
     js.EndPut();
@@ -823,6 +827,17 @@ void Site::WriteFileList() const
     }
 }
 
+// The line of root entry i in the tree's rows, or ROOT_MISSING (no such
+// name) or ROOT_HIDDEN (-f shows no line of it).
+enum : int { ROOT_MISSING = -1, ROOT_HIDDEN = -2 };
+int RootLine(const TreeNumbers &tree, size_t i)
+{
+    if (i >= tree.roots.size() || tree.roots[i].asked.found != AskedName::FOUND)
+        return ROOT_MISSING;
+    const TreeRoot &root = tree.roots[i];
+    return root.first == root.end ? ROOT_HIDDEN : static_cast<int>(root.first);
+}
+
 // What the index starts from: the count of files, the groups with their
 // roots' lines, and where the other data files begin.
 void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::string> &nameFirst, int views) const
@@ -839,15 +854,15 @@ void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::s
     js.Int(static_cast<long>(names.size()));
     js.Raw(",groups:[");
     int group = 0;
-    for (int i = 0; i < reports.input->rootCnt; i++) {
-        const char *entry = reports.input->rootTbl[i];
+    for (int i = 0; i < in.input->rootCnt; i++) {
+        const char *entry = in.input->rootTbl[i];
         bool plus = entry[0] == '+' && group > 0;
         if (!plus) {
             group++;
             js.Raw(group > 1 ? "]},{n:" : "{n:");
             js.Int(group);
             js.Raw(",title:");
-            js.Str(ENC_Utf8(reports.input->GroupTitle(group - 1)));
+            js.Str(ENC_Utf8(in.input->GroupTitle(group - 1)));
             js.Raw(",roots:[");
         } else {
             js.Raw(",");
@@ -857,12 +872,12 @@ void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::s
         js.Str(ENC_Utf8(std::string(name, strnlen(name, TOK_MAX)).c_str()));
         js.Raw(",plus:");
         js.Int(entry[0] == '+' ? 1 : 0);
-        int at = i < static_cast<int>(tree.rootLine.size()) ? tree.rootLine[static_cast<size_t>(i)] : SiteTree::MISSING;
+        int at = RootLine(tree, static_cast<size_t>(i));
         if (at >= 0) {
             js.Raw(",line:");
             TreeLine(js, static_cast<size_t>(at));
         } else {
-            js.Raw(at == SiteTree::MISSING ? ",missing:1" : ",hidden:1");
+            js.Raw(at == ROOT_MISSING ? ",missing:1" : ",hidden:1");
         }
         js.Raw("}");
     }
@@ -893,8 +908,8 @@ void Site::WriteAssets() const
     Write("site.css", SITE_CSS);
 }
 
-// Work shared out over threads of the site's own: the sources beside the
-// call tree, which runs on one, then the views beside the other reports.
+// Work shared out over threads of the site's own: the sources, then the
+// views beside them and the other reports.
 // Each item is a file of its own, so the order they are done in changes
 // no byte.
 struct Workers {
@@ -942,10 +957,9 @@ struct Workers {
 
 } // namespace
 
-void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTree &tree,
-               const std::function<bool()> &numbered)
+void WriteSite(const ReportInput &in, const TreeNumbers &tree, const std::string &dir, const std::string &shownAs)
 {
-    Site site(dir, shownAs, tree);
+    Site site(in, tree, dir, shownAs);
     site.Write(SITE_MARKER, "A site written by nrxt --html: the next such run replaces this folder.\n");
     site.MakeDir("data");
     for (const char *kind : {"data/t", "data/n", "data/v", "data/f", "data/o"})
@@ -957,10 +971,6 @@ void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTre
     int helpers = JOB_ThreadCount() > 1 ? JOB_ThreadCount() - 1 : 0;
     Workers sources;
     sources.Start(static_cast<int>(site.files.size()), [&site](int n) { site.WriteSource(n); }, helpers);
-    if (!numbered()) {
-        sources.stop = true;
-        return;
-    }
     int views = site.ViewFiles();
     for (int v = 0; v < views; v += SOURCES_PER_FOLDER)
         site.MakeDir(DataFolder('v', v));

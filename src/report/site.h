@@ -4,18 +4,15 @@
 // the data are script files beside them, cut small, so that a view of a
 // huge program loads only the few it needs.
 #pragma once
-#include <functional>
 #include <string>
 
-struct SiteTree;
+struct ReportInput;
+struct TreeNumbers;
 
 // Written into dir, a new folder (the run installs it over the old one);
-// shownAs is the folder named, for messages.  It starts before the call
-// tree, with the sources, which need no numbers: numbered() returns once
-// the call tree has been written, true, or false when the run ends
-// without, and the writing stops.  tree is read only after numbered().
-void WriteSite(const std::string &dir, const std::string &shownAs, const SiteTree &tree,
-               const std::function<bool()> &numbered);
+// shownAs is the folder named, for messages.  The call tree is numbered
+// before: tree holds its lines.
+void WriteSite(const ReportInput &in, const TreeNumbers &tree, const std::string &dir, const std::string &shownAs);
 
 // The marker of a folder that nrxt wrote, so that an old site may be
 // replaced and nothing else ever is.

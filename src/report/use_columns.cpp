@@ -7,10 +7,10 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 
+#include "base/jobs.h"
 #include "names/tree.h"
 
 static bool UC_IsNameByte(unsigned char c)
@@ -110,16 +110,11 @@ template <class Work> static void UC_OnThreads(size_t n, Work work)
     };
     unsigned count = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
-    for (unsigned t = 1; t < count; t++) {
-        try {
-            threads.emplace_back(loop);
-        } catch (const std::system_error &) {
+    for (unsigned t = 1; t < count; t++)
+        if (!JOB_StartThread(threads, loop))
             break;   // fewer threads do it all the same
-        }
-    }
     loop();
-    for (std::thread &t : threads)
-        t.join();
+    JOB_JoinAll(threads);
 }
 
 std::vector<int> UseColumns()

@@ -8,28 +8,20 @@
 #include "base/instream.h"
 #include "base/texts.h"
 #include "names/tree.h"
+#include "report/answers.h"
 #include "report/asked.h"
 #include "report/json.h"
 #include "report/primitives.h"
 
-// Each input file by its name, as the use sites keep it, with its place.
-static const std::unordered_map<const char *, std::pair<int, const FileNode *>> &FilePlaces()
+UseSources::UseSources(const RunInput &input)
 {
-    static unsigned serial;
-    static std::unordered_map<const char *, std::pair<int, const FileNode *>> places;
-    if (serial != reports.serial) {   // made again for each run
-        serial = reports.serial;
-        places.clear();
-        int k = 0;
-        for (const FileNode *f = reports.input->fileList; f; f = f->next)
-            places.emplace(f->name, std::make_pair(k++, f));
-    }
-    return places;
+    int k = 0;
+    for (const FileNode *f = input.fileList; f; f = f->next)
+        places.emplace(f->name, std::make_pair(k++, f));
 }
 
-std::vector<UseLine> USE_Lines(const AskedName &asked)
+std::vector<UseLine> UseSources::Lines(const AskedName &asked) const
 {
-    const auto &places = FilePlaces();
     std::vector<const UseSite *> sites;
     for (const UseSite &u : nameDb.uses)
         if (u.used == asked.rec && places.count(u.file) && ASK_UseOf(asked, u.file))
@@ -51,8 +43,7 @@ std::vector<UseLine> USE_Lines(const AskedName &asked)
     return lines;
 }
 
-// The lines of a source, read when a use site first needs one, kept for
-// the run.
+// The lines of a source.
 static std::vector<std::string> ReadLines(const FileNode *file)
 {
     std::string bytes;
@@ -72,15 +63,9 @@ static std::vector<std::string> ReadLines(const FileNode *file)
     return lines;
 }
 
-const std::string &USE_Text(const FileNode *file, int line)
+const std::string &UseSources::Text(const FileNode *file, int line)
 {
-    static unsigned serial;
-    static std::unordered_map<const FileNode *, std::vector<std::string>> texts;
     static const std::string none;
-    if (serial != reports.serial) {
-        serial = reports.serial;
-        texts.clear();
-    }
     auto it = texts.find(file);
     if (it == texts.end())
         it = texts.emplace(file, ReadLines(file)).first;
@@ -99,20 +84,20 @@ static std::string TextOut(const FileNode *file, const std::string &text)
     return file->inUtf8 ? ENC_Out(text.c_str()) : text;
 }
 
-static void WriteUseLine(const UseLine &u)
+static void WriteUseLine(const ReportInput &in, UseSources &sources, const UseLine &u)
 {
-    bool named = reports.settings->realFlg && !u.calls;
+    bool named = in.settings->realFlg && !u.calls;
     OUT_Format(TXT_USE_LINE, ENC_Out(u.file->name), u.line, ENC_Out(u.user->name), named ? TXT_CALLERS_NAMED : "");
-    std::string text = TextOut(u.file, USE_Text(u.file, u.line));
+    std::string text = TextOut(u.file, sources.Text(u.file, u.line));
     OUT_Put(text.data(), text.size());
     OUT_Char('\n');
 }
 
 // The answer for one name among the JSON answers.
-static JsonUses &JsonAnswer(const std::string &text, const AskedName &asked)
+static JsonUses &JsonAnswer(const ReportInput &in, JsonAnswers &json, const std::string &text, const AskedName &asked)
 {
-    reports.json->uses.push_back({text, ASK_WhyMissing(asked, true), asked.rec, nullptr, 0, {}});
-    JsonUses &j = reports.json->uses.back();
+    json.uses.push_back({text, ASK_WhyMissing(in, asked, true), asked.rec, nullptr, 0, {}});
+    JsonUses &j = json.uses.back();
     if (asked.rec) {
         j.file = asked.defFile ? asked.defFile : asked.rec->file;
         j.line = asked.defFile ? asked.defLine : asked.rec->line;
@@ -120,35 +105,36 @@ static JsonUses &JsonAnswer(const std::string &text, const AskedName &asked)
     return j;
 }
 
-static JsonUse JsonSite(const UseLine &u)
+static JsonUse JsonSite(UseSources &sources, const UseLine &u)
 {
-    const std::string &text = USE_Text(u.file, u.line);
+    const std::string &text = sources.Text(u.file, u.line);
     JsonUse j = {u.file, u.line, u.user, std::string(), u.calls};
     ENC_AppendUtf8(j.text, text.data(), text.size(), u.file->inUtf8);
     return j;
 }
 
-void WriteUseSites()
+void WriteUseSites(const ReportInput &in, Answering &state)
 {
-    for (const std::string &text : reports.input->usesNames) {
-        AskedName asked = ASK_Lookup(text.c_str(), TREE_NotFoundTo(*reports.settings, reports.msgFp));
-        JsonUses *json = reports.json ? &JsonAnswer(text, asked) : nullptr;
+    UseSources sources(*in.input);
+    for (const std::string &text : in.input->usesNames) {
+        AskedName asked = ASK_Lookup(text.c_str(), TREE_NotFoundTo(*in.settings, in.msgFp));
+        JsonUses *json = state.json ? &JsonAnswer(in, *state.json, text, asked) : nullptr;
         if (asked.found != AskedName::FOUND) {
-            ASK_TellMissing(asked, true);
-            reports.foundNothing = true;
+            ASK_TellMissing(in, asked, true);
+            state.foundNothing = true;
             continue;
         }
-        std::vector<UseLine> lines = USE_Lines(asked);
+        std::vector<UseLine> lines = sources.Lines(asked);
         for (const UseLine &u : lines) {
             if (json)
-                json->sites.push_back(JsonSite(u));
+                json->sites.push_back(JsonSite(sources, u));
             else
-                WriteUseLine(u);
+                WriteUseLine(in, sources, u);
         }
         OUT_Drain();
         if (lines.empty()) {
-            fprintf(reports.msgFp, TXT_NO_USES, ENC_Out(asked.name.c_str()));
-            reports.foundNothing = true;
+            fprintf(in.msgFp, TXT_NO_USES, ENC_Out(asked.name.c_str()));
+            state.foundNothing = true;
         }
     }
     OUT_Drain();

@@ -49,7 +49,7 @@ TEST(AskedNames, NearestInSpelling)
         {"luaD_xxxxxxxxx", ""},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Names(ASK_Nearest(c.asked)), c.near) << c.asked;
+        EXPECT_EQ(Names(ASK_Nearest(UT_Reports(), c.asked)), c.near) << c.asked;
 }
 
 TEST(AskedNames, QualifiedByTheFile)

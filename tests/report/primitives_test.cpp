@@ -14,6 +14,7 @@
 #include "names/passes.h"
 #include "names/tree.h"
 #include "report/calltree.h"
+#include "report/numbering.h"
 #include "report/primitives.h"
 #include "report/relations.h"
 #include "scan/token.h"
@@ -284,7 +285,8 @@ TEST(ReportPrimitives, ManyUsesOfOneFunction)
     UT_Input().rootCnt = 1;
     ARG_ReadRoots(UT_Input());
     PrepareRecords(UT_Reports(), nameDb.treeRoot);
-    std::string got = Out([] { WriteCallTree(); });
+    TreeNumbers numbers = NumberCallTree(UT_Reports(), true);
+    std::string got = Out([&] { WriteCallTree(UT_Reports(), numbers, UT_ReportStream(), true); });
     MakeSections(UT_Reports());
     got += Out([] { WriteRelationReport(UT_Reports(), UT_ReportStream()); });
 

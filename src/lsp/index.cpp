@@ -11,9 +11,10 @@
 namespace lsp {
 
 // The run of --lsp-index writes the tables the server reads most each in
-// a file of its own beside the main one, with the indexes of what a name
-// uses, what a file defines and the repeats by name; they are attached.
-static const char *const parts[] = {"uses", "links", "repeats"};
+// a file of its own beside the main one, each in the order of the key it
+// is read by: the uses by the name used and by their user, the repeats by
+// name, and the names' row ids by name and by file; they are attached.
+static const char *const parts[] = {"uses", "uses_by_parent", "repeats", "names_by_name", "names_by_file"};
 
 std::unique_ptr<Index> Index::Open(const std::string &dbPath, const std::string &folder, std::string &why)
 {
@@ -75,9 +76,10 @@ static std::string ColumnText(sqlite3_stmt *st, int col)
 }
 
 // A name's row: its definition's place and the byte of it in its line,
-// and whether it is defined again.
-#define NAME_COLUMNS \
-    "id, name, kind, file_id, line, number, comment, col, EXISTS(SELECT 1 FROM repeats WHERE name_id = names.id)"
+// its parents and children, and whether it is defined again.
+#define NAME_COLUMNS                                                                 \
+    "id, name, kind, file_id, line, number, comment, col, parents, children, " \
+    "EXISTS(SELECT 1 FROM repeats WHERE name_id = names.id)"
 
 static std::string Folded(const std::string &s)
 {
@@ -94,16 +96,15 @@ bool Index::Load(std::string &why)
         why = db ? sqlite3_errmsg(db) : "out of memory";
         return false;
     }
-    named = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE name = ? ORDER BY id");
+    named = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT id FROM names_by_name WHERE name = ?) ORDER BY id");
     byId = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id = ?");
-    repeats = Prepare("SELECT file_id, line FROM repeats WHERE name_id = ? ORDER BY rowid");
+    repeats = Prepare("SELECT file_id, line FROM repeats WHERE name_id = ? ORDER BY place");
     usesOf = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE child_id = ? ORDER BY place");
-    usesBy = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE parent_id = ? ORDER BY place");
-    definedIn = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE file_id = ? ORDER BY line, id");
+    usesBy = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses_by_parent WHERE parent_id = ? ORDER BY place");
+    definedIn = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT id FROM names_by_file WHERE file_id = ?)"
+                        " ORDER BY line, id");
     users = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT parent_id FROM uses WHERE child_id = ?)");
-    used = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT child_id FROM uses WHERE parent_id = ?)");
-    parents = Prepare("SELECT count(*) FROM links WHERE child_id = ?");
-    children = Prepare("SELECT count(*) FROM links WHERE parent_id = ?");
+    used = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT child_id FROM uses_by_parent WHERE parent_id = ?)");
     group = Prepare("SELECT title FROM groups WHERE number = ?");
     sqlite3_stmt *fileRows = Prepare("SELECT id, path FROM files ORDER BY id");
     for (sqlite3_stmt *st : statements)
@@ -167,7 +168,9 @@ static NameRow NameOf(sqlite3_stmt *st)
     r.number = ColumnText(st, 5);
     r.comment = ColumnText(st, 6);
     r.col = sqlite3_column_int(st, 7);
-    r.repeated = sqlite3_column_int(st, 8) != 0;
+    r.parents = sqlite3_column_int(st, 8);
+    r.children = sqlite3_column_int(st, 9);
+    r.repeated = sqlite3_column_int(st, 10) != 0;
     return r;
 }
 
@@ -245,17 +248,6 @@ std::vector<NameRow> Index::DefinedIn(int fileId)
     Rows(definedIn, [&](sqlite3_stmt *st) { out.push_back(NameOf(st)); });
     return out;
 }
-
-static int Count(sqlite3_stmt *st, int id)
-{
-    int n = 0;
-    sqlite3_bind_int(st, 1, id);
-    Rows(st, [&](sqlite3_stmt *s) { n = sqlite3_column_int(s, 0); });
-    return n;
-}
-
-int Index::Parents(int id) { return Count(parents, id); }
-int Index::Children(int id) { return Count(children, id); }
 
 std::string Index::GroupTitle(int number)
 {

@@ -22,6 +22,7 @@ struct NameRow {
     int line = 0;
     std::string number, comment;
     int col = -1;           // of the name in its line, as UseRow's
+    int parents = 0, children = 0;   // its links in T02
     bool repeated = false;  // defined again elsewhere
 };
 
@@ -56,8 +57,6 @@ public:
     // The names that use id (theUsers) or that id uses, by id.
     std::unordered_map<int, NameRow> Related(int id, bool theUsers);
     std::vector<NameRow> DefinedIn(int fileId);
-    int Parents(int id);
-    int Children(int id);
     std::string GroupTitle(int number);
     // The names that start with query, then those that hold its letters in
     // order, either case; at most limit.
@@ -82,7 +81,7 @@ private:
     std::string path, base;
     sqlite3 *db = nullptr;
     std::vector<sqlite3_stmt *> statements;
-    sqlite3_stmt *named, *byId, *repeats, *usesOf, *usesBy, *definedIn, *parents, *children, *group, *users, *used;
+    sqlite3_stmt *named, *byId, *repeats, *usesOf, *usesBy, *definedIn, *group, *users, *used;
     std::vector<std::string> files{""};   // by id, absolute
     std::unordered_map<std::string, int> fileIds;
     // For the search: every name folded to lower case, sorted, with its id.

@@ -813,7 +813,7 @@ Answered Server::Hover(const Json &params)
         }
         if (!r.comment.empty())
             text += "  \n// " + r.comment;
-        text += "  \n" + Say(TXT_ID_LSP_HOVER_LINKS, index->Parents(r.id), index->Children(r.id));
+        text += "  \n" + Say(TXT_ID_LSP_HOVER_LINKS, r.parents, r.children);
     }
     return Json{{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", range}};
 }

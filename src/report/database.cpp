@@ -7,6 +7,8 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <iterator>
+#include <mutex>
 #include <thread>
 #include <algorithm>
 #include <cstdint>
@@ -93,21 +95,22 @@ static std::string Schema(bool called)
 }
 
 // The language server's database (--lsp-index) is written in parts, each
-// a file of its own on a thread of its own, with the indexes its queries
-// take; the server attaches the parts to the main file, which keeps the
-// other tables.  Each part: its table, its file beside the main one
-// (path + "-" + table), its indexes.
-static const char *const serverParts[][2] = {
-    {"uses", "CREATE INDEX uses_by_parent ON uses(parent_id, place);"},
-    {"links", "CREATE INDEX links_by_child ON links(child_id);"},
-    {"repeats", "CREATE INDEX repeats_by_name ON repeats(name_id);"},
-};
-static const char serverIndexes[] =
-    "COMMIT;"
-    "CREATE INDEX names_by_name ON names(name);"
-    "CREATE INDEX names_by_file ON names(file_id, line);";
-// The sorter of CREATE INDEX on threads of its own.
-static const char sortThreads[] = "PRAGMA threads = 4;";
+// a file of its own beside the main one (path + "-" + its table) on a
+// thread of its own, its rows in the order of the key its queries take:
+// no index is made after them.  The server attaches the parts to the main
+// file, which keeps the names by row id and the other tables.  The uses
+// are the table of --db with the byte of each in its line (col); the
+// others are the server's own: the uses by their user, the repeated
+// definitions by name (place their order), the names' row ids by name and
+// by file and line.
+static const char serverTables[] =
+    "CREATE TABLE uses_by_parent(parent_id INTEGER NOT NULL, place INTEGER NOT NULL, child_id INTEGER NOT NULL,"
+    " file_id INTEGER, line INTEGER, col INTEGER NOT NULL, PRIMARY KEY(parent_id, place)) WITHOUT ROWID;"
+    "CREATE TABLE repeats(name_id INTEGER NOT NULL, place INTEGER NOT NULL, file_id INTEGER, line INTEGER,"
+    " PRIMARY KEY(name_id, place)) WITHOUT ROWID;"
+    "CREATE TABLE names_by_name(name TEXT NOT NULL, id INTEGER NOT NULL, PRIMARY KEY(name, id)) WITHOUT ROWID;"
+    "CREATE TABLE names_by_file(file_id INTEGER NOT NULL, line INTEGER NOT NULL, id INTEGER NOT NULL,"
+    " PRIMARY KEY(file_id, line, id)) WITHOUT ROWID;";
 
 // The statement "CREATE TABLE table(...);" of a schema.
 static std::string TableSql(const std::string &sql, const std::string &table)
@@ -232,19 +235,51 @@ void NumberRows(Db &d)
         d.nameId.Add(rec, ++id);
 }
 
-// The names, and the repeated definitions of each unless a part of its
-// own takes them; the server's with the byte of each in its definition's
-// line (use_columns.h) last.
-void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
+// The places (from 0) of the keys in the order of the keys, those of one
+// key in their own order: a counting sort, as the keys are row ids from 0
+// to most.
+std::vector<unsigned> OrderBy(const std::vector<int> &keys, size_t most)
 {
-    Statement s{d.Prepare(cols ? "INSERT INTO names(id, name, kind, file_id, line, number, comment, col) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"
-                               : "INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
+    std::vector<unsigned> start(most + 2, 0);
+    for (int k : keys)
+        start[static_cast<size_t>(k) + 1]++;
+    for (size_t k = 1; k < start.size(); k++)
+        start[k] += start[k - 1];
+    std::vector<unsigned> order(keys.size());
+    for (size_t i = 0; i < keys.size(); i++)
+        order[start[static_cast<size_t>(keys[i])]++] = static_cast<unsigned>(i);
+    return order;
+}
+
+// What the server's names hold beside those of --db, by row id from 1:
+// the byte of each in its definition's line (use_columns.h), and how many
+// parents and children its links give it.
+struct ServerFacts {
+    std::vector<int> cols, parents, children;
+};
+
+// A name as it stands, where it is ASCII already.
+void BindName(sqlite3_stmt *st, int col, const SymRec *rec)
+{
+    if (rec->nameAscii)
+        sqlite3_bind_text(st, col, rec->name, -1, SQLITE_STATIC);
+    else
+        BindText(st, col, rec->name);
+}
+
+// The names, and the repeated definitions of each unless a part of its
+// own takes them; the server's with its facts last.
+void WriteNames(Db &d, bool repeats, const ServerFacts *facts = nullptr)
+{
+    Statement s{d.Prepare(facts ? "INSERT INTO names(id, name, kind, file_id, line, number, comment, col, parents, children)"
+                                  " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                : "INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
     Statement r{repeats ? d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)") : nullptr};
     int id = 0;
     for (const SymRec *rec : reports.in->records) {
         ++id;
         sqlite3_bind_int(s.st, 1, id);
-        BindText(s.st, 2, rec->name);
+        BindName(s.st, 2, rec);
         sqlite3_bind_text(s.st, 3, KIND_Word(rec->kind), -1, SQLITE_STATIC);
         BindFile(d, s.st, 4, rec->file);
         sqlite3_bind_int(s.st, 5, rec->line);
@@ -256,8 +291,12 @@ void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
             sqlite3_bind_null(s.st, 6);
         }
         BindText(s.st, 7, rec->comment);
-        if (cols)
-            sqlite3_bind_int(s.st, 8, (*cols)[static_cast<size_t>(id - 1)]);
+        if (facts) {
+            size_t at = static_cast<size_t>(id);
+            sqlite3_bind_int(s.st, 8, facts->cols[at - 1]);
+            sqlite3_bind_int(s.st, 9, facts->parents[at]);
+            sqlite3_bind_int(s.st, 10, facts->children[at]);
+        }
         d.Step(s.st);
         for (const DupNode *dup = repeats ? rec->dups : nullptr; dup; dup = dup->next) {
             sqlite3_bind_int(r.st, 1, id);
@@ -268,18 +307,35 @@ void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
     }
 }
 
+// The server's repeated definitions, by name and then in their order.
 void WriteRepeats(Db &d)
 {
-    Statement r{d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)")};
+    Statement r{d.Prepare("INSERT INTO repeats(name_id, place, file_id, line) VALUES(?, ?, ?, ?)")};
     int id = 0;
     for (const SymRec *rec : reports.in->records) {
         ++id;
+        int place = 0;
         for (const DupNode *dup = rec->dups; dup; dup = dup->next) {
             sqlite3_bind_int(r.st, 1, id);
-            BindFile(d, r.st, 2, dup->file);
-            sqlite3_bind_int(r.st, 3, dup->line);
+            sqlite3_bind_int(r.st, 2, ++place);
+            BindFile(d, r.st, 3, dup->file);
+            sqlite3_bind_int(r.st, 4, dup->line);
             d.Step(r.st);
         }
+    }
+}
+
+// The server's row ids by name.  The records stand in the byte order of
+// their names, so the rows go in at the end of the tree (but for names
+// whose UTF-8 sorts apart from their code page 932).
+void WriteNamesByName(Db &d)
+{
+    Statement s{d.Prepare("INSERT INTO names_by_name(name, id) VALUES(?, ?)")};
+    int id = 0;
+    for (const SymRec *rec : reports.in->records) {
+        BindName(s.st, 1, rec);
+        sqlite3_bind_int(s.st, 2, ++id);
+        d.Step(s.st);
     }
 }
 
@@ -353,30 +409,72 @@ private:
     }
 };
 
-// With --real: a link calls its child when one of its uses does.  The
-// links through pointers have a table of their own.
-void WriteCalledLinks(Db &d)
+// The links of one record as the database has them: each child once, and
+// with --real whether one of its uses calls it; the links through pointers
+// have a table of their own.  called is the caller's, kept from one record
+// to the next.
+template <class Visit>
+void EachLink(const SymRec *rec, bool real, std::unordered_map<const SymRec *, bool> &called, Visit visit)
 {
-    Batch b(d, "links(parent_id, child_id, called)", 3, 1u << 2);
-    std::unordered_map<const SymRec *, bool> called;
-    for (const SymRec *rec : reports.in->records) {
-        called.clear();
-        bool ptr = false;
-        for (const LinkNode *l = rec->callees; l; l = l->next) {
-            if (l->ptr)
-                ptr = true;
-            else
-                called[l->rec] |= !l->ref;
-        }
-        for (const LinkNode *l = rec->callees; l; l = l->next) {
-            if (l->ptr || !(ptr ? called.count(l->rec) : IsLastLink(l)))
-                continue;
-            b.Row({d.nameId[rec], d.nameId[l->rec], called[l->rec] ? 1 : 0});
-            if (ptr)
-                called.erase(l->rec);   // once
-        }
+    if (!real) {
+        for (const LinkNode *l = rec->callees; l; l = l->next)
+            if (IsLastLink(l))
+                visit(l->rec, false);
+        return;
     }
+    if (!rec->callees)
+        return;   // most names use none: the map is not even cleared
+    called.clear();
+    bool ptr = false;
+    for (const LinkNode *l = rec->callees; l; l = l->next) {
+        if (l->ptr)
+            ptr = true;
+        else
+            called[l->rec] |= !l->ref;
+    }
+    for (const LinkNode *l = rec->callees; l; l = l->next) {
+        if (l->ptr || !(ptr ? called.count(l->rec) : IsLastLink(l)))
+            continue;
+        visit(l->rec, called[l->rec]);
+        if (ptr)
+            called.erase(l->rec);   // once
+    }
+}
+
+// The children of T02: each name a record uses, once; with --real, whether
+// it calls it.
+void WriteLinks(Db &d)
+{
+    bool real = reports.settings->realFlg;
+    Batch b(d, real ? "links(parent_id, child_id, called)" : "links(parent_id, child_id)", real ? 3 : 2, 1u << 2);
+    std::unordered_map<const SymRec *, bool> called;
+    for (const SymRec *rec : reports.in->records)
+        EachLink(rec, real, called, [&](const SymRec *child, bool calls) {
+            if (real)
+                b.Row({d.nameId[rec], d.nameId[child], calls ? 1 : 0});
+            else
+                b.Row({d.nameId[rec], d.nameId[child]});
+        });
     b.Finish();
+}
+
+// How many parents and children each name has in T02 (its links), by row
+// id: the server tells them without a look at the links.
+struct LinkCounts {
+    std::vector<int> parents, children;
+};
+
+LinkCounts CountLinks(const Db &d)
+{
+    const std::vector<SymRec *> &recs = reports.in->records;
+    LinkCounts n{std::vector<int>(recs.size() + 1), std::vector<int>(recs.size() + 1)};
+    std::unordered_map<const SymRec *, bool> called;
+    for (size_t i = 0; i < recs.size(); i++)
+        EachLink(recs[i], reports.settings->realFlg, called, [&](const SymRec *child, bool) {
+            n.children[i + 1]++;
+            n.parents[static_cast<size_t>(d.nameId[child])]++;
+        });
+    return n;
 }
 
 void BindId(sqlite3_stmt *st, int col, int id)
@@ -429,56 +527,83 @@ void WritePointerCalls(Db &d)
     }
 }
 
-// The children of T02: each name a record uses, once.
-void WriteLinks(Db &d)
+// The row id of each use's used name (theUsed) or of its user.
+std::vector<int> UseIds(const Db &d, bool theUsed)
 {
-    if (reports.settings->realFlg) {
-        WriteCalledLinks(d);
-        return;
-    }
-    Batch b(d, "links(parent_id, child_id)", 2);
-    for (const SymRec *rec : reports.in->records)
-        for (const LinkNode *l = rec->callees; l; l = l->next)
-            if (IsLastLink(l))
-                b.Row({d.nameId[rec], d.nameId[l->rec]});
-    b.Finish();
+    const std::vector<UseSite> &uses = nameDb.uses;
+    std::vector<int> ids(uses.size());
+    for (size_t i = 0; i < uses.size(); i++)
+        ids[i] = d.nameId[theUsed ? uses[i].used : uses[i].user];
+    return ids;
 }
 
 // In the order of their table's key, the used name and then the use's
 // place in file order: the rows go in at the end of the tree, and the
 // table is its own index by the used name.  The server's have the byte
 // of each in its line (use_columns.h) last.
-void WriteUses(Db &d, bool columns)
+void WriteUses(Db &d, const std::vector<int> *cols)
 {
-    std::vector<int> cols;
-    if (columns)
-        cols = UseColumns();
     const std::vector<UseSite> &uses = nameDb.uses;
-    std::vector<int> child(uses.size());
-    std::vector<unsigned> order(uses.size());
-    for (size_t i = 0; i < uses.size(); i++) {
-        child[i] = d.nameId[uses[i].used];
-        order[i] = static_cast<unsigned>(i);
-    }
-    std::sort(order.begin(), order.end(),
-              [&](unsigned a, unsigned b) { return child[a] != child[b] ? child[a] < child[b] : a < b; });
-    bool real = reports.settings->realFlg;
+    std::vector<int> child = UseIds(d, true);
+    bool real = reports.settings->realFlg, columns = cols != nullptr;
     std::string into = real ? "uses(parent_id, child_id, file_id, line, place, called" : "uses(parent_id, child_id, file_id, line, place";
     int n = real ? 6 : 5;
     into += columns ? ", col)" : ")";
     Batch b(d, into.c_str(), columns ? n + 1 : n, 1u << 5 | 1u << 6);
-    for (unsigned i : order) {
+    for (unsigned i : OrderBy(child, reports.in->records.size())) {
         const UseSite &u = uses[i];
         int place = static_cast<int>(i) + 1;
         if (columns && real)
-            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1, cols[i]});
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1, (*cols)[i]});
         else if (columns)
-            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, cols[i]});
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, (*cols)[i]});
         else if (real)
             b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1});
         else
             b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place});
     }
+    b.Finish();
+}
+
+// The server's uses by their user, in the order of that key: what a name
+// uses, and where.
+void WriteUsesByParent(Db &d, const std::vector<int> &cols)
+{
+    const std::vector<UseSite> &uses = nameDb.uses;
+    std::vector<int> parent = UseIds(d, false);
+    Batch b(d, "uses_by_parent(parent_id, place, child_id, file_id, line, col)", 6, 1u << 5);
+    for (unsigned i : OrderBy(parent, reports.in->records.size())) {
+        const UseSite &u = uses[i];
+        b.Row({parent[i], static_cast<int>(i) + 1, d.nameId[u.used], FileIdOf(d, u.file), u.line, cols[i]});
+    }
+    b.Finish();
+}
+
+// The indexes (from 0) of the records that a file defines, by file and
+// then by line, those of one line in name order.
+std::vector<unsigned> RecordsByFile(const Db &d)
+{
+    const std::vector<SymRec *> &recs = reports.in->records;
+    std::vector<int> file(recs.size());
+    for (size_t i = 0; i < recs.size(); i++)
+        file[i] = FileIdOf(d, recs[i]->file);
+    std::vector<unsigned> order = OrderBy(file, d.fileId.size());
+    order.erase(order.begin(), std::find_if(order.begin(), order.end(), [&](unsigned i) { return file[i] != 0; }));
+    for (auto from = order.begin(); from != order.end();) {
+        auto to = std::find_if(from, order.end(), [&](unsigned i) { return file[i] != file[*from]; });
+        std::stable_sort(from, to, [&](unsigned a, unsigned b) { return recs[a]->line < recs[b]->line; });
+        from = to;
+    }
+    return order;
+}
+
+// The server's row ids by file and line.
+void WriteNamesByFile(Db &d, const std::vector<unsigned> &byFile)
+{
+    const std::vector<SymRec *> &recs = reports.in->records;
+    Batch b(d, "names_by_file(file_id, line, id)", 3, 1u << 1);
+    for (unsigned i : byFile)
+        b.Row({FileIdOf(d, recs[i]->file), recs[i]->line, static_cast<int>(i) + 1});
     b.Finish();
 }
 
@@ -531,6 +656,18 @@ static bool DB_ReadHeader(const std::string &path, bool &sqlite, uint32_t &appId
     return true;
 }
 
+// SQLite counts the memory it takes under one lock of the process: the
+// parts of the server's database, each written on its thread, would wait
+// on it most of their time.  Set before SQLite starts, at its first use.
+static void DB_Setup()
+{
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)done;
+}
+
 // An unmarked database has nrxt's tables: one an earlier nrxt wrote.  Read
 // as it stands, its journals left alone.
 static bool DB_HasOurTables(const std::string &path)
@@ -542,6 +679,7 @@ static bool DB_HasOurTables(const std::string &path)
         uri += isalnum(c) || strchr("/._-", c) ? std::string(1, static_cast<char>(c)) : hex;
     }
     uri += "?immutable=1";
+    DB_Setup();
     sqlite3 *db = nullptr;
     int found = 0;
     if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
@@ -577,6 +715,7 @@ bool DB_MayReplace(const std::string &path)
 // Opened for writing by one thread: no locks inside SQLite either.
 static void DB_Open(Db &d, const std::string &path)
 {
+    DB_Setup();
     if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK)
         d.Fail();
@@ -590,37 +729,96 @@ static void DB_Close(Db &d)
 }
 
 namespace {
-// The parts of the server's database being written, each on its thread;
-// whatever the main file's writing does, they are waited for.
+// What the parts of the server's database share: the bytes of the uses
+// in their lines, for both tables of uses, and the records by file, for
+// the names by file and their columns; each made once, by the first
+// thread that asks.
+template <class T> class Shared {
+public:
+    template <class Make> const T &Get(Make make)
+    {
+        std::call_once(once, [&] { value = make(); });
+        return value;
+    }
+
+private:
+    std::once_flag once;
+    T value;
+};
+
+struct ServerShared {
+    const Db &whole;
+    Shared<std::vector<int>> useCols;
+    Shared<std::vector<unsigned>> byFile;
+
+    const std::vector<int> &UseCols() { return useCols.Get([] { return UseColumns(); }); }
+    const std::vector<unsigned> &ByFile() { return byFile.Get([this] { return RecordsByFile(whole); }); }
+};
+
+// A part: its table, its statement (null: the table of --db's schema, with
+// the byte of each row in its line) and its writer.
+struct ServerPart {
+    const char *table;
+    const char *sql;
+    void (*write)(Db &d, ServerShared &shared);
+};
+
+const ServerPart serverParts[] = {
+    {"uses", nullptr, [](Db &d, ServerShared &s) { WriteUses(d, &s.UseCols()); }},
+    {"uses_by_parent", serverTables, [](Db &d, ServerShared &s) { WriteUsesByParent(d, s.UseCols()); }},
+    {"repeats", serverTables, [](Db &d, ServerShared &) { WriteRepeats(d); }},
+    {"names_by_name", serverTables, [](Db &d, ServerShared &) { WriteNamesByName(d); }},
+    {"names_by_file", serverTables, [](Db &d, ServerShared &s) { WriteNamesByFile(d, s.ByFile()); }},
+};
+
+// The parts being written, each on its thread, and the facts of the
+// names, found on one more while the call tree is numbered (the files
+// read again for the columns); whatever the main file's writing does,
+// they are waited for.
 struct Parts {
+    ServerShared shared;
     std::vector<std::thread> threads;
     std::vector<JobEnd> ends;
+    ServerFacts facts;
 
-    Parts() : ends(sizeof serverParts / sizeof serverParts[0]) {}
+    explicit Parts(const Db &whole) : shared{whole, {}, {}}, ends(std::size(serverParts) + 1) {}
     void Start(Db &whole, const std::string &path, const std::string &schema)
     {
-        for (size_t k = 0; k < ends.size(); k++) {
-            std::string table = serverParts[k][0], index = serverParts[k][1];
-            std::string file = path + "-" + table;
-            std::string sql = Pragmas(schema) + TableSql(schema, table) + "BEGIN;";
-            if (table == "uses")   // the byte of each use in its line
+        for (size_t k = 0; k < std::size(serverParts); k++) {
+            const ServerPart &part = serverParts[k];
+            std::string sql = part.sql ? TableSql(part.sql, part.table) : TableSql(schema, part.table);
+            if (!part.sql)
                 sql.insert(sql.find("PRIMARY KEY"), "col INTEGER NOT NULL,");
-            auto write = [&whole, file, table, index, sql] {
+            sql = Pragmas(schema) + sql + "BEGIN;";
+            std::string file = path + "-" + part.table;
+            auto write = [this, &whole, &part, file, sql] {
                 Db d(whole.shownAs, whole);
                 DB_Open(d, file);
                 d.Exec(sql.c_str());
-                if (table == "uses")
-                    WriteUses(d, true);
-                else if (table == "links")
-                    WriteLinks(d);
-                else
-                    WriteRepeats(d);
-                d.Exec(("COMMIT;" + std::string(sortThreads) + index).c_str());
+                part.write(d, shared);
+                d.Exec("COMMIT;");
                 DB_Close(d);
             };
             if (!JOB_StartThread(threads, [this, k, write] { ends[k] = JOB_Guarded(write); }))
                 CHK_NoMemory();
         }
+        auto find = [this, &whole] {
+            facts.cols = DefinitionColumns(reports.in->records, shared.ByFile());
+            LinkCounts n = CountLinks(whole);
+            facts.parents.swap(n.parents);
+            facts.children.swap(n.children);
+        };
+        if (!JOB_StartThread(threads, [this, find] { ends.back() = JOB_Guarded(find); }))
+            CHK_NoMemory();
+    }
+    // The facts of the names; the parts may still be under way.
+    const ServerFacts &Facts()
+    {
+        threads.back().join();
+        threads.pop_back();
+        if (ends.back())
+            throw *ends.back();
+        return facts;
     }
     void Join() { JOB_JoinAll(threads); }
     void Finish()
@@ -632,64 +830,29 @@ struct Parts {
     }
     ~Parts() { Join(); }
 };
-
-// The byte of each name in its definition's line, found on a thread of
-// its own while the call tree is numbered (the files are read again);
-// waited for however the writing ends.
-struct DefinitionFinder {
-    std::vector<int> cols;
-    JobEnd end;
-    std::thread thread;
-
-    void Start()
-    {
-        try {
-            thread = std::thread([this] { end = JOB_Guarded([this] { cols = DefinitionColumns(reports.in->records); }); });
-        } catch (const std::system_error &) {
-            CHK_NoMemory();
-        }
-    }
-    const std::vector<int> &Take()
-    {
-        if (thread.joinable())
-            thread.join();
-        if (end)
-            throw *end;
-        return cols;
-    }
-    ~DefinitionFinder()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-};
 }
 
 // The server's database: the main file and its parts.
 static void WriteServerDatabase(Db &d, const std::function<bool()> &numbered)
 {
     std::string whole = Schema(reports.settings->realFlg), main = whole;
-    for (const auto &part : serverParts) {
-        std::string table = TableSql(whole, part[0]);
-        main.erase(main.find(table), table.size());
+    for (const char *table : {"links", "uses", "repeats"}) {
+        std::string sql = TableSql(whole, table);
+        main.erase(main.find(sql), sql.size());
     }
-    // The byte of each name in its definition's line.
-    main.insert(main.find(" number TEXT,"), " col INTEGER NOT NULL,");
+    main.insert(main.find(" number TEXT,"), " col INTEGER NOT NULL, parents INTEGER NOT NULL, children INTEGER NOT NULL,");
     d.Exec(main.c_str());
     WriteFiles(d);
     NumberRows(d);
-    Parts parts;
+    Parts parts(d);
     parts.Start(d, d.shownAs, whole);
-    DefinitionFinder columns;
-    columns.Start();
     if (reports.settings->realFlg)
         WritePointerCalls(d);
     if (!numbered())
         return;
-    WriteNames(d, false, &columns.Take());
+    WriteNames(d, false, &parts.Facts());
     WriteGroups(d);
-    d.Exec(sortThreads);
-    d.Exec(serverIndexes);
+    d.Exec("COMMIT;");
     DB_Close(d);
     parts.Finish();
 }
@@ -708,7 +871,7 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
     // The most of the rows need no number: they are written while the
     // call tree is.
     WriteLinks(d);
-    WriteUses(d, false);
+    WriteUses(d, nullptr);
     if (reports.settings->realFlg)
         WritePointerCalls(d);
     if (!numbered())

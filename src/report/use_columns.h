@@ -20,5 +20,6 @@ std::vector<int> UseColumns();
 
 // For each record, the byte of its definition's line where its name
 // stands first as a whole word, in the same terms; USE_NOT_FOUND for a
-// record defined nowhere.
-std::vector<int> DefinitionColumns(const std::vector<SymRec *> &recs);
+// record defined nowhere.  byFile holds the indexes of the records that
+// a file defines, those of one file together.
+std::vector<int> DefinitionColumns(const std::vector<SymRec *> &recs, const std::vector<unsigned> &byFile);

@@ -366,5 +366,34 @@ check("few incoming with a token", c.result("callHierarchy/incomingCalls", {"ite
 check("few without progress", progress("few"), [])
 check("partial end", c.end(), 0)
 
+# --- a caller whose uses stand in several files, among more than a batch ---
+# helper is defined in a.c and again in c.c, one name with its repeat: its
+# uses of g are at a.c's second line (byte 33) and twice on c.c's first
+# (33 and 39), with mid000 to mid119 of b.c ("int midNNN(void) { return
+# g(); }": the name at 4 to 10, g at 26) between them.  It is its callers'
+# first, with all three places, in the batches as in the whole answer.
+SPLIT = os.path.join(os.path.dirname(WS), "split")
+os.makedirs(SPLIT)
+with open(os.path.join(SPLIT, "a.c"), "w") as f:
+    f.write("int g(void) { return 0; }\nstatic int helper(void) { return g(); }\n")
+with open(os.path.join(SPLIT, "b.c"), "w") as f:
+    f.write("".join(f"int mid{k:03d}(void) {{ return g(); }}\n" for k in range(120)))
+with open(os.path.join(SPLIT, "c.c"), "w") as f:
+    f.write("static int helper(void) { return g() + g(); }\n")
+calls_of_g = [("helper", loc("a.c", 1, 11, 17, SPLIT), [rng(1, 33, 1, 34), rng(0, 33, 0, 34), rng(0, 39, 0, 40)])]
+calls_of_g += [(f"mid{k:03d}", loc("b.c", k, 4, 10, SPLIT), [rng(k, 26, k, 27)]) for k in range(120)]
+c = Client(SPLIT)
+c.initialize()
+g_item = c.result("textDocument/prepareCallHierarchy", {"textDocument": {"uri": uri(SPLIT + "/a.c")},
+                                                        "position": {"line": 0, "character": 4}})[0]
+whole = c.result("callHierarchy/incomingCalls", {"item": g_item})
+check("split caller: the whole answer", calls_seen(whole), calls_of_g)
+check("split caller with a token: the answer",
+      c.result("callHierarchy/incomingCalls", {"item": g_item, "partialResultToken": "s"}), [])
+batches = progress("s")
+check("split caller with a token: the batches", [len(b) for b in batches], [100, 21])
+check("split caller with a token: the callers", calls_seen([x for b in batches for x in b]), calls_of_g)
+check("split end", c.end(), 0)
+
 print("lsp_check: %d failures" % len(failures) if failures else "lsp_check: ok")
 sys.exit(1 if failures else 0)

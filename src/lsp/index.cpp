@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -12,9 +13,13 @@ namespace lsp {
 
 // The run of --lsp-index writes the tables the server reads most each in
 // a file of its own beside the main one, each in the order of the key it
-// is read by: the uses by the name used and by their user, the repeats by
-// name, and the names' row ids by name and by file; they are attached.
-static const char *const parts[] = {"uses", "uses_by_parent", "repeats", "names_by_name", "names_by_file"};
+// is read by: the uses by the name used, the callers and the callees of
+// each name, the repeats by name, and the names' row ids by name and by
+// file; they are attached.
+// Larger than the largest file of a kernel's index.
+#define MAPPED "4294967296"
+
+static const char *const parts[] = {"uses", "callers", "callees", "repeats", "names_by_name", "names_by_file"};
 
 std::unique_ptr<Index> Index::Open(const std::string &dbPath, const std::string &folder, std::string &why)
 {
@@ -43,15 +48,19 @@ Index::~Index()
         Remove(path);
 }
 
-// The parts attached, each by its table's name.
+// The parts attached, each by its table's name.  The files are only read
+// and are the server's alone: no lock for each query, and each mapped in
+// memory, so that the rows of a name used everywhere, spread over the
+// names, cost no read of the file each.
 bool Index::Attach()
 {
-    // The files are the server's alone: no lock for each query.
-    if (sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA mmap_size = " MAPPED ";", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
         return false;
     for (const char *part : parts) {
         std::string file = path + "-" + part;
-        char *sql = sqlite3_mprintf("ATTACH DATABASE %Q AS %s_part", file.c_str(), part);
+        char *sql = sqlite3_mprintf("ATTACH DATABASE %Q AS %s_part; PRAGMA %s_part.mmap_size = " MAPPED ";", file.c_str(),
+                                    part, part);
         int rc = sql ? sqlite3_exec(db, sql, nullptr, nullptr, nullptr) : SQLITE_NOMEM;
         sqlite3_free(sql);
         if (rc != SQLITE_OK)
@@ -76,10 +85,8 @@ static std::string ColumnText(sqlite3_stmt *st, int col)
 }
 
 // A name's row: its definition's place and the byte of it in its line,
-// its parents and children, and whether it is defined again.
-#define NAME_COLUMNS                                                                 \
-    "id, name, kind, file_id, line, number, comment, col, parents, children, " \
-    "EXISTS(SELECT 1 FROM repeats WHERE name_id = names.id)"
+// and its parents and children.
+#define NAME_COLUMNS "id, name, kind, file_id, line, number, comment, col, parents, children"
 
 static std::string Folded(const std::string &s)
 {
@@ -100,11 +107,13 @@ bool Index::Load(std::string &why)
     byId = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id = ?");
     repeats = Prepare("SELECT file_id, line FROM repeats WHERE name_id = ? ORDER BY place");
     usesOf = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE child_id = ? ORDER BY place");
-    usesBy = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses_by_parent WHERE parent_id = ? ORDER BY place");
     definedIn = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT id FROM names_by_file WHERE file_id = ?)"
                         " ORDER BY line, id");
-    users = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT parent_id FROM uses WHERE child_id = ?)");
-    used = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT child_id FROM uses_by_parent WHERE parent_id = ?)");
+    // The name's row of each caller or callee beside its ranges.
+    callers = Prepare("SELECT " NAME_COLUMNS ", ranges FROM callers JOIN names ON names.id = caller_id"
+                      " WHERE name_id = ? ORDER BY place");
+    callees = Prepare("SELECT " NAME_COLUMNS ", ranges FROM callees JOIN names ON names.id = callee_id"
+                      " WHERE name_id = ? ORDER BY place");
     group = Prepare("SELECT title FROM groups WHERE number = ?");
     sqlite3_stmt *fileRows = Prepare("SELECT id, path FROM files ORDER BY id");
     for (sqlite3_stmt *st : statements)
@@ -125,21 +134,30 @@ bool Index::Load(std::string &why)
 }
 
 // On a connection of its own, read only: one connection is used by one
-// thread at a time.
+// thread at a time.  The folded names stand one after another in one
+// text: a string of its own for each of millions would take more memory
+// and time than the names themselves.
 void Index::LoadSearch()
 {
     sqlite3 *own = nullptr;
     sqlite3_stmt *st = nullptr;
     if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
         sqlite3_prepare_v2(own, "SELECT id, name FROM names", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-            folded.emplace_back(Folded(ColumnText(st, 1)), sqlite3_column_int(st, 0));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const char *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+            size_t at = foldedText.size();
+            for (const char *c = name ? name : ""; *c; c++)
+                foldedText += static_cast<char>(tolower(static_cast<unsigned char>(*c)));
+            folded.push_back({static_cast<uint32_t>(at), sqlite3_column_int(st, 0), Letters(foldedText.c_str() + at)});
+            foldedText += '\0';
+        }
     sqlite3_finalize(st);
     sqlite3_close(own);
-    std::sort(folded.begin(), folded.end());
-    letters.reserve(folded.size());
-    for (const auto &f : folded)
-        letters.push_back(Letters(f.first));
+    const char *text = foldedText.data();
+    std::sort(folded.begin(), folded.end(), [text](const SearchName &a, const SearchName &b) {
+        int c = strcmp(text + a.at, text + b.at);
+        return c != 0 ? c < 0 : a.id < b.id;
+    });
 }
 
 void Index::AwaitSearch() const
@@ -170,7 +188,6 @@ static NameRow NameOf(sqlite3_stmt *st)
     r.col = sqlite3_column_int(st, 7);
     r.parents = sqlite3_column_int(st, 8);
     r.children = sqlite3_column_int(st, 9);
-    r.repeated = sqlite3_column_int(st, 10) != 0;
     return r;
 }
 
@@ -221,24 +238,17 @@ void Index::EachUseOf(int id, const std::function<void(const UseRow &)> &take)
     Rows(usesOf, [&](sqlite3_stmt *st) { take(UseOf(st)); });
 }
 
-std::unordered_map<int, NameRow> Index::Related(int id, bool theUsers)
+void Index::EachCall(int id, bool incoming, const std::function<void(const NameRow &, const CallRange *, size_t)> &take)
 {
-    std::unordered_map<int, NameRow> out;
-    sqlite3_stmt *st = theUsers ? users : used;
+    sqlite3_stmt *st = incoming ? callers : callees;
     sqlite3_bind_int(st, 1, id);
+    NameRow r;
     Rows(st, [&](sqlite3_stmt *s) {
-        NameRow r = NameOf(s);
-        out.emplace(r.id, std::move(r));
+        r = NameOf(s);
+        const void *blob = sqlite3_column_blob(s, 10);
+        size_t n = static_cast<size_t>(sqlite3_column_bytes(s, 10)) / sizeof(CallRange);
+        take(r, static_cast<const CallRange *>(blob), n);
     });
-    return out;
-}
-
-std::vector<UseRow> Index::UsesBy(int id)
-{
-    std::vector<UseRow> out;
-    sqlite3_bind_int(usesBy, 1, id);
-    Rows(usesBy, [&](sqlite3_stmt *st) { out.push_back(UseOf(st)); });
-    return out;
 }
 
 std::vector<NameRow> Index::DefinedIn(int fileId)
@@ -259,7 +269,7 @@ std::string Index::GroupTitle(int number)
 
 // The letters a name holds, a bit each (the rest share one): a name that
 // lacks one of the query's is passed over without a look at its text.
-uint64_t Index::Letters(const std::string &s)
+uint64_t Index::Letters(std::string_view s)
 {
     uint64_t bits = 0;
     for (unsigned char c : s)
@@ -268,7 +278,7 @@ uint64_t Index::Letters(const std::string &s)
 }
 
 // Whether the letters of q stand in s in their order.
-static bool HoldsInOrder(const std::string &s, const std::string &q)
+static bool HoldsInOrder(std::string_view s, const std::string &q)
 {
     size_t at = 0;
     for (char c : s)
@@ -282,16 +292,18 @@ std::vector<int> Index::Search(const std::string &query, size_t limit) const
     AwaitSearch();
     std::string q = Folded(query);
     std::vector<int> out;
-    auto it = std::lower_bound(folded.begin(), folded.end(), std::make_pair(q, 0));
-    for (; it != folded.end() && it->first.compare(0, q.size(), q) == 0 && out.size() < limit; ++it)
-        out.push_back(it->second);
+    auto text = [this](const SearchName &f) { return std::string_view(foldedText.data() + f.at); };
+    auto it = std::lower_bound(folded.begin(), folded.end(), q,
+                               [&](const SearchName &f, const std::string &key) { return text(f) < key; });
+    for (; it != folded.end() && text(*it).compare(0, q.size(), q) == 0 && out.size() < limit; ++it)
+        out.push_back(it->id);
     if (q.empty() || out.size() >= limit)
         return out;
     uint64_t wanted = Letters(q);
     for (size_t i = 0; i < folded.size() && out.size() < limit; i++) {
-        const auto &f = folded[i];
-        if ((letters[i] & wanted) == wanted && f.first.compare(0, q.size(), q) != 0 && HoldsInOrder(f.first, q))
-            out.push_back(f.second);
+        const SearchName &f = folded[i];
+        if ((f.letters & wanted) == wanted && text(f).compare(0, q.size(), q) != 0 && HoldsInOrder(text(f), q))
+            out.push_back(f.id);
     }
     return out;
 }

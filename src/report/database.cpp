@@ -100,12 +100,14 @@ static std::string Schema(bool called)
 // no index is made after them.  The server attaches the parts to the main
 // file, which keeps the names by row id and the other tables.  The uses
 // are the table of --db with the byte of each in its line (col); the
-// others are the server's own: the uses by their user, the repeated
-// definitions by name (place their order), the names' row ids by name and
-// by file and line.
+// others are the server's own: the callers and the callees of each name,
+// the repeated definitions by name (place their order), the
+// names' row ids by name and by file and line.
 static const char serverTables[] =
-    "CREATE TABLE uses_by_parent(parent_id INTEGER NOT NULL, place INTEGER NOT NULL, child_id INTEGER NOT NULL,"
-    " file_id INTEGER, line INTEGER, col INTEGER NOT NULL, PRIMARY KEY(parent_id, place)) WITHOUT ROWID;"
+    "CREATE TABLE callers(name_id INTEGER NOT NULL, place INTEGER NOT NULL, caller_id INTEGER NOT NULL,"
+    " ranges BLOB NOT NULL, PRIMARY KEY(name_id, place)) WITHOUT ROWID;"
+    "CREATE TABLE callees(name_id INTEGER NOT NULL, place INTEGER NOT NULL, callee_id INTEGER NOT NULL,"
+    " ranges BLOB NOT NULL, PRIMARY KEY(name_id, place)) WITHOUT ROWID;"
     "CREATE TABLE repeats(name_id INTEGER NOT NULL, place INTEGER NOT NULL, file_id INTEGER, line INTEGER,"
     " PRIMARY KEY(name_id, place)) WITHOUT ROWID;"
     "CREATE TABLE names_by_name(name TEXT NOT NULL, id INTEGER NOT NULL, PRIMARY KEY(name, id)) WITHOUT ROWID;"
@@ -565,18 +567,58 @@ void WriteUses(Db &d, const std::vector<int> *cols)
     b.Finish();
 }
 
-// The server's uses by their user, in the order of that key: what a name
-// uses, and where.
-void WriteUsesByParent(Db &d, const std::vector<int> &cols)
+// The server's callers of each name (incoming) or its callees: a row for
+// each pair of a name and another on the other side of its uses, the
+// pairs of one name in the order of their first use (place), with the
+// places of all the uses of the pair in its ranges (use_columns.h): each
+// caller or callee is read whole in one step.
+void WriteCalls(Db &d, bool incoming, const std::vector<int> &cols)
 {
     const std::vector<UseSite> &uses = nameDb.uses;
-    std::vector<int> parent = UseIds(d, false);
-    Batch b(d, "uses_by_parent(parent_id, place, child_id, file_id, line, col)", 6, 1u << 5);
-    for (unsigned i : OrderBy(parent, reports.in->records.size())) {
-        const UseSite &u = uses[i];
-        b.Row({parent[i], static_cast<int>(i) + 1, d.nameId[u.used], FileIdOf(d, u.file), u.line, cols[i]});
+    size_t most = reports.in->records.size();
+    std::vector<int> key = UseIds(d, incoming), other = UseIds(d, !incoming);
+    std::vector<unsigned> order = OrderBy(key, most);
+    Statement s{d.Prepare(incoming ? "INSERT INTO callers(name_id, place, caller_id, ranges) VALUES(?, ?, ?, ?)"
+                                   : "INSERT INTO callees(name_id, place, callee_id, ranges) VALUES(?, ?, ?, ?)")};
+    // The pair each use belongs to, numbered within its name from 0 in
+    // the order of first use; seen tells whose name a number is.
+    std::vector<int> seen(most + 1, -1), pairOf(most + 1);
+    std::vector<unsigned> firsts, ends, grouped;
+    std::vector<CallRange> ranges;
+    for (size_t from = 0; from < order.size();) {
+        int name = key[order[from]];
+        size_t to = from;
+        firsts.clear();
+        ends.clear();
+        for (; to < order.size() && key[order[to]] == name; to++) {
+            int o = other[order[to]];
+            if (seen[static_cast<size_t>(o)] != name) {
+                seen[static_cast<size_t>(o)] = name;
+                pairOf[static_cast<size_t>(o)] = static_cast<int>(firsts.size());
+                firsts.push_back(order[to]);
+                ends.push_back(0);
+            }
+            ends[static_cast<size_t>(pairOf[static_cast<size_t>(o)])]++;
+        }
+        // The uses of the name by pair, each pair's in file order.
+        for (size_t k = 1; k < ends.size(); k++)
+            ends[k] += ends[k - 1];
+        grouped.assign(to - from, 0);
+        for (size_t i = to; i-- > from;)
+            grouped[--ends[static_cast<size_t>(pairOf[static_cast<size_t>(other[order[i]])])]] = order[i];
+        for (size_t k = 0; k < firsts.size(); k++) {
+            size_t end = k + 1 < firsts.size() ? ends[k + 1] : grouped.size();
+            ranges.clear();
+            for (size_t i = ends[k]; i < end; i++)
+                ranges.push_back({FileIdOf(d, uses[grouped[i]].file), uses[grouped[i]].line, cols[grouped[i]]});
+            sqlite3_bind_int(s.st, 1, name);
+            sqlite3_bind_int(s.st, 2, static_cast<int>(firsts[k]) + 1);
+            sqlite3_bind_int(s.st, 3, other[firsts[k]]);
+            sqlite3_bind_blob(s.st, 4, ranges.data(), static_cast<int>(ranges.size() * sizeof ranges[0]), SQLITE_STATIC);
+            d.Step(s.st);
+        }
+        from = to;
     }
-    b.Finish();
 }
 
 // The indexes (from 0) of the records that a file defines, by file and
@@ -765,7 +807,8 @@ struct ServerPart {
 
 const ServerPart serverParts[] = {
     {"uses", nullptr, [](Db &d, ServerShared &s) { WriteUses(d, &s.UseCols()); }},
-    {"uses_by_parent", serverTables, [](Db &d, ServerShared &s) { WriteUsesByParent(d, s.UseCols()); }},
+    {"callers", serverTables, [](Db &d, ServerShared &s) { WriteCalls(d, true, s.UseCols()); }},
+    {"callees", serverTables, [](Db &d, ServerShared &s) { WriteCalls(d, false, s.UseCols()); }},
     {"repeats", serverTables, [](Db &d, ServerShared &) { WriteRepeats(d); }},
     {"names_by_name", serverTables, [](Db &d, ServerShared &) { WriteNamesByName(d); }},
     {"names_by_file", serverTables, [](Db &d, ServerShared &s) { WriteNamesByFile(d, s.ByFile()); }},

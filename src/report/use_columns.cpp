@@ -85,7 +85,7 @@ struct UC_Lines {
             return USE_NOT_FOUND;
         bool ascii = std::all_of(text.begin() + static_cast<long>(begin), text.begin() + static_cast<long>(begin) + at,
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        return ascii ? static_cast<int>(at) : USE_COUNT_ON_LINE;
+        return ascii ? static_cast<int>(at) : USE_COUNT_ON_LINE - nth;
     }
 };
 

@@ -29,9 +29,9 @@ def uri(path):
 
 
 class Client:
-    def __init__(self, folder, *args):
+    def __init__(self, folder, *args, env=None):
         self.p = subprocess.Popen([NRXT, "--lsp", *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, cwd="/")
+                                  stderr=subprocess.PIPE, cwd="/", env=dict(os.environ, **(env or {})))
         self.buf = b""
         self.next_id = 0
         self.notes = []
@@ -131,7 +131,9 @@ def error_code(msg):
 
 
 # --- one session in UTF-16 columns, English texts ---
-c = Client(WS, "--lang=en")
+# Its index runs wait while the file HOLD is there (a hook for the tests).
+HOLD = os.path.join(os.path.dirname(WS), "hold")
+c = Client(WS, "--lang=en", env={"NRXT_TEST_HOLD_INDEX": HOLD})
 # A request before initialize is refused, and the server goes on.
 check("before initialize", error_code(c.request("textDocument/definition", pos("main.c", 6, 12))), -32002)
 init = c.initialize()
@@ -262,10 +264,17 @@ c.write(c.frame({"jsonrpc": "2.0", "id": 77, "method": "workspace/symbol", "para
 check("cancelled", error_code(c.answer(77)), -32800)
 check("alive after the cancellation", symbols("sh"), [("show", "util.c", 7, "util.c")])
 
-# Saved: main.c calls print_it now; the index is made again.
+# Saved: main.c calls print_it now; the index is made again.  While it is
+# made (held until HOLD is removed), the answers are the last index's.
+print_it_refs = dict(pos("lib/print.c", 2, 6), context={"includeDeclaration": False})
+open(HOLD, "w").close()
 with open(os.path.join(WS, "main.c"), "a") as f:
     f.write("\nvoid later(void)\n{\n    print_it(1);\n}\n")
 c.send({"jsonrpc": "2.0", "method": "textDocument/didSave", "params": {"textDocument": {"uri": uri(WS + "/main.c")}}})
+check("references while the index is made again", c.result("textDocument/references", print_it_refs),
+      [loc("util.c", 9, 13, 21)])
+check("still no new index", [n for n in c.notes if n.get("method") == "window/logMessage"], [])
+os.remove(HOLD)
 c.wait_indexed()
 check("references after save",
       c.result("textDocument/references", dict(pos("lib/print.c", 2, 6), context={"includeDeclaration": False})),

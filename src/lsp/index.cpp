@@ -16,9 +16,6 @@ namespace lsp {
 // is read by: the uses by the name used, the callers and the callees of
 // each name, the repeats by name, and the names' row ids by name and by
 // file; they are attached.
-// Larger than the largest file of a kernel's index.
-#define MAPPED "4294967296"
-
 static const char *const parts[] = {"uses", "callers", "callees", "repeats", "names_by_name", "names_by_file"};
 
 std::unique_ptr<Index> Index::Open(const std::string &dbPath, const std::string &folder, std::string &why)
@@ -48,19 +45,17 @@ Index::~Index()
         Remove(path);
 }
 
-// The parts attached, each by its table's name.  The files are only read
-// and are the server's alone: no lock for each query, and each mapped in
-// memory, so that the rows of a name used everywhere, spread over the
-// names, cost no read of the file each.
+// The parts attached, each by its table's name.
 bool Index::Attach()
 {
-    if (sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA mmap_size = " MAPPED ";", nullptr, nullptr, nullptr) !=
-        SQLITE_OK)
+    // The files are the server's alone: no lock for each query.  They are
+    // not mapped in memory: a page's first touch would cost more than its
+    // read, and the memory of every page touched would stay the server's.
+    if (sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     for (const char *part : parts) {
         std::string file = path + "-" + part;
-        char *sql = sqlite3_mprintf("ATTACH DATABASE %Q AS %s_part; PRAGMA %s_part.mmap_size = " MAPPED ";", file.c_str(),
-                                    part, part);
+        char *sql = sqlite3_mprintf("ATTACH DATABASE %Q AS %s_part", file.c_str(), part);
         int rc = sql ? sqlite3_exec(db, sql, nullptr, nullptr, nullptr) : SQLITE_NOMEM;
         sqlite3_free(sql);
         if (rc != SQLITE_OK)
@@ -86,7 +81,9 @@ static std::string ColumnText(sqlite3_stmt *st, int col)
 
 // A name's row: its definition's place and the byte of it in its line,
 // and its parents and children.
-#define NAME_COLUMNS "id, name, kind, file_id, line, number, comment, col, parents, children"
+#define NAME_COLUMNS                                                                                           \
+    "names.id, names.name, names.kind, names.file_id, names.line, names.number, names.comment, names.col, " \
+    "names.parents, names.children"
 
 static std::string Folded(const std::string &s)
 {
@@ -103,12 +100,12 @@ bool Index::Load(std::string &why)
         why = db ? sqlite3_errmsg(db) : "out of memory";
         return false;
     }
-    named = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT id FROM names_by_name WHERE name = ?) ORDER BY id");
+    named = Prepare("SELECT " NAME_COLUMNS " FROM names_by_name b JOIN names ON names.id = b.id WHERE b.name = ? ORDER BY b.id");
     byId = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id = ?");
     repeats = Prepare("SELECT file_id, line FROM repeats WHERE name_id = ? ORDER BY place");
     usesOf = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE child_id = ? ORDER BY place");
-    definedIn = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT id FROM names_by_file WHERE file_id = ?)"
-                        " ORDER BY line, id");
+    definedIn = Prepare("SELECT " NAME_COLUMNS " FROM names_by_file f JOIN names ON names.id = f.id WHERE f.file_id = ?"
+                        " ORDER BY f.line, f.id");
     // The name's row of each caller or callee beside its ranges.
     callers = Prepare("SELECT " NAME_COLUMNS ", ranges FROM callers JOIN names ON names.id = caller_id"
                       " WHERE name_id = ? ORDER BY place");
@@ -158,6 +155,16 @@ void Index::LoadSearch()
         int c = strcmp(text + a.at, text + b.at);
         return c != 0 ? c < 0 : a.id < b.id;
     });
+    // The text laid out again in that order: the search that reads every
+    // name reads it from start to end.
+    std::string sorted;
+    sorted.reserve(foldedText.size());
+    for (SearchName &f : folded) {
+        const char *name = text + f.at;
+        f.at = static_cast<uint32_t>(sorted.size());
+        sorted.append(name, strlen(name) + 1);
+    }
+    foldedText.swap(sorted);
 }
 
 void Index::AwaitSearch() const

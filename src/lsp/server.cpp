@@ -268,7 +268,6 @@ private:
     void AppendUseRange(std::string &out, int fileId, int line, int col, const std::string &name);
     void AppendDefinitionRange(std::string &out, const NameRow &row);
     std::string LocationText(int fileId, int line, const std::string &name, int nth = 0);
-    std::string DefinitionRange(const NameRow &row);
     std::string DefinitionText(const NameRow &row);
     const std::string &UriText(int fileId);
     Answered Calls(const Json &params, bool incoming);
@@ -511,13 +510,6 @@ void Server::AppendUseRange(std::string &out, int fileId, int line, int col, con
 void Server::AppendDefinitionRange(std::string &out, const NameRow &row)
 {
     AppendUseRange(out, row.fileId, row.line, row.col, row.name);
-}
-
-std::string Server::DefinitionRange(const NameRow &row)
-{
-    std::string out;
-    AppendDefinitionRange(out, row);
-    return out;
 }
 
 std::string Server::DefinitionText(const NameRow &row)
@@ -796,34 +788,52 @@ Answered Server::WorkspaceSymbol(const Json &params)
     const Json &q = params.value("query", Json(""));
     if (!q.is_string())
         throw RpcError{INVALID_PARAMS, Say(TXT_ID_LSP_BAD_PARAMS, "workspace/symbol")};
-    Json out = Json::array();
+    ArrayText out;
     for (int id : index->Search(q.get<std::string>(), 256)) {
         NameRow r;
         if (!index->Name(id, r) || !r.fileId)
             continue;
-        out.push_back({{"name", r.name},
-                       {"kind", SymbolKind(r.kind)},
-                       {"location", Json::parse(DefinitionText(r))},
-                       {"containerName", Shown(r.fileId)}});
+        std::string &text = out.Next();
+        text += "{\"name\":";
+        AppendQuoted(text, r.name);
+        text += ",\"kind\":";
+        AppendInt(text, SymbolKind(r.kind));
+        text += ",\"location\":";
+        text += DefinitionText(r);
+        text += ",\"containerName\":";
+        AppendQuoted(text, Shown(r.fileId));
+        text += '}';
     }
-    return out;
+    return Answered{out.Done()};
 }
 
+// The names a file defines, by line: a header of the kernel defines tens
+// of thousands.
 Answered Server::DocumentSymbol(const Json &params)
 {
     std::string path = PathOf(params, "textDocument/documentSymbol");
-    Json out = Json::array();
+    ArrayText out;
     int fileId = index->FileId(path);
-    if (!fileId)
-        return out;
-    for (const NameRow &r : index->DefinedIn(fileId)) {
-        Json range = Json::parse(DefinitionRange(r));
-        Json s = {{"name", r.name}, {"kind", SymbolKind(r.kind)}, {"range", range}, {"selectionRange", range}};
-        if (!r.number.empty())
-            s["detail"] = r.number;
-        out.push_back(s);
+    std::string range;
+    for (const NameRow &r : fileId ? index->DefinedIn(fileId) : std::vector<NameRow>()) {
+        range.clear();
+        AppendDefinitionRange(range, r);
+        std::string &text = out.Next();
+        text += "{\"name\":";
+        AppendQuoted(text, r.name);
+        text += ",\"kind\":";
+        AppendInt(text, SymbolKind(r.kind));
+        if (!r.number.empty()) {
+            text += ",\"detail\":";
+            AppendQuoted(text, r.number);
+        }
+        text += ",\"range\":";
+        text += range;
+        text += ",\"selectionRange\":";
+        text += range;
+        text += '}';
     }
-    return out;
+    return Answered{out.Done()};
 }
 
 // Kind, definitions, number and group, comment, and how many callers and

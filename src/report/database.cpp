@@ -114,6 +114,10 @@ static const char serverTables[] =
     "CREATE TABLE names_by_file(file_id INTEGER NOT NULL, line INTEGER NOT NULL, id INTEGER NOT NULL,"
     " PRIMARY KEY(file_id, line, id)) WITHOUT ROWID;";
 
+// The rows of a part go in at the end of its tree: a few pages of cache
+// do for each, and the parts are many at once.
+static const char partCache[] = "PRAGMA cache_size = -8192;";
+
 // The statement "CREATE TABLE table(...);" of a schema.
 static std::string TableSql(const std::string &sql, const std::string &table)
 {
@@ -543,16 +547,16 @@ std::vector<int> UseIds(const Db &d, bool theUsed)
 // place in file order: the rows go in at the end of the tree, and the
 // table is its own index by the used name.  The server's have the byte
 // of each in its line (use_columns.h) last.
-void WriteUses(Db &d, const std::vector<int> *cols)
+// child is the row id of each use's used name, order the uses by it.
+void WriteUses(Db &d, const std::vector<int> &child, const std::vector<unsigned> &order, const std::vector<int> *cols)
 {
     const std::vector<UseSite> &uses = nameDb.uses;
-    std::vector<int> child = UseIds(d, true);
     bool real = reports.settings->realFlg, columns = cols != nullptr;
     std::string into = real ? "uses(parent_id, child_id, file_id, line, place, called" : "uses(parent_id, child_id, file_id, line, place";
     int n = real ? 6 : 5;
     into += columns ? ", col)" : ")";
     Batch b(d, into.c_str(), columns ? n + 1 : n, 1u << 5 | 1u << 6);
-    for (unsigned i : OrderBy(child, reports.in->records.size())) {
+    for (unsigned i : order) {
         const UseSite &u = uses[i];
         int place = static_cast<int>(i) + 1;
         if (columns && real)
@@ -571,13 +575,14 @@ void WriteUses(Db &d, const std::vector<int> *cols)
 // each pair of a name and another on the other side of its uses, the
 // pairs of one name in the order of their first use (place), with the
 // places of all the uses of the pair in its ranges (use_columns.h): each
-// caller or callee is read whole in one step.
-void WriteCalls(Db &d, bool incoming, const std::vector<int> &cols)
+// caller or callee is read whole in one step.  key and other are the row
+// ids of each use's two names (incoming: the used one first), order the
+// uses by key.
+void WriteCalls(Db &d, bool incoming, const std::vector<int> &cols, const std::vector<int> &key,
+                const std::vector<int> &other, const std::vector<unsigned> &order)
 {
     const std::vector<UseSite> &uses = nameDb.uses;
     size_t most = reports.in->records.size();
-    std::vector<int> key = UseIds(d, incoming), other = UseIds(d, !incoming);
-    std::vector<unsigned> order = OrderBy(key, most);
     Statement s{d.Prepare(incoming ? "INSERT INTO callers(name_id, place, caller_id, ranges) VALUES(?, ?, ?, ?)"
                                    : "INSERT INTO callees(name_id, place, callee_id, ranges) VALUES(?, ?, ?, ?)")};
     // The pair each use belongs to, numbered within its name from 0 in
@@ -790,11 +795,19 @@ private:
 
 struct ServerShared {
     const Db &whole;
-    Shared<std::vector<int>> useCols;
-    Shared<std::vector<unsigned>> byFile;
+    Shared<std::vector<int>> useCols, ids[2];
+    Shared<std::vector<unsigned>> byFile, orders[2];
 
     const std::vector<int> &UseCols() { return useCols.Get([] { return UseColumns(); }); }
     const std::vector<unsigned> &ByFile() { return byFile.Get([this] { return RecordsByFile(whole); }); }
+    // The row ids of the uses' used names (theUsed) or of their users, and
+    // the uses in their order.
+    const std::vector<int> &Ids(bool theUsed) { return ids[theUsed].Get([&] { return UseIds(whole, theUsed); }); }
+    const std::vector<unsigned> &By(bool theUsed)
+    {
+        return orders[theUsed].Get([&] { return OrderBy(Ids(theUsed), reports.in->records.size()); });
+    }
+    void Calls(Db &d, bool incoming) { WriteCalls(d, incoming, UseCols(), Ids(incoming), Ids(!incoming), By(incoming)); }
 };
 
 // A part: its table, its statement (null: the table of --db's schema, with
@@ -806,9 +819,9 @@ struct ServerPart {
 };
 
 const ServerPart serverParts[] = {
-    {"uses", nullptr, [](Db &d, ServerShared &s) { WriteUses(d, &s.UseCols()); }},
-    {"callers", serverTables, [](Db &d, ServerShared &s) { WriteCalls(d, true, s.UseCols()); }},
-    {"callees", serverTables, [](Db &d, ServerShared &s) { WriteCalls(d, false, s.UseCols()); }},
+    {"uses", nullptr, [](Db &d, ServerShared &s) { WriteUses(d, s.Ids(true), s.By(true), &s.UseCols()); }},
+    {"callers", serverTables, [](Db &d, ServerShared &s) { s.Calls(d, true); }},
+    {"callees", serverTables, [](Db &d, ServerShared &s) { s.Calls(d, false); }},
     {"repeats", serverTables, [](Db &d, ServerShared &) { WriteRepeats(d); }},
     {"names_by_name", serverTables, [](Db &d, ServerShared &) { WriteNamesByName(d); }},
     {"names_by_file", serverTables, [](Db &d, ServerShared &s) { WriteNamesByFile(d, s.ByFile()); }},
@@ -824,7 +837,7 @@ struct Parts {
     std::vector<JobEnd> ends;
     ServerFacts facts;
 
-    explicit Parts(const Db &whole) : shared{whole, {}, {}}, ends(std::size(serverParts) + 1) {}
+    explicit Parts(const Db &whole) : shared{whole, {}, {}, {}, {}}, ends(std::size(serverParts) + 1) {}
     void Start(Db &whole, const std::string &path, const std::string &schema)
     {
         for (size_t k = 0; k < std::size(serverParts); k++) {
@@ -832,7 +845,7 @@ struct Parts {
             std::string sql = part.sql ? TableSql(part.sql, part.table) : TableSql(schema, part.table);
             if (!part.sql)
                 sql.insert(sql.find("PRIMARY KEY"), "col INTEGER NOT NULL,");
-            sql = Pragmas(schema) + sql + "BEGIN;";
+            sql = Pragmas(schema) + partCache + sql + "BEGIN;";
             std::string file = path + "-" + part.table;
             auto write = [this, &whole, &part, file, sql] {
                 Db d(whole.shownAs, whole);
@@ -914,7 +927,8 @@ void WriteDatabase(const std::string &path, const std::string &shownAs, const st
     // The most of the rows need no number: they are written while the
     // call tree is.
     WriteLinks(d);
-    WriteUses(d, nullptr);
+    std::vector<int> child = UseIds(d, true);
+    WriteUses(d, child, OrderBy(child, reports.in->records.size()), nullptr);
     if (reports.settings->realFlg)
         WritePointerCalls(d);
     if (!numbered())

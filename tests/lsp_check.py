@@ -377,19 +377,21 @@ check("partial end", c.end(), 0)
 
 # --- a caller whose uses stand in several files, among more than a batch ---
 # helper is defined in a.c and again in c.c, one name with its repeat: its
-# uses of g are at a.c's second line (byte 33) and twice on c.c's first
-# (33 and 39), with mid000 to mid119 of b.c ("int midNNN(void) { return
-# g(); }": the name at 4 to 10, g at 26) between them.  It is its callers'
-# first, with all three places, in the batches as in the whole answer.
+# uses of g are at a.c's second line (byte 33) and twice on c.c's first,
+# after a comment of an e acute (bytes 42 and 48, UTF-16 units 41 and 47:
+# the second g on that line found as its second), with mid000 to mid119
+# of b.c ("int midNNN(void) { return g(); }": the name at 4 to 10, g at 26)
+# between them.  It is its callers' first, with all three places, in the
+# batches as in the whole answer.
 SPLIT = os.path.join(os.path.dirname(WS), "split")
 os.makedirs(SPLIT)
 with open(os.path.join(SPLIT, "a.c"), "w") as f:
     f.write("int g(void) { return 0; }\nstatic int helper(void) { return g(); }\n")
 with open(os.path.join(SPLIT, "b.c"), "w") as f:
     f.write("".join(f"int mid{k:03d}(void) {{ return g(); }}\n" for k in range(120)))
-with open(os.path.join(SPLIT, "c.c"), "w") as f:
-    f.write("static int helper(void) { return g() + g(); }\n")
-calls_of_g = [("helper", loc("a.c", 1, 11, 17, SPLIT), [rng(1, 33, 1, 34), rng(0, 33, 0, 34), rng(0, 39, 0, 40)])]
+with open(os.path.join(SPLIT, "c.c"), "w", encoding="utf-8") as f:
+    f.write("static int helper(void) { /* \u00e9 */ return g() + g(); }\n")
+calls_of_g = [("helper", loc("a.c", 1, 11, 17, SPLIT), [rng(1, 33, 1, 34), rng(0, 41, 0, 42), rng(0, 47, 0, 48)])]
 calls_of_g += [(f"mid{k:03d}", loc("b.c", k, 4, 10, SPLIT), [rng(k, 26, k, 27)]) for k in range(120)]
 c = Client(SPLIT)
 c.initialize()

@@ -777,9 +777,9 @@ static void DB_Close(Db &d)
 
 namespace {
 // What the parts of the server's database share: the bytes of the uses
-// in their lines, for both tables of uses, and the records by file, for
-// the names by file and their columns; each made once, by the first
-// thread that asks.
+// in their lines, the row ids of their names and the uses in their order,
+// for the uses and the calls, and the records by file, for the names by
+// file and their columns; each made once, by the first thread that asks.
 template <class T> class Shared {
 public:
     template <class Make> const T &Get(Make make)

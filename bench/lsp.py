@@ -29,7 +29,7 @@ ap = argparse.ArgumentParser()
 ap.add_argument("-n", type=int, default=1000)
 ap.add_argument("--compare", default="")
 ap.add_argument("--seed", type=int, default=1)
-ap.add_argument("--slowest", type=int, default=0, help="list the N slowest requests of each kind")
+ap.add_argument("--slowest", type=int, default=0, help="list the N slowest requests of each kind, each asked again")
 ap.add_argument("nrxt")
 ap.add_argument("folder")
 ap.add_argument("options", nargs="*")
@@ -161,8 +161,17 @@ def timed(kind, method, params):
     m = s.request(method, {k: v for k, v in params.items() if k != "name"})
     times.setdefault(kind, []).append((time.perf_counter() - t) * 1000)
     what = params.get("name") or params.get("query") or params.get("item", {}).get("name") or params["textDocument"]["uri"]
-    own.setdefault(kind, []).append(((s.first - t) * 1000, s.size, what))
+    own.setdefault(kind, []).append(((s.first - t) * 1000, s.size, what, method, params))
     return m.get("result")
+
+
+def again(method, params):
+    """The server's own time of a request asked once more: where it is far
+    less, the first time read what the second finds in memory (a source
+    file, pages of the index) or the machine held the server back."""
+    t = time.perf_counter()
+    s.request(method, {k: v for k, v in params.items() if k != "name"})
+    return (s.first - t) * 1000
 
 
 def first_timed(kind, method, params):
@@ -215,14 +224,18 @@ print("the server's own time (to the answer's first byte), and the answers' byte
 print(f"{'request':28} {'p99 ms':>8} {'max ms':>8} {'over 20 ms':>10} {'p99 KB':>8} {'max KB':>8}  "
       f"{'the answers over 20 ms (own time)'}")
 for kind, o in own.items():
-    t = sorted(x for x, _, _ in o)
-    size = sorted(n for _, n, _ in o)
-    slow = sorted(n for x, n, _ in o if x > 20)
+    t = sorted(r[0] for r in o)
+    size = sorted(r[1] for r in o)
+    slow = sorted(r[1] for r in o if r[0] > 20)
     told = f"{len(slow)}, {slow[0] / 1e6:.1f} MB and up" if slow else "none"
     print(f"{kind:28} {t[int(len(t) * 0.99) - 1]:8.2f} {t[-1]:8.2f} {len(slow):10d} {size[int(len(size) * 0.99) - 1] / 1e3:8.0f} "
           f"{size[-1] / 1e3:8.0f}  {told}")
-for kind, o in list(own.items()) + list(firsts.items()) if a.slowest else ():
-    print(f"the slowest {kind}: " + ", ".join(f"{w} {x:.1f} ms {n / 1e3:.0f} KB" for x, n, w in sorted(o, reverse=True)[:a.slowest]))
+for kind, o in own.items() if a.slowest else ():
+    print(f"the slowest {kind} (own time, bytes, own time asked again): " +
+          ", ".join(f"{w} {x:.1f} ms {n / 1e3:.0f} KB {again(m, p):.1f} ms"
+                    for x, n, w, m, p in sorted(o, key=lambda r: -r[0])[:a.slowest]))
+for kind, o in firsts.items() if a.slowest else ():
+    print(f"the slowest {kind}: " + ", ".join(f"{w} {x:.1f} ms" for x, _, w in sorted(o, reverse=True)[:a.slowest]))
 print(f"server memory (VmHWM) {s.memory_mb():.0f} MB; the run with --db {db_run_mb:.0f} MB")
 
 bad = 0

@@ -77,15 +77,23 @@ static std::vector<std::string> RunArgs(const BuildPlan &plan, const std::string
     return args;
 }
 
-// The messages of a run, in UTF-8 (a run may write code page 932).
+// The last messages of a run, in UTF-8 (a run may write code page 932):
+// why it ended comes last, after a message for each name defined again,
+// of which a kernel has millions.  Taken from the start of a line.
 static std::string Messages(const std::string &path)
 {
     std::string bytes;
     if (FILE *fp = fopen(path.c_str(), "rb")) {
         char buf[4096];
+        bool cut = fseek(fp, -static_cast<long>(sizeof buf), SEEK_END) == 0;
+        if (!cut)
+            rewind(fp);
         size_t n = fread(buf, 1, sizeof buf, fp);
         bytes.assign(buf, n);
         fclose(fp);
+        size_t line = bytes.find('\n');
+        if (cut && line != std::string::npos)
+            bytes.erase(0, line + 1);
     }
     Utf8Check check;
     check.Feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());

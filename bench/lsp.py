@@ -12,6 +12,7 @@ usage: bench/lsp.py [-n N] [--compare f,g,...] NRXT FOLDER [-- OPTIONS...]
 OPTIONS go to the server (and so to each run that makes its index) and
 to the run with --db: --real, for a real program."""
 import argparse
+import gc
 import json
 import os
 import random
@@ -28,6 +29,7 @@ ap = argparse.ArgumentParser()
 ap.add_argument("-n", type=int, default=1000)
 ap.add_argument("--compare", default="")
 ap.add_argument("--seed", type=int, default=1)
+ap.add_argument("--slowest", type=int, default=0, help="list the N slowest requests of each kind, each asked again")
 ap.add_argument("nrxt")
 ap.add_argument("folder")
 ap.add_argument("options", nargs="*")
@@ -74,14 +76,20 @@ class Server:
         self.p.stdin.flush()
 
     def read(self):
+        """The next message; self.first is when its first byte came (the
+        server writes a message once it is made) and self.size its bytes."""
         length = None
+        self.first = None
         while True:
             line = self.p.stdout.readline()
+            if self.first is None:
+                self.first = time.perf_counter()
             if line in (b"\r\n", b""):
                 break
             k, _, v = line.partition(b":")
             if k.lower() == b"content-length":
                 length = int(v)
+        self.size = length
         return json.loads(self.p.stdout.read(length))
 
     def request(self, method, params):
@@ -132,18 +140,38 @@ def place():
         names = list(name_re.finditer(line.decode()))
         if names:
             m = random.choice(names)
-            return {"textDocument": {"uri": "file://" + path}, "position": {"line": n, "character": m.start()}}
+            return {"textDocument": {"uri": "file://" + path}, "position": {"line": n, "character": m.start()},
+                    "name": m.group()}
 
 
-words = [w for w in (sqlite3.connect(db).execute("SELECT name FROM names").fetchall())]
+words = [w for (w,) in sqlite3.connect(db).execute("SELECT name FROM names")]
+# Python's cycle collector, run at random among the requests over the
+# millions of objects of the answers of a name used everywhere, would stop
+# the client tens of milliseconds, and be timed as the server's.
+gc.disable()
 times = {}
+# Of each whole answer: the time to its first byte (the server's own) and
+# its bytes, beside the time to the answer read and parsed.
+own = {}
+firsts = {}   # the times to the first results, with their names
 
 
 def timed(kind, method, params):
     t = time.perf_counter()
-    m = s.request(method, params)
+    m = s.request(method, {k: v for k, v in params.items() if k != "name"})
     times.setdefault(kind, []).append((time.perf_counter() - t) * 1000)
+    what = params.get("name") or params.get("query") or params.get("item", {}).get("name") or params["textDocument"]["uri"]
+    own.setdefault(kind, []).append(((s.first - t) * 1000, s.size, what, method, params))
     return m.get("result")
+
+
+def again(method, params):
+    """The server's own time of a request asked once more: where it is far
+    less, the first time read what the second finds in memory (a source
+    file, pages of the index) or the machine held the server back."""
+    t = time.perf_counter()
+    s.request(method, {k: v for k, v in params.items() if k != "name"})
+    return (s.first - t) * 1000
 
 
 def first_timed(kind, method, params):
@@ -153,6 +181,8 @@ def first_timed(kind, method, params):
     token = f"bench-{s.id + 1}"
     t = time.perf_counter()
     s.id += 1
+    what = params.get("name") or params.get("item", {}).get("name")
+    params = {k: v for k, v in params.items() if k != "name"}
     s.send({"jsonrpc": "2.0", "id": s.id, "method": method, "params": dict(params, partialResultToken=token)})
     first = None
     while True:
@@ -164,6 +194,7 @@ def first_timed(kind, method, params):
             break
     times.setdefault(kind + " first", []).append(first)
     times.setdefault(kind + " all", []).append((time.perf_counter() - t) * 1000)
+    firsts.setdefault(kind + " first", []).append((first, 0, what))
 
 
 for _ in range(a.n):
@@ -179,7 +210,7 @@ for _ in range(a.n):
     timed("outgoingCalls", "callHierarchy/outgoingCalls", {"item": items[0]})
     first_timed("references partial", "textDocument/references", dict(p, context={"includeDeclaration": True}))
     first_timed("incomingCalls partial", "callHierarchy/incomingCalls", {"item": items[0]})
-    w = random.choice(words)[0]
+    w = random.choice(words)
     timed("workspace/symbol", "workspace/symbol", {"query": w[:random.randint(1, 4)]})
     timed("documentSymbol", "textDocument/documentSymbol", {"textDocument": {"uri": "file://" + random.choice(files)}})
 
@@ -188,6 +219,23 @@ for kind, t in times.items():
     t.sort()
     print(f"{kind:28} {statistics.median(t):10.2f} {t[int(len(t) * 0.99) - 1]:8.2f} {t[-1]:8.2f} "
           f"{sum(1 for x in t if x > 20):10d}")
+print()
+print("the server's own time (to the answer's first byte), and the answers' bytes:")
+print(f"{'request':28} {'p99 ms':>8} {'max ms':>8} {'over 20 ms':>10} {'p99 KB':>8} {'max KB':>8}  "
+      f"{'the answers over 20 ms (own time)'}")
+for kind, o in own.items():
+    t = sorted(r[0] for r in o)
+    size = sorted(r[1] for r in o)
+    slow = sorted(r[1] for r in o if r[0] > 20)
+    told = f"{len(slow)}, {slow[0] / 1e6:.1f} MB and up" if slow else "none"
+    print(f"{kind:28} {t[int(len(t) * 0.99) - 1]:8.2f} {t[-1]:8.2f} {len(slow):10d} {size[int(len(size) * 0.99) - 1] / 1e3:8.0f} "
+          f"{size[-1] / 1e3:8.0f}  {told}")
+for kind, o in own.items() if a.slowest else ():
+    print(f"the slowest {kind} (own time, bytes, own time asked again): " +
+          ", ".join(f"{w} {x:.1f} ms {n / 1e3:.0f} KB {again(m, p):.1f} ms"
+                    for x, n, w, m, p in sorted(o, key=lambda r: -r[0])[:a.slowest]))
+for kind, o in firsts.items() if a.slowest else ():
+    print(f"the slowest {kind}: " + ", ".join(f"{w} {x:.1f} ms" for x, _, w in sorted(o, reverse=True)[:a.slowest]))
 print(f"server memory (VmHWM) {s.memory_mb():.0f} MB; the run with --db {db_run_mb:.0f} MB")
 
 bad = 0

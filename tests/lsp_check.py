@@ -29,9 +29,9 @@ def uri(path):
 
 
 class Client:
-    def __init__(self, folder, *args):
+    def __init__(self, folder, *args, env=None):
         self.p = subprocess.Popen([NRXT, "--lsp", *args], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                  stderr=subprocess.PIPE, cwd="/")
+                                  stderr=subprocess.PIPE, cwd="/", env=dict(os.environ, **(env or {})))
         self.buf = b""
         self.next_id = 0
         self.notes = []
@@ -131,7 +131,9 @@ def error_code(msg):
 
 
 # --- one session in UTF-16 columns, English texts ---
-c = Client(WS, "--lang=en")
+# Its index runs wait while the file HOLD is there (a hook for the tests).
+HOLD = os.path.join(os.path.dirname(WS), "hold")
+c = Client(WS, "--lang=en", env={"NRXT_TEST_HOLD_INDEX": HOLD})
 # A request before initialize is refused, and the server goes on.
 check("before initialize", error_code(c.request("textDocument/definition", pos("main.c", 6, 12))), -32002)
 init = c.initialize()
@@ -262,10 +264,17 @@ c.write(c.frame({"jsonrpc": "2.0", "id": 77, "method": "workspace/symbol", "para
 check("cancelled", error_code(c.answer(77)), -32800)
 check("alive after the cancellation", symbols("sh"), [("show", "util.c", 7, "util.c")])
 
-# Saved: main.c calls print_it now; the index is made again.
+# Saved: main.c calls print_it now; the index is made again.  While it is
+# made (held until HOLD is removed), the answers are the last index's.
+print_it_refs = dict(pos("lib/print.c", 2, 6), context={"includeDeclaration": False})
+open(HOLD, "w").close()
 with open(os.path.join(WS, "main.c"), "a") as f:
     f.write("\nvoid later(void)\n{\n    print_it(1);\n}\n")
 c.send({"jsonrpc": "2.0", "method": "textDocument/didSave", "params": {"textDocument": {"uri": uri(WS + "/main.c")}}})
+check("references while the index is made again", c.result("textDocument/references", print_it_refs),
+      [loc("util.c", 9, 13, 21)])
+check("still no new index", [n for n in c.notes if n.get("method") == "window/logMessage"], [])
+os.remove(HOLD)
 c.wait_indexed()
 check("references after save",
       c.result("textDocument/references", dict(pos("lib/print.c", 2, 6), context={"includeDeclaration": False})),
@@ -365,6 +374,37 @@ check("few with a token", c.result("textDocument/references",
 check("few incoming with a token", c.result("callHierarchy/incomingCalls", {"item": f0, "partialResultToken": "few"}), [])
 check("few without progress", progress("few"), [])
 check("partial end", c.end(), 0)
+
+# --- a caller whose uses stand in several files, among more than a batch ---
+# helper is defined in a.c and again in c.c, one name with its repeat: its
+# uses of g are at a.c's second line (byte 33) and twice on c.c's first,
+# after a comment of an e acute (bytes 42 and 48, UTF-16 units 41 and 47:
+# the second g on that line found as its second), with mid000 to mid119
+# of b.c ("int midNNN(void) { return g(); }": the name at 4 to 10, g at 26)
+# between them.  It is its callers' first, with all three places, in the
+# batches as in the whole answer.
+SPLIT = os.path.join(os.path.dirname(WS), "split")
+os.makedirs(SPLIT)
+with open(os.path.join(SPLIT, "a.c"), "w") as f:
+    f.write("int g(void) { return 0; }\nstatic int helper(void) { return g(); }\n")
+with open(os.path.join(SPLIT, "b.c"), "w") as f:
+    f.write("".join(f"int mid{k:03d}(void) {{ return g(); }}\n" for k in range(120)))
+with open(os.path.join(SPLIT, "c.c"), "w", encoding="utf-8") as f:
+    f.write("static int helper(void) { /* \u00e9 */ return g() + g(); }\n")
+calls_of_g = [("helper", loc("a.c", 1, 11, 17, SPLIT), [rng(1, 33, 1, 34), rng(0, 41, 0, 42), rng(0, 47, 0, 48)])]
+calls_of_g += [(f"mid{k:03d}", loc("b.c", k, 4, 10, SPLIT), [rng(k, 26, k, 27)]) for k in range(120)]
+c = Client(SPLIT)
+c.initialize()
+g_item = c.result("textDocument/prepareCallHierarchy", {"textDocument": {"uri": uri(SPLIT + "/a.c")},
+                                                        "position": {"line": 0, "character": 4}})[0]
+whole = c.result("callHierarchy/incomingCalls", {"item": g_item})
+check("split caller: the whole answer", calls_seen(whole), calls_of_g)
+check("split caller with a token: the answer",
+      c.result("callHierarchy/incomingCalls", {"item": g_item, "partialResultToken": "s"}), [])
+batches = progress("s")
+check("split caller with a token: the batches", [len(b) for b in batches], [100, 21])
+check("split caller with a token: the callers", calls_seen([x for b in batches for x in b]), calls_of_g)
+check("split end", c.end(), 0)
 
 print("lsp_check: %d failures" % len(failures) if failures else "lsp_check: ok")
 sys.exit(1 if failures else 0)

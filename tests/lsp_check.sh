@@ -28,7 +28,7 @@ python3 - "$tmp/s.db" <<'PY' || exit 1
 import sqlite3, sys
 db = sys.argv[1]
 c = sqlite3.connect(db)
-for part in ("uses", "links", "repeats"):
+for part in ("uses", "callers", "callees", "repeats", "names_by_name", "names_by_file"):
     c.execute(f"ATTACH DATABASE '{db}-{part}' AS {part}_part")
     tables = [r[0] for r in c.execute("SELECT name FROM main.sqlite_master WHERE type = 'table'")]
     assert part not in tables, (part, tables)

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -18,6 +19,19 @@
 namespace lsp {
 
 static std::atomic<pid_t> running{0};
+static std::atomic<bool> stopped{false};
+
+// For the tests: while the file that NRXT_TEST_HOLD_INDEX names is there,
+// a run waits to start, so that a test asks its questions while a new
+// index is being made, however quick the run would be.  False when the
+// server ends meanwhile.
+static bool AwaitRelease()
+{
+    const char *hold = getenv("NRXT_TEST_HOLD_INDEX");
+    while (hold && *hold && access(hold, F_OK) == 0 && !stopped.load())
+        usleep(10000);
+    return !stopped.load();
+}
 
 // The list file of the sources: a line each.  A path that a list file
 // cannot hold (a blank in it, or longer than its lines) goes on the
@@ -63,15 +77,23 @@ static std::vector<std::string> RunArgs(const BuildPlan &plan, const std::string
     return args;
 }
 
-// The messages of a run, in UTF-8 (a run may write code page 932).
+// The last messages of a run, in UTF-8 (a run may write code page 932):
+// why it ended comes last, after a message for each name defined again,
+// of which a kernel has millions.  Taken from the start of a line.
 static std::string Messages(const std::string &path)
 {
     std::string bytes;
     if (FILE *fp = fopen(path.c_str(), "rb")) {
         char buf[4096];
+        bool cut = fseek(fp, -static_cast<long>(sizeof buf), SEEK_END) == 0;
+        if (!cut)
+            rewind(fp);
         size_t n = fread(buf, 1, sizeof buf, fp);
         bytes.assign(buf, n);
         fclose(fp);
+        size_t line = bytes.find('\n');
+        if (cut && line != std::string::npos)
+            bytes.erase(0, line + 1);
     }
     Utf8Check check;
     check.Feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
@@ -117,6 +139,8 @@ static int Run(const std::vector<std::string> &args, const std::string &folder, 
     if (pid < 0)
         return 127;
     running.store(pid);
+    if (stopped.load())   // the server ended as the run started
+        kill(pid, SIGTERM);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -131,7 +155,7 @@ Built BuildIndex(const BuildPlan &plan, int serial)
     Built b;
     std::vector<std::string> args = RunArgs(plan, stem, b.files);
     std::string folder = plan.workspace.folders.empty() ? "/" : plan.workspace.folders[0];
-    b.status = Run(args, folder, stem + ".log");
+    b.status = AwaitRelease() ? Run(args, folder, stem + ".log") : 128 + SIGTERM;
     // Status 3: some files were left out, the index of the rest is whole.
     if (b.status == 0 || b.status == 3) {
         b.index = Index::Open(stem + ".db", folder, b.failure);
@@ -150,6 +174,7 @@ Built BuildIndex(const BuildPlan &plan, int serial)
 
 void StopBuild()
 {
+    stopped.store(true);
     if (pid_t pid = running.load())
         kill(pid, SIGTERM);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <unistd.h>
 
 #include <sqlite3.h>
@@ -11,9 +12,11 @@
 namespace lsp {
 
 // The run of --lsp-index writes the tables the server reads most each in
-// a file of its own beside the main one, with the indexes of what a name
-// uses, what a file defines and the repeats by name; they are attached.
-static const char *const parts[] = {"uses", "links", "repeats"};
+// a file of its own beside the main one, each in the order of the key it
+// is read by: the uses by the name used, the callers and the callees of
+// each name, the repeats by name, and the names' row ids by name and by
+// file; they are attached.
+static const char *const parts[] = {"uses", "callers", "callees", "repeats", "names_by_name", "names_by_file"};
 
 std::unique_ptr<Index> Index::Open(const std::string &dbPath, const std::string &folder, std::string &why)
 {
@@ -45,7 +48,9 @@ Index::~Index()
 // The parts attached, each by its table's name.
 bool Index::Attach()
 {
-    // The files are the server's alone: no lock for each query.
+    // The files are the server's alone: no lock for each query.  They are
+    // not mapped in memory: a page's first touch would cost more than its
+    // read, and the memory of every page touched would stay the server's.
     if (sqlite3_exec(db, "PRAGMA locking_mode = EXCLUSIVE;", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     for (const char *part : parts) {
@@ -75,9 +80,10 @@ static std::string ColumnText(sqlite3_stmt *st, int col)
 }
 
 // A name's row: its definition's place and the byte of it in its line,
-// and whether it is defined again.
-#define NAME_COLUMNS \
-    "id, name, kind, file_id, line, number, comment, col, EXISTS(SELECT 1 FROM repeats WHERE name_id = names.id)"
+// and its parents and children.
+#define NAME_COLUMNS                                                                                           \
+    "names.id, names.name, names.kind, names.file_id, names.line, names.number, names.comment, names.col, " \
+    "names.parents, names.children"
 
 static std::string Folded(const std::string &s)
 {
@@ -94,16 +100,17 @@ bool Index::Load(std::string &why)
         why = db ? sqlite3_errmsg(db) : "out of memory";
         return false;
     }
-    named = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE name = ? ORDER BY id");
+    named = Prepare("SELECT " NAME_COLUMNS " FROM names_by_name b JOIN names ON names.id = b.id WHERE b.name = ? ORDER BY b.id");
     byId = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id = ?");
-    repeats = Prepare("SELECT file_id, line FROM repeats WHERE name_id = ? ORDER BY rowid");
+    repeats = Prepare("SELECT file_id, line FROM repeats WHERE name_id = ? ORDER BY place");
     usesOf = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE child_id = ? ORDER BY place");
-    usesBy = Prepare("SELECT parent_id, child_id, file_id, line, col FROM uses WHERE parent_id = ? ORDER BY place");
-    definedIn = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE file_id = ? ORDER BY line, id");
-    users = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT parent_id FROM uses WHERE child_id = ?)");
-    used = Prepare("SELECT " NAME_COLUMNS " FROM names WHERE id IN (SELECT child_id FROM uses WHERE parent_id = ?)");
-    parents = Prepare("SELECT count(*) FROM links WHERE child_id = ?");
-    children = Prepare("SELECT count(*) FROM links WHERE parent_id = ?");
+    definedIn = Prepare("SELECT " NAME_COLUMNS " FROM names_by_file f JOIN names ON names.id = f.id WHERE f.file_id = ?"
+                        " ORDER BY f.line, f.id");
+    // The name's row of each caller or callee beside its ranges.
+    callers = Prepare("SELECT " NAME_COLUMNS ", ranges FROM callers JOIN names ON names.id = caller_id"
+                      " WHERE name_id = ? ORDER BY place");
+    callees = Prepare("SELECT " NAME_COLUMNS ", ranges FROM callees JOIN names ON names.id = callee_id"
+                      " WHERE name_id = ? ORDER BY place");
     group = Prepare("SELECT title FROM groups WHERE number = ?");
     sqlite3_stmt *fileRows = Prepare("SELECT id, path FROM files ORDER BY id");
     for (sqlite3_stmt *st : statements)
@@ -124,21 +131,40 @@ bool Index::Load(std::string &why)
 }
 
 // On a connection of its own, read only: one connection is used by one
-// thread at a time.
+// thread at a time.  The folded names stand one after another in one
+// text: a string of its own for each of millions would take more memory
+// and time than the names themselves.
 void Index::LoadSearch()
 {
     sqlite3 *own = nullptr;
     sqlite3_stmt *st = nullptr;
     if (sqlite3_open_v2(path.c_str(), &own, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
         sqlite3_prepare_v2(own, "SELECT id, name FROM names", -1, &st, nullptr) == SQLITE_OK)
-        while (sqlite3_step(st) == SQLITE_ROW)
-            folded.emplace_back(Folded(ColumnText(st, 1)), sqlite3_column_int(st, 0));
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const char *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+            size_t at = foldedText.size();
+            for (const char *c = name ? name : ""; *c; c++)
+                foldedText += static_cast<char>(tolower(static_cast<unsigned char>(*c)));
+            folded.push_back({static_cast<uint32_t>(at), sqlite3_column_int(st, 0), Letters(foldedText.c_str() + at)});
+            foldedText += '\0';
+        }
     sqlite3_finalize(st);
     sqlite3_close(own);
-    std::sort(folded.begin(), folded.end());
-    letters.reserve(folded.size());
-    for (const auto &f : folded)
-        letters.push_back(Letters(f.first));
+    const char *text = foldedText.data();
+    std::sort(folded.begin(), folded.end(), [text](const SearchName &a, const SearchName &b) {
+        int c = strcmp(text + a.at, text + b.at);
+        return c != 0 ? c < 0 : a.id < b.id;
+    });
+    // The text laid out again in that order: the search that reads every
+    // name reads it from start to end.
+    std::string sorted;
+    sorted.reserve(foldedText.size());
+    for (SearchName &f : folded) {
+        const char *name = text + f.at;
+        f.at = static_cast<uint32_t>(sorted.size());
+        sorted.append(name, strlen(name) + 1);
+    }
+    foldedText.swap(sorted);
 }
 
 void Index::AwaitSearch() const
@@ -167,7 +193,8 @@ static NameRow NameOf(sqlite3_stmt *st)
     r.number = ColumnText(st, 5);
     r.comment = ColumnText(st, 6);
     r.col = sqlite3_column_int(st, 7);
-    r.repeated = sqlite3_column_int(st, 8) != 0;
+    r.parents = sqlite3_column_int(st, 8);
+    r.children = sqlite3_column_int(st, 9);
     return r;
 }
 
@@ -218,24 +245,17 @@ void Index::EachUseOf(int id, const std::function<void(const UseRow &)> &take)
     Rows(usesOf, [&](sqlite3_stmt *st) { take(UseOf(st)); });
 }
 
-std::unordered_map<int, NameRow> Index::Related(int id, bool theUsers)
+void Index::EachCall(int id, bool incoming, const std::function<void(const NameRow &, const CallRange *, size_t)> &take)
 {
-    std::unordered_map<int, NameRow> out;
-    sqlite3_stmt *st = theUsers ? users : used;
+    sqlite3_stmt *st = incoming ? callers : callees;
     sqlite3_bind_int(st, 1, id);
+    NameRow r;
     Rows(st, [&](sqlite3_stmt *s) {
-        NameRow r = NameOf(s);
-        out.emplace(r.id, std::move(r));
+        r = NameOf(s);
+        const void *blob = sqlite3_column_blob(s, 10);
+        size_t n = static_cast<size_t>(sqlite3_column_bytes(s, 10)) / sizeof(CallRange);
+        take(r, static_cast<const CallRange *>(blob), n);
     });
-    return out;
-}
-
-std::vector<UseRow> Index::UsesBy(int id)
-{
-    std::vector<UseRow> out;
-    sqlite3_bind_int(usesBy, 1, id);
-    Rows(usesBy, [&](sqlite3_stmt *st) { out.push_back(UseOf(st)); });
-    return out;
 }
 
 std::vector<NameRow> Index::DefinedIn(int fileId)
@@ -245,17 +265,6 @@ std::vector<NameRow> Index::DefinedIn(int fileId)
     Rows(definedIn, [&](sqlite3_stmt *st) { out.push_back(NameOf(st)); });
     return out;
 }
-
-static int Count(sqlite3_stmt *st, int id)
-{
-    int n = 0;
-    sqlite3_bind_int(st, 1, id);
-    Rows(st, [&](sqlite3_stmt *s) { n = sqlite3_column_int(s, 0); });
-    return n;
-}
-
-int Index::Parents(int id) { return Count(parents, id); }
-int Index::Children(int id) { return Count(children, id); }
 
 std::string Index::GroupTitle(int number)
 {
@@ -267,7 +276,7 @@ std::string Index::GroupTitle(int number)
 
 // The letters a name holds, a bit each (the rest share one): a name that
 // lacks one of the query's is passed over without a look at its text.
-uint64_t Index::Letters(const std::string &s)
+uint64_t Index::Letters(std::string_view s)
 {
     uint64_t bits = 0;
     for (unsigned char c : s)
@@ -276,7 +285,7 @@ uint64_t Index::Letters(const std::string &s)
 }
 
 // Whether the letters of q stand in s in their order.
-static bool HoldsInOrder(const std::string &s, const std::string &q)
+static bool HoldsInOrder(std::string_view s, const std::string &q)
 {
     size_t at = 0;
     for (char c : s)
@@ -290,16 +299,18 @@ std::vector<int> Index::Search(const std::string &query, size_t limit) const
     AwaitSearch();
     std::string q = Folded(query);
     std::vector<int> out;
-    auto it = std::lower_bound(folded.begin(), folded.end(), std::make_pair(q, 0));
-    for (; it != folded.end() && it->first.compare(0, q.size(), q) == 0 && out.size() < limit; ++it)
-        out.push_back(it->second);
+    auto text = [this](const SearchName &f) { return std::string_view(foldedText.data() + f.at); };
+    auto it = std::lower_bound(folded.begin(), folded.end(), q,
+                               [&](const SearchName &f, const std::string &key) { return text(f) < key; });
+    for (; it != folded.end() && text(*it).compare(0, q.size(), q) == 0 && out.size() < limit; ++it)
+        out.push_back(it->id);
     if (q.empty() || out.size() >= limit)
         return out;
     uint64_t wanted = Letters(q);
     for (size_t i = 0; i < folded.size() && out.size() < limit; i++) {
-        const auto &f = folded[i];
-        if ((letters[i] & wanted) == wanted && f.first.compare(0, q.size(), q) != 0 && HoldsInOrder(f.first, q))
-            out.push_back(f.second);
+        const SearchName &f = folded[i];
+        if ((f.letters & wanted) == wanted && text(f).compare(0, q.size(), q) != 0 && HoldsInOrder(text(f), q))
+            out.push_back(f.id);
     }
     return out;
 }

@@ -6,9 +6,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "report/use_columns.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -22,7 +25,7 @@ struct NameRow {
     int line = 0;
     std::string number, comment;
     int col = -1;           // of the name in its line, as UseRow's
-    bool repeated = false;  // defined again elsewhere
+    int parents = 0, children = 0;   // its links in T02
 };
 
 // A use of a name: who uses it, where; col is the byte of the line where
@@ -50,14 +53,12 @@ public:
     bool Name(int id, NameRow &row);
     std::vector<Place> Repeats(int id);
     std::vector<UseRow> UsesOf(int id);   // in file order
-    std::vector<UseRow> UsesBy(int id);   // in file order
     // The uses of id in file order, each given to take as it is read.
     void EachUseOf(int id, const std::function<void(const UseRow &)> &take);
-    // The names that use id (theUsers) or that id uses, by id.
-    std::unordered_map<int, NameRow> Related(int id, bool theUsers);
+    // The callers of id (incoming) or its callees in the order of their
+    // first use, each given to take with the places of its uses, as read.
+    void EachCall(int id, bool incoming, const std::function<void(const NameRow &, const CallRange *, size_t)> &take);
     std::vector<NameRow> DefinedIn(int fileId);
-    int Parents(int id);
-    int Children(int id);
     std::string GroupTitle(int number);
     // The names that start with query, then those that hold its letters in
     // order, either case; at most limit.
@@ -82,14 +83,21 @@ private:
     std::string path, base;
     sqlite3 *db = nullptr;
     std::vector<sqlite3_stmt *> statements;
-    sqlite3_stmt *named, *byId, *repeats, *usesOf, *usesBy, *definedIn, *parents, *children, *group, *users, *used;
+    sqlite3_stmt *named, *byId, *repeats, *usesOf, *definedIn, *group, *callers, *callees;
     std::vector<std::string> files{""};   // by id, absolute
     std::unordered_map<std::string, int> fileIds;
-    // For the search: every name folded to lower case, sorted, with its id.
-    std::vector<std::pair<std::string, int>> folded;
-    std::vector<uint64_t> letters;   // of each folded name
+    // For the search: every name folded to lower case, each ended by a
+    // 0, and the names in the order of their folded text (then of id):
+    // where each stands in the text, its id and its letters.
+    struct SearchName {
+        uint32_t at;
+        int id;
+        uint64_t letters;
+    };
+    std::string foldedText;
+    std::vector<SearchName> folded;
     mutable std::thread searchList;  // makes the two above
-    static uint64_t Letters(const std::string &s);
+    static uint64_t Letters(std::string_view s);
 };
 
 } // namespace lsp

@@ -1,8 +1,11 @@
 #include "lsp/rpc.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <strings.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace lsp {
@@ -62,16 +65,33 @@ bool FrameReader::Next(std::vector<Frame> &frames)
     return true;
 }
 
-bool WriteFrame(int fd, const std::string &body)
+bool WriteFrame(int fd, const std::string &body) { return WriteFrame(fd, {std::string_view(body)}); }
+
+bool WriteFrame(int fd, std::initializer_list<std::string_view> body)
 {
-    std::string out = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-    for (size_t at = 0; at < out.size();) {
-        ssize_t n = write(fd, out.data() + at, out.size() - at);
+    size_t size = 0;
+    for (std::string_view part : body)
+        size += part.size();
+    std::string head = "Content-Length: " + std::to_string(size) + "\r\n\r\n";
+    std::vector<iovec> left = {{head.data(), head.size()}};
+    for (std::string_view part : body)
+        if (!part.empty())
+            left.push_back({const_cast<char *>(part.data()), part.size()});
+    // What a write took is cut from the front; the rest goes again.
+    for (size_t first = 0; first < left.size();) {
+        ssize_t n = writev(fd, left.data() + first, static_cast<int>(std::min<size_t>(left.size() - first, IOV_MAX)));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        at += static_cast<size_t>(n);
+        for (size_t took = static_cast<size_t>(n); took > 0;) {
+            size_t k = std::min(took, left[first].iov_len);
+            left[first].iov_base = static_cast<char *>(left[first].iov_base) + k;
+            left[first].iov_len -= k;
+            took -= k;
+            if (left[first].iov_len == 0)
+                first++;
+        }
     }
     return true;
 }

@@ -1,7 +1,9 @@
 // The language server's messages on the wire: JSON-RPC, each message a
 // header with its Content-Length, a blank line and the JSON text.
 #pragma once
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lsp {
@@ -28,5 +30,7 @@ private:
 
 // Writes one message whole; false when the stream is gone.
 bool WriteFrame(int fd, const std::string &body);
+// The same for a message in pieces, written as they stand.
+bool WriteFrame(int fd, std::initializer_list<std::string_view> body);
 
 } // namespace lsp

@@ -1,5 +1,6 @@
 #include "lsp/server.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cerrno>
 #include <csignal>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <charconv>
 #include <deque>
 #include <dirent.h>
 #include <functional>
@@ -79,7 +81,7 @@ std::string Say(int id, ...)
 // A request's result as JSON text.
 struct Answered {
     std::string text;
-    Answered(const std::string &t) : text(t) {}
+    Answered(std::string t) : text(std::move(t)) {}
     Answered(const Json &j) : text(j.dump(-1, ' ', false, Json::error_handler_t::replace)) {}
 };
 
@@ -218,6 +220,7 @@ private:
     std::deque<Json> deferred;   // requests that wait for the first index
     std::vector<std::string> uris;   // of the index's files, quoted, as asked for
     std::set<std::string> cancelled;
+    std::string room;   // of the last long answer, for the next (ArrayText)
     int exitStatus = -1;
 
     void Send(const Json &msg)
@@ -260,17 +263,16 @@ private:
     std::vector<NameRow> NamesAt(const Json &params, const char *method, Json *range = nullptr);
     Json Location(int fileId, int line, const std::string &name, int nth = 0);
     Json Item(const NameRow &row, const UseRow *use = nullptr);
-    std::string RangeText(int fileId, int line, const std::string &name, int nth = 0);
+    bool AppendItem(std::string &out, const NameRow &row, int useFile, int useLine);
+    void AppendFoundRange(std::string &out, int fileId, int line, const std::string &name, int nth);
+    void AppendUseRange(std::string &out, int fileId, int line, int col, const std::string &name);
+    void AppendDefinitionRange(std::string &out, const NameRow &row);
     std::string LocationText(int fileId, int line, const std::string &name, int nth = 0);
-    std::string UseRange(const UseRow &u, const std::string &name, int nth);
-    std::string DefinitionRange(const NameRow &row);
     std::string DefinitionText(const NameRow &row);
     const std::string &UriText(int fileId);
-    std::string ItemText(const NameRow &row, const UseRow *use = nullptr);
-    std::string Calls(int id, bool incoming);
-    void StreamedCalls(int id, Batches &out);
-    std::string CallText(const NameRow &row, const std::vector<UseRow> &uses, const std::string &used, bool incoming);
+    Answered Calls(const Json &params, bool incoming);
     void Progress(const std::string &token, const std::string &items);
+    Batches Items(const Json &params);
     int ItemId(const Json &params, const char *method);
     std::string Shown(int fileId);
 };
@@ -402,11 +404,63 @@ std::vector<NameRow> Server::NamesAt(const Json &params, const char *method, Jso
     return index->Named(name);
 }
 
-// The answers of thousands of places are written as JSON text straight:
-// a tree of nodes for each would take most of their time.
-std::string Quoted(const std::string &s) { return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace); }
+// The answers of thousands of places are written as JSON text straight,
+// each piece appended where it goes: a tree of nodes for each, or a
+// string of its own, would take most of their time.
+void AppendQuoted(std::string &out, const std::string &s)
+{
+    // A C name needs no escape.
+    if (std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; })) {
+        out += '"';
+        out += s;
+        out += '"';
+    } else {
+        out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
 
-std::string Server::RangeText(int fileId, int line, const std::string &name, int nth)
+std::string Quoted(const std::string &s)
+{
+    std::string q;
+    AppendQuoted(q, s);
+    return q;
+}
+
+// A whole number written at p; the end of it.
+char *PutInt(char *p, int n) { return std::to_chars(p, p + 11, n).ptr; }
+
+char *PutText(char *p, std::string_view s)
+{
+    memcpy(p, s.data(), s.size());
+    return p + s.size();
+}
+
+void AppendInt(std::string &out, int n)
+{
+    char buf[16];
+    out.append(buf, PutInt(buf, n));
+}
+
+// A range within line l (from 0), put together on the stack: the answers
+// of a name used everywhere hold hundreds of thousands.
+void AppendRange(std::string &out, int l, int from, int to)
+{
+    char buf[128];
+    char *p = PutText(buf, "{\"start\":{\"line\":");
+    p = PutInt(p, l);
+    p = PutText(p, ",\"character\":");
+    p = PutInt(p, from);
+    p = PutText(p, "},\"end\":{\"line\":");
+    p = PutInt(p, l);
+    p = PutText(p, ",\"character\":");
+    p = PutInt(p, to);
+    p = PutText(p, "}}");
+    out.append(buf, p);
+}
+
+// The range of the nth occurrence of name in line (from 1) of a file,
+// found in its saved text; its start where it is not there.
+void Server::AppendFoundRange(std::string &out, int fileId, int line, const std::string &name, int nth)
 {
     int l = line > 0 ? line - 1 : 0, from = 0, to = 0;
     const Text *text = fileId ? TextOf(index->FilePath(fileId)) : nullptr;
@@ -418,14 +472,14 @@ std::string Server::RangeText(int fileId, int line, const std::string &name, int
             to = ColumnOf(*text, bytes, at + name.size(), units);
         }
     }
-    std::string ln = std::to_string(l);
-    return "{\"start\":{\"line\":" + ln + ",\"character\":" + std::to_string(from) + "},\"end\":{\"line\":" + ln +
-           ",\"character\":" + std::to_string(to) + "}}";
+    AppendRange(out, l, from, to);
 }
 
 std::string Server::LocationText(int fileId, int line, const std::string &name, int nth)
 {
-    return "{\"uri\":" + UriText(fileId) + ",\"range\":" + RangeText(fileId, line, name, nth) + "}";
+    std::string out = "{\"uri\":" + UriText(fileId) + ",\"range\":";
+    AppendFoundRange(out, fileId, line, name, nth);
+    return out + "}";
 }
 
 const std::string &Server::UriText(int fileId)
@@ -440,34 +494,29 @@ const std::string &Server::UriText(int fileId)
 
 // A use's range from the byte the run found it at: a line of ASCII before
 // it counts a unit a byte, whatever the units; else it is looked for in
-// the line as the definitions are (the nth use of the name on the line).
-std::string ColumnRange(int line, int col, const std::string &name)
+// the line (the occurrence of the name on the line that the run tells).
+void Server::AppendUseRange(std::string &out, int fileId, int line, int col, const std::string &name)
 {
+    if (UseCountedOnLine(col)) {
+        AppendFoundRange(out, fileId, line, name, UseNthOnLine(col));
+        return;
+    }
     int from = col >= 0 ? col : 0, to = col >= 0 ? col + static_cast<int>(name.size()) : 0;
-    std::string ln = std::to_string(line > 0 ? line - 1 : 0);
-    return "{\"start\":{\"line\":" + ln + ",\"character\":" + std::to_string(from) + "},\"end\":{\"line\":" + ln +
-           ",\"character\":" + std::to_string(to) + "}}";
-}
-
-std::string Server::UseRange(const UseRow &u, const std::string &name, int nth)
-{
-    if (u.col == USE_COUNT_ON_LINE)
-        return RangeText(u.fileId, u.line, name, nth);
-    return ColumnRange(u.line, u.col, name);
+    AppendRange(out, line > 0 ? line - 1 : 0, from, to);
 }
 
 // A definition's range from the byte the run found its name at, as a
 // use's.
-std::string Server::DefinitionRange(const NameRow &row)
+void Server::AppendDefinitionRange(std::string &out, const NameRow &row)
 {
-    if (row.col == USE_COUNT_ON_LINE)
-        return RangeText(row.fileId, row.line, row.name);
-    return ColumnRange(row.line, row.col, row.name);
+    AppendUseRange(out, row.fileId, row.line, row.col, row.name);
 }
 
 std::string Server::DefinitionText(const NameRow &row)
 {
-    return "{\"uri\":" + UriText(row.fileId) + ",\"range\":" + DefinitionRange(row) + "}";
+    std::string out = "{\"uri\":" + UriText(row.fileId) + ",\"range\":";
+    AppendDefinitionRange(out, row);
+    return out + "}";
 }
 
 Json Server::Location(int fileId, int line, const std::string &name, int nth)
@@ -475,28 +524,42 @@ Json Server::Location(int fileId, int line, const std::string &name, int nth)
     return Json::parse(LocationText(fileId, line, name, nth));
 }
 
-// A name as an item of the call hierarchy, "" for none; a name defined
-// nowhere stands where it is used.
-std::string Server::ItemText(const NameRow &row, const UseRow *use)
+// A name as an item of the call hierarchy; false for none.  A name defined
+// nowhere stands where it is used (at line of useFile).
+bool Server::AppendItem(std::string &out, const NameRow &row, int useFile, int useLine)
 {
-    int fileId = row.fileId;
+    int fileId = row.fileId ? row.fileId : useFile;
+    if (!fileId)
+        return false;
     std::string range;
-    if (fileId)
-        range = DefinitionRange(row);
-    else if (use && use->fileId)
-        fileId = use->fileId, range = RangeText(fileId, use->line, row.name);
+    if (row.fileId)
+        AppendDefinitionRange(range, row);
     else
-        return "";
-    return "{\"name\":" + Quoted(row.name) + ",\"kind\":" + std::to_string(SymbolKind(row.kind)) + ",\"detail\":" +
-           Quoted(row.number.empty() ? TXT_Utf8(static_cast<TextId>(KindText(row.kind))) : row.number) +
-           ",\"uri\":" + UriText(fileId) + ",\"range\":" + range +
-           ",\"selectionRange\":" + range + ",\"data\":{\"id\":" + std::to_string(row.id) + "}}";
+        AppendFoundRange(range, fileId, useLine, row.name, 0);
+    out += "{\"name\":";
+    AppendQuoted(out, row.name);
+    out += ",\"kind\":";
+    AppendInt(out, SymbolKind(row.kind));
+    out += ",\"detail\":";
+    AppendQuoted(out, row.number.empty() ? TXT_Utf8(static_cast<TextId>(KindText(row.kind))) : row.number);
+    out += ",\"uri\":";
+    out += UriText(fileId);
+    out += ",\"range\":";
+    out += range;
+    out += ",\"selectionRange\":";
+    out += range;
+    out += ",\"data\":{\"id\":";
+    AppendInt(out, row.id);
+    out += "}}";
+    return true;
 }
 
 Json Server::Item(const NameRow &row, const UseRow *use)
 {
-    std::string text = ItemText(row, use);
-    return text.empty() ? Json() : Json::parse(text);
+    std::string text;
+    if (!AppendItem(text, row, use ? use->fileId : 0, use ? use->line : 0))
+        return Json();
+    return Json::parse(text);
 }
 
 Answered Server::Definition(const Json &params)
@@ -512,17 +575,35 @@ Answered Server::Definition(const Json &params)
     return out.empty() ? Json() : out;
 }
 
-// Text items joined into a JSON array.
+// Text items joined into a JSON array, each written in place: Next gives
+// the text to append the next one to.  It is written in the room it is
+// given, whose memory is kept from one long answer to the next: tens of
+// megabytes of new pages cost as much as the writing.
 class ArrayText {
 public:
+    explicit ArrayText(std::string room = {}) : text(std::move(room)) { text.clear(); }
+    std::string &Next()
+    {
+        text += text.empty() ? '[' : ',';
+        return text;
+    }
     void Add(const std::string &item)
     {
-        if (item.empty())
-            return;
-        text += text.empty() ? "[" : ",";
-        text += item;
+        if (!item.empty())
+            Next() += item;
     }
-    std::string Done() const { return text.empty() ? "[]" : text + "]"; }
+    // The array as it stands, closed; Clear begins the next.
+    const std::string &Close()
+    {
+        text += text.empty() ? "[]" : "]";
+        return text;
+    }
+    void Clear() { text.clear(); }
+    std::string Done()
+    {
+        Close();
+        return std::move(text);
+    }
 
 private:
     std::string text;
@@ -532,33 +613,38 @@ private:
 // there are more than the first batch holds, they go in batches of
 // $/progress as they are found (the first at once, the later ones larger)
 // and the answer itself is empty, as the protocol has it; else they are
-// the answer.
+// the answer.  Each item is written to Next(), then counted by Added().
 class Batches {
 public:
     static constexpr size_t FIRST = 100, LAST = 25600;
-    Batches(const Json &params, std::function<void(const std::string &, const std::string &)> progress)
-        : send(std::move(progress))
+    Batches(const Json &params, std::function<void(const std::string &, const std::string &)> progress, std::string room)
+        : send(std::move(progress)), batch(std::move(room))
     {
         const Json &t = params.value("partialResultToken", Json());
         if (t.is_string() || t.is_number_integer())
             token = t.dump();
     }
     bool Partial() const { return !token.empty(); }
+    std::string &Next() { return batch.Next(); }
+    void Added()
+    {
+        if (++held == size && Partial())
+            Flush();
+    }
     void Add(const std::string &item)
     {
         if (item.empty())
             return;
-        batch.Add(item);
-        if (++held == size && Partial())
-            Flush();
+        Next() += item;
+        Added();
     }
     std::string Done()
     {
-        if (!sent)
-            return batch.Done();
-        if (held)
+        if (sent && held)
             Flush();
-        return "[]";
+        if (sent)
+            batch.Clear();
+        return batch.Done();
     }
 
 private:
@@ -570,8 +656,8 @@ private:
 
     void Flush()
     {
-        send(token, batch.Done());
-        batch = ArrayText();
+        send(token, batch.Close());
+        batch.Clear();
         held = 0;
         size = std::min(size * 4, LAST);
         sent = true;
@@ -580,16 +666,22 @@ private:
 
 void Server::Progress(const std::string &token, const std::string &items)
 {
-    std::string text = "{\"jsonrpc\":\"2.0\",\"method\":\"$/progress\",\"params\":{\"token\":" + token +
-                       ",\"value\":" + items + "}}";
-    if (!WriteFrame(STDOUT_FILENO, text))
+    std::string head = "{\"jsonrpc\":\"2.0\",\"method\":\"$/progress\",\"params\":{\"token\":" + token + ",\"value\":";
+    if (!WriteFrame(STDOUT_FILENO, {head, items, "}}"}))
         exitStatus = 1;
+}
+
+// The items of an answer, written in the room of the last long one.
+Batches Server::Items(const Json &params)
+{
+    return Batches(params, [this](const std::string &t, const std::string &items) { Progress(t, items); },
+                   std::move(room));
 }
 
 Answered Server::References(const Json &params)
 {
     bool declaration = params.value("context", Json::object()).value("includeDeclaration", false);
-    Batches out(params, [this](const std::string &t, const std::string &items) { Progress(t, items); });
+    Batches out = Items(params);
     for (const NameRow &r : NamesAt(params, "textDocument/references")) {
         if (declaration) {
             if (r.fileId)
@@ -598,12 +690,16 @@ Answered Server::References(const Json &params)
                 if (p.fileId)
                     out.Add(LocationText(p.fileId, p.line, r.name));
         }
-        // Several uses on one line are its occurrences in turn.
-        std::map<std::pair<int, int>, int> seen;
         index->EachUseOf(r.id, [&](const UseRow &u) {
-            if (u.fileId)
-                out.Add("{\"uri\":" + UriText(u.fileId) + ",\"range\":" +
-                        UseRange(u, r.name, seen[{u.fileId, u.line}]++) + "}");
+            if (!u.fileId)
+                return;
+            std::string &text = out.Next();
+            text += "{\"uri\":";
+            text += UriText(u.fileId);
+            text += ",\"range\":";
+            AppendUseRange(text, u.fileId, u.line, u.col, r.name);
+            text += '}';
+            out.Added();
         });
     }
     return Answered{out.Done()};
@@ -641,104 +737,39 @@ int Server::ItemId(const Json &params, const char *method)
 
 // The parents of T02 (incoming), each with the places where it uses the
 // name, or the children (outgoing), each with the places where the name
-// uses it: both are its use sites, grouped.
-std::string Server::Calls(int id, bool incoming)
+// uses it, in the order of their first use: each comes whole in one row
+// of the index, so that partial results send every one once.
+Answered Server::Calls(const Json &params, bool incoming)
 {
+    int id = ItemId(params, incoming ? "callHierarchy/incomingCalls" : "callHierarchy/outgoingCalls");
+    Batches out = Items(params);
     NameRow self;
     if (!index->Name(id, self))
-        return "[]";
-    std::vector<int> order;
-    std::unordered_map<int, std::vector<UseRow>> byOther;
-    for (const UseRow &u : incoming ? index->UsesOf(id) : index->UsesBy(id)) {
-        int other = incoming ? u.parentId : u.childId;
-        std::vector<UseRow> &uses = byOther[other];
-        if (uses.empty())
-            order.push_back(other);
-        uses.push_back(u);
-    }
-    std::unordered_map<int, NameRow> rows = index->Related(id, incoming);
-    ArrayText out;
-    for (int other : order) {
-        auto row = rows.find(other);
-        if (row != rows.end())
-            out.Add(CallText(row->second, byOther[other], incoming ? self.name : row->second.name, incoming));
-    }
-    return out.Done();
-}
-
-// One caller or callee with the places of its uses, "" for none.
-std::string Server::CallText(const NameRow &row, const std::vector<UseRow> &uses, const std::string &used, bool incoming)
-{
-    std::string item = ItemText(row, &uses[0]);
-    if (item.empty())
-        return "";
-    ArrayText ranges;
-    std::map<std::pair<int, int>, int> seen;
-    for (const UseRow &u : uses)
-        ranges.Add(UseRange(u, used, seen[{u.fileId, u.line}]++));
-    return std::string(incoming ? "{\"from\":" : "{\"to\":") + item + ",\"fromRanges\":" + ranges.Done() + "}";
-}
-
-// The incoming calls as the uses are read, for partial results: the uses
-// come in file order, so a caller defined once has all its uses of the
-// name among those of one file, and is complete when the next file's
-// begin; a caller defined again elsewhere waits for the end.
-void Server::StreamedCalls(int id, Batches &out)
-{
-    NameRow self;
-    if (!index->Name(id, self))
-        return;
-    struct Caller {
-        NameRow row;
-        std::vector<UseRow> uses;
-    };
-    std::vector<int> order;
-    std::unordered_map<int, Caller> open;
-    int file = -1;
-    auto complete = [&](bool all) {
-        std::vector<int> left;
-        for (int other : order) {
-            Caller &c = open[other];
-            if (all || !c.row.repeated) {
-                out.Add(CallText(c.row, c.uses, self.name, true));
-                open.erase(other);
-            } else {
-                left.push_back(other);
-            }
+        return Answered{out.Done()};
+    std::string item;
+    index->EachCall(id, incoming, [&](const NameRow &other, const CallRange *at, size_t n) {
+        item.clear();
+        if (!n || !AppendItem(item, other, at[0].fileId, at[0].line))
+            return;
+        const std::string &used = incoming ? self.name : other.name;
+        std::string &text = out.Next();
+        text += incoming ? "{\"from\":" : "{\"to\":";
+        text += item;
+        text += ",\"fromRanges\":[";
+        for (size_t i = 0; i < n; i++) {
+            if (i)
+                text += ',';
+            AppendUseRange(text, at[i].fileId, at[i].line, at[i].col, used);
         }
-        order.swap(left);
-    };
-    index->EachUseOf(id, [&](const UseRow &u) {
-        if (u.fileId != file)
-            complete(false);
-        file = u.fileId;
-        auto it = open.find(u.parentId);
-        if (it == open.end()) {
-            Caller c;
-            if (!index->Name(u.parentId, c.row))
-                return;
-            it = open.emplace(u.parentId, std::move(c)).first;
-            order.push_back(u.parentId);
-        }
-        it->second.uses.push_back(u);
+        text += "]}";
+        out.Added();
     });
-    complete(true);
-}
-
-Answered Server::IncomingCalls(const Json &params)
-{
-    int id = ItemId(params, "callHierarchy/incomingCalls");
-    Batches out(params, [this](const std::string &t, const std::string &items) { Progress(t, items); });
-    if (!out.Partial())
-        return Answered{Calls(id, true)};
-    StreamedCalls(id, out);
     return Answered{out.Done()};
 }
 
-Answered Server::OutgoingCalls(const Json &params)
-{
-    return Answered{Calls(ItemId(params, "callHierarchy/outgoingCalls"), false)};
-}
+Answered Server::IncomingCalls(const Json &params) { return Calls(params, true); }
+
+Answered Server::OutgoingCalls(const Json &params) { return Calls(params, false); }
 
 // A file as the user knows it: inside the first folder, from there.
 std::string Server::Shown(int fileId)
@@ -757,34 +788,52 @@ Answered Server::WorkspaceSymbol(const Json &params)
     const Json &q = params.value("query", Json(""));
     if (!q.is_string())
         throw RpcError{INVALID_PARAMS, Say(TXT_ID_LSP_BAD_PARAMS, "workspace/symbol")};
-    Json out = Json::array();
+    ArrayText out;
     for (int id : index->Search(q.get<std::string>(), 256)) {
         NameRow r;
         if (!index->Name(id, r) || !r.fileId)
             continue;
-        out.push_back({{"name", r.name},
-                       {"kind", SymbolKind(r.kind)},
-                       {"location", Json::parse(DefinitionText(r))},
-                       {"containerName", Shown(r.fileId)}});
+        std::string &text = out.Next();
+        text += "{\"name\":";
+        AppendQuoted(text, r.name);
+        text += ",\"kind\":";
+        AppendInt(text, SymbolKind(r.kind));
+        text += ",\"location\":";
+        text += DefinitionText(r);
+        text += ",\"containerName\":";
+        AppendQuoted(text, Shown(r.fileId));
+        text += '}';
     }
-    return out;
+    return Answered{out.Done()};
 }
 
+// The names a file defines, by line: a header of the kernel defines tens
+// of thousands.
 Answered Server::DocumentSymbol(const Json &params)
 {
     std::string path = PathOf(params, "textDocument/documentSymbol");
-    Json out = Json::array();
+    ArrayText out;
     int fileId = index->FileId(path);
-    if (!fileId)
-        return out;
-    for (const NameRow &r : index->DefinedIn(fileId)) {
-        Json range = Json::parse(DefinitionRange(r));
-        Json s = {{"name", r.name}, {"kind", SymbolKind(r.kind)}, {"range", range}, {"selectionRange", range}};
-        if (!r.number.empty())
-            s["detail"] = r.number;
-        out.push_back(s);
+    std::string range;
+    for (const NameRow &r : fileId ? index->DefinedIn(fileId) : std::vector<NameRow>()) {
+        range.clear();
+        AppendDefinitionRange(range, r);
+        std::string &text = out.Next();
+        text += "{\"name\":";
+        AppendQuoted(text, r.name);
+        text += ",\"kind\":";
+        AppendInt(text, SymbolKind(r.kind));
+        if (!r.number.empty()) {
+            text += ",\"detail\":";
+            AppendQuoted(text, r.number);
+        }
+        text += ",\"range\":";
+        text += range;
+        text += ",\"selectionRange\":";
+        text += range;
+        text += '}';
     }
-    return out;
+    return Answered{out.Done()};
 }
 
 // Kind, definitions, number and group, comment, and how many callers and
@@ -813,7 +862,7 @@ Answered Server::Hover(const Json &params)
         }
         if (!r.comment.empty())
             text += "  \n// " + r.comment;
-        text += "  \n" + Say(TXT_ID_LSP_HOVER_LINKS, index->Parents(r.id), index->Children(r.id));
+        text += "  \n" + Say(TXT_ID_LSP_HOVER_LINKS, r.parents, r.children);
     }
     return Json{{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", range}};
 }
@@ -877,9 +926,11 @@ void Server::Handle(const Json &msg, const std::string &method, const Json &para
     texts.Trim(size_t(256) << 20);
     texts.NextRequest();
     Answered result = (this->*(it->second))(params);
-    std::string text = "{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":" + result.text + "}";
-    if (!WriteFrame(STDOUT_FILENO, text))
+    std::string head = "{\"jsonrpc\":\"2.0\",\"id\":" + id.dump() + ",\"result\":";
+    if (!WriteFrame(STDOUT_FILENO, {head, result.text, "}"}))
         exitStatus = 1;
+    if (result.text.capacity() > room.capacity())
+        room = std::move(result.text);
 }
 
 // Whether a change to path may change the index.

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "base/encoding.h"
 
@@ -177,6 +180,16 @@ bool ListNamesFiles(const std::string &path, bool (*valueOption)(const char *))
     return found;
 }
 
+bool Text::Utf8() const
+{
+    if (utf8 < 0) {
+        Utf8Check check;
+        check.Feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+        utf8 = !check.bad && check.need == 0;
+    }
+    return utf8 != 0;
+}
+
 std::string Text::Line(size_t n) const
 {
     size_t from = starts[n], to = starts[n + 1];
@@ -189,7 +202,7 @@ std::string Text::Line(size_t n) const
 static size_t CharBytes(const Text &text, const std::string &line, size_t at)
 {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(line.c_str()) + at;
-    if (text.utf8) {
+    if (text.Utf8()) {
         unsigned cp;
         int n = ENC_Utf8Seq(p, &cp);
         return n > 0 ? static_cast<size_t>(n) : 1;
@@ -201,7 +214,7 @@ static size_t CharBytes(const Text &text, const std::string &line, size_t at)
 static int CharUnits(const Text &text, const char *p, size_t n, Units units)
 {
     std::string u;
-    if (text.utf8 && n > 1)
+    if (text.Utf8() && n > 1)
         u.assign(p, n);
     else
         ENC_AppendUtf8(u, p, n, text.utf8);
@@ -294,25 +307,31 @@ const Text *Texts::Get(const std::string &path)
         it->second.checked = request;
         return &it->second;
     }
-    FILE *fp = fopen(path.c_str(), "rb");
-    if (!fp)
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
     Text t;
     t.mtime = st.st_mtim.tv_sec;
     t.mtimeNs = st.st_mtim.tv_nsec;
     t.size = st.st_size;
     t.checked = request;
-    char buf[65536];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, fp)) > 0;)
-        t.bytes.append(buf, n);
-    fclose(fp);
-    Utf8Check check;
-    check.Feed(reinterpret_cast<const unsigned char *>(t.bytes.data()), t.bytes.size());
-    t.utf8 = !check.bad && check.need == 0;
+    // Read whole at its size, and more while it grows.
+    t.bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t have = 0;
+    for (ssize_t n; (n = read(fd, &t.bytes[have], t.bytes.size() - have)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        have += static_cast<size_t>(n);
+        if (have == t.bytes.size())
+            t.bytes.resize(have * 2);
+    }
+    close(fd);
+    t.bytes.resize(have);
     t.starts.push_back(0);
-    for (size_t i = 0; i < t.bytes.size(); i++)
-        if (t.bytes[i] == '\n')
-            t.starts.push_back(i + 1);
+    for (const char *p = t.bytes.data(), *end = p + have; (p = static_cast<const char *>(memchr(p, '\n', end - p))); p++)
+        t.starts.push_back(static_cast<size_t>(p - t.bytes.data()) + 1);
     if (t.starts.back() != t.bytes.size() || t.bytes.empty())
         t.starts.push_back(t.bytes.size());
     bytes += t.bytes.size() + t.starts.size() * sizeof(size_t);

@@ -40,14 +40,17 @@ enum class Units { UTF16, UTF8 };
 
 // A file's saved text, split in lines; its bytes are UTF-8 when they are
 // valid UTF-8, else code page 932 (as --input-encoding=auto reads them).
+// Which, is looked at only for a line that is not ASCII: a request in a
+// header of ten megabytes most often needs none.
 struct Text {
     std::string bytes;
     std::vector<size_t> starts;   // of each line; one more at the end
-    bool utf8 = true;
+    bool Utf8() const;
     time_t mtime = 0;
     long mtimeNs = 0;
     off_t size = 0;
     unsigned checked = 0;   // the request that last found it as read
+    mutable int utf8 = -1;  // Utf8(), once it is known
 
     size_t Lines() const { return starts.size() - 1; }
     // Line n (from 0), without its line end.

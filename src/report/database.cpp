@@ -101,19 +101,29 @@ static std::string Schema(bool called)
 }
 
 // The language server's database (--lsp-index) is written in parts, each
-// a file of its own on a thread of its own, with the indexes its queries
-// take; the server attaches the parts to the main file, which keeps the
-// other tables.  Each part: its table, its file beside the main one
-// (path + "-" + table), its indexes.
-static const char *const serverParts[][2] = {
-    {"uses", "CREATE INDEX uses_by_parent ON uses(parent_id, place);"},
-    {"links", "CREATE INDEX links_by_child ON links(child_id);"},
-    {"repeats", "CREATE INDEX repeats_by_name ON repeats(name_id);"},
-};
-static const char serverIndexes[] =
-    "COMMIT;"
-    "CREATE INDEX names_by_name ON names(name);"
-    "CREATE INDEX names_by_file ON names(file_id, line);";
+// a file of its own beside the main one (path + "-" + its table) on a
+// thread of its own, its rows in the order of the key its queries take:
+// no index is made after them.  The server attaches the parts to the main
+// file, which keeps the names by row id and the other tables.  The uses
+// are the table of --db with the byte of each in its line (col); the
+// others are the server's own: the callers and the callees of each name,
+// the repeated definitions by name (place their order), the
+// names' row ids by name and by file and line.
+static const char serverTables[] =
+    "CREATE TABLE callers(name_id INTEGER NOT NULL, place INTEGER NOT NULL, caller_id INTEGER NOT NULL,"
+    " ranges BLOB NOT NULL, PRIMARY KEY(name_id, place)) WITHOUT ROWID;"
+    "CREATE TABLE callees(name_id INTEGER NOT NULL, place INTEGER NOT NULL, callee_id INTEGER NOT NULL,"
+    " ranges BLOB NOT NULL, PRIMARY KEY(name_id, place)) WITHOUT ROWID;"
+    "CREATE TABLE repeats(name_id INTEGER NOT NULL, place INTEGER NOT NULL, file_id INTEGER, line INTEGER,"
+    " PRIMARY KEY(name_id, place)) WITHOUT ROWID;"
+    "CREATE TABLE names_by_name(name TEXT NOT NULL, id INTEGER NOT NULL, PRIMARY KEY(name, id)) WITHOUT ROWID;"
+    "CREATE TABLE names_by_file(file_id INTEGER NOT NULL, line INTEGER NOT NULL, id INTEGER NOT NULL,"
+    " PRIMARY KEY(file_id, line, id)) WITHOUT ROWID;";
+
+// The rows of a part go in at the end of its tree: a few pages of cache
+// do for each, and the parts are many at once.
+static const char partCache[] = "PRAGMA cache_size = -8192;";
+
 // The sorter of CREATE INDEX on threads of its own.
 static const char sortThreads[] = "PRAGMA threads = 4;";
 
@@ -255,32 +265,69 @@ void NumberRows(Db &d)
         d.nameId.Add(rec, ++id);
 }
 
-// The names with their numbers, and the repeated definitions of each
-// unless a part of its own takes them; the server's with the byte of each
-// in its definition's line (use_columns.h) last.
-void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
+// The places (from 0) of the keys in the order of the keys, those of one
+// key in their own order: a counting sort, as the keys are row ids from 0
+// to most.
+std::vector<unsigned> OrderBy(const std::vector<int> &keys, size_t most)
 {
-    Statement s{d.Prepare(cols ? "INSERT INTO names(id, name, kind, file_id, line, number, comment, col) VALUES(?, ?, ?, ?, ?, ?, ?, ?)"
-                               : "INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
+    std::vector<unsigned> start(most + 2, 0);
+    for (int k : keys)
+        start[static_cast<size_t>(k) + 1]++;
+    for (size_t k = 1; k < start.size(); k++)
+        start[k] += start[k - 1];
+    std::vector<unsigned> order(keys.size());
+    for (size_t i = 0; i < keys.size(); i++)
+        order[start[static_cast<size_t>(keys[i])]++] = static_cast<unsigned>(i);
+    return order;
+}
+
+// What the server's names hold beside those of --db, by row id from 1:
+// the byte of each in its definition's line (use_columns.h), and how many
+// parents and children its links give it.
+struct ServerFacts {
+    std::vector<int> cols, parents, children;
+};
+
+// A name as it stands, where it is ASCII already.
+void BindName(sqlite3_stmt *st, int col, const SymRec *rec)
+{
+    if (rec->nameAscii)
+        sqlite3_bind_text(st, col, rec->name, -1, SQLITE_STATIC);
+    else
+        BindText(st, col, rec->name);
+}
+
+
+// The names, and the repeated definitions of each unless a part of its
+// own takes them; the server's with its facts last.
+void WriteNames(Db &d, bool repeats, const ServerFacts *facts = nullptr)
+{
+    Statement s{d.Prepare(facts ? "INSERT INTO names(id, name, kind, file_id, line, number, comment, col, parents, children)"
+                                  " VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                : "INSERT INTO names(id, name, kind, file_id, line, number, comment) VALUES(?, ?, ?, ?, ?, ?, ?)")};
     Statement r{repeats ? d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)") : nullptr};
     int id = 0;
     for (const SymRec *rec : d.in.records) {
         ++id;
         sqlite3_bind_int(s.st, 1, id);
-        BindText(s.st, 2, rec->name);
+        BindName(s.st, 2, rec);
         sqlite3_bind_text(s.st, 3, KIND_Word(rec->kind), -1, SQLITE_STATIC);
         BindFile(d, s.st, 4, rec->file);
         sqlite3_bind_int(s.st, 5, rec->line);
-        char ref[32];   // lives until the step below
+        char ref[32];
         if (rec->group > 0) {
             RefNumber(ref, sizeof ref, rec->group, rec->seq);
-            sqlite3_bind_text(s.st, 6, ref, -1, SQLITE_STATIC);
+            sqlite3_bind_text(s.st, 6, ref, -1, SQLITE_TRANSIENT);
         } else {
             sqlite3_bind_null(s.st, 6);
         }
         BindText(s.st, 7, rec->comment);
-        if (cols)
-            sqlite3_bind_int(s.st, 8, (*cols)[static_cast<size_t>(id - 1)]);
+        if (facts) {
+            size_t at = static_cast<size_t>(id);
+            sqlite3_bind_int(s.st, 8, facts->cols[at - 1]);
+            sqlite3_bind_int(s.st, 9, facts->parents[at]);
+            sqlite3_bind_int(s.st, 10, facts->children[at]);
+        }
         d.Step(s.st);
         for (const DupNode *dup = repeats ? rec->dups : nullptr; dup; dup = dup->next) {
             sqlite3_bind_int(r.st, 1, id);
@@ -291,18 +338,35 @@ void WriteNames(Db &d, bool repeats, const std::vector<int> *cols = nullptr)
     }
 }
 
+// The server's repeated definitions, by name and then in their order.
 void WriteRepeats(Db &d)
 {
-    Statement r{d.Prepare("INSERT INTO repeats(name_id, file_id, line) VALUES(?, ?, ?)")};
+    Statement r{d.Prepare("INSERT INTO repeats(name_id, place, file_id, line) VALUES(?, ?, ?, ?)")};
     int id = 0;
     for (const SymRec *rec : d.in.records) {
         ++id;
+        int place = 0;
         for (const DupNode *dup = rec->dups; dup; dup = dup->next) {
             sqlite3_bind_int(r.st, 1, id);
-            BindFile(d, r.st, 2, dup->file);
-            sqlite3_bind_int(r.st, 3, dup->line);
+            sqlite3_bind_int(r.st, 2, ++place);
+            BindFile(d, r.st, 3, dup->file);
+            sqlite3_bind_int(r.st, 4, dup->line);
             d.Step(r.st);
         }
+    }
+}
+
+// The server's row ids by name.  The records stand in the byte order of
+// their names, so the rows go in at the end of the tree (but for names
+// whose UTF-8 sorts apart from their code page 932).
+void WriteNamesByName(Db &d)
+{
+    Statement s{d.Prepare("INSERT INTO names_by_name(name, id) VALUES(?, ?)")};
+    int id = 0;
+    for (const SymRec *rec : d.in.records) {
+        BindName(s.st, 1, rec);
+        sqlite3_bind_int(s.st, 2, ++id);
+        d.Step(s.st);
     }
 }
 
@@ -418,6 +482,57 @@ void WriteCalledLinks(Db &d)
         }
     }
     b.Finish();
+}
+
+// The links of one record as the database has them: each child once, and
+// with --real whether one of its uses calls it; the links through pointers
+// have a table of their own.  called is the caller's, kept from one record
+// to the next.
+template <class Visit>
+void EachLink(const SymRec *rec, bool real, std::unordered_map<const SymRec *, bool> &called, Visit visit)
+{
+    if (!real) {
+        for (const LinkNode *l = rec->callees; l; l = l->next)
+            if (IsLastLink(l))
+                visit(l->rec, false);
+        return;
+    }
+    if (!rec->callees)
+        return;   // most names use none: the map is not even cleared
+    called.clear();
+    bool ptr = false;
+    for (const LinkNode *l = rec->callees; l; l = l->next) {
+        if (l->ptr)
+            ptr = true;
+        else
+            called[l->rec] |= !l->ref;
+    }
+    for (const LinkNode *l = rec->callees; l; l = l->next) {
+        if (l->ptr || !(ptr ? called.count(l->rec) : IsLastLink(l)))
+            continue;
+        visit(l->rec, called[l->rec]);
+        if (ptr)
+            called.erase(l->rec);   // once
+    }
+}
+
+// How many parents and children each name has in T02 (its links), by row
+// id: the server tells them without a look at the links.
+struct LinkCounts {
+    std::vector<int> parents, children;
+};
+
+LinkCounts CountLinks(const Db &d)
+{
+    const std::vector<SymRec *> &recs = d.in.records;
+    LinkCounts n{std::vector<int>(recs.size() + 1), std::vector<int>(recs.size() + 1)};
+    std::unordered_map<const SymRec *, bool> called;
+    for (size_t i = 0; i < recs.size(); i++)
+        EachLink(recs[i], d.in.settings->realFlg, called, [&](const SymRec *child, bool) {
+            n.children[i + 1]++;
+            n.parents[static_cast<size_t>(d.nameId[child])]++;
+        });
+    return n;
 }
 
 void BindId(sqlite3_stmt *st, int col, int id)
@@ -575,6 +690,127 @@ void WriteUses(Db &d, bool columns)
     b.Finish();
 }
 
+// The row id of each use's used name (theUsed) or of its user.
+std::vector<int> UseIds(const Db &d, bool theUsed)
+{
+    const std::vector<UseSite> &uses = nameDb.uses;
+    std::vector<int> ids(uses.size());
+    for (size_t i = 0; i < uses.size(); i++)
+        ids[i] = d.nameId[theUsed ? uses[i].used : uses[i].user];
+    return ids;
+}
+
+// In the order of their table's key, the used name and then the use's
+// place in file order: the rows go in at the end of the tree, and the
+// table is its own index by the used name.  The server's have the byte
+// of each in its line (use_columns.h) last.
+// child is the row id of each use's used name, order the uses by it.
+void WriteServerUses(Db &d, const std::vector<int> &child, const std::vector<unsigned> &order, const std::vector<int> *cols)
+{
+    const std::vector<UseSite> &uses = nameDb.uses;
+    bool real = d.in.settings->realFlg, columns = cols != nullptr;
+    std::string into = real ? "uses(parent_id, child_id, file_id, line, place, called" : "uses(parent_id, child_id, file_id, line, place";
+    int n = real ? 6 : 5;
+    into += columns ? ", col)" : ")";
+    Batch b(d, into.c_str(), columns ? n + 1 : n, 1u << 5 | 1u << 6);
+    for (unsigned i : order) {
+        const UseSite &u = uses[i];
+        int place = static_cast<int>(i) + 1;
+        if (columns && real)
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1, (*cols)[i]});
+        else if (columns)
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, (*cols)[i]});
+        else if (real)
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place, u.ref ? 0 : 1});
+        else
+            b.Row({d.nameId[u.user], child[i], FileIdOf(d, u.file), u.line, place});
+    }
+    b.Finish();
+}
+
+// The server's callers of each name (incoming) or its callees: a row for
+// each pair of a name and another on the other side of its uses, the
+// pairs of one name in the order of their first use (place), with the
+// places of all the uses of the pair in its ranges (use_columns.h): each
+// caller or callee is read whole in one step.  key and other are the row
+// ids of each use's two names (incoming: the used one first), order the
+// uses by key.
+void WriteCalls(Db &d, bool incoming, const std::vector<int> &cols, const std::vector<int> &key,
+                const std::vector<int> &other, const std::vector<unsigned> &order)
+{
+    const std::vector<UseSite> &uses = nameDb.uses;
+    size_t most = d.in.records.size();
+    Statement s{d.Prepare(incoming ? "INSERT INTO callers(name_id, place, caller_id, ranges) VALUES(?, ?, ?, ?)"
+                                   : "INSERT INTO callees(name_id, place, callee_id, ranges) VALUES(?, ?, ?, ?)")};
+    // The pair each use belongs to, numbered within its name from 0 in
+    // the order of first use; seen tells whose name a number is.
+    std::vector<int> seen(most + 1, -1), pairOf(most + 1);
+    std::vector<unsigned> firsts, ends, grouped;
+    std::vector<CallRange> ranges;
+    for (size_t from = 0; from < order.size();) {
+        int name = key[order[from]];
+        size_t to = from;
+        firsts.clear();
+        ends.clear();
+        for (; to < order.size() && key[order[to]] == name; to++) {
+            int o = other[order[to]];
+            if (seen[static_cast<size_t>(o)] != name) {
+                seen[static_cast<size_t>(o)] = name;
+                pairOf[static_cast<size_t>(o)] = static_cast<int>(firsts.size());
+                firsts.push_back(order[to]);
+                ends.push_back(0);
+            }
+            ends[static_cast<size_t>(pairOf[static_cast<size_t>(o)])]++;
+        }
+        // The uses of the name by pair, each pair's in file order.
+        for (size_t k = 1; k < ends.size(); k++)
+            ends[k] += ends[k - 1];
+        grouped.assign(to - from, 0);
+        for (size_t i = to; i-- > from;)
+            grouped[--ends[static_cast<size_t>(pairOf[static_cast<size_t>(other[order[i]])])]] = order[i];
+        for (size_t k = 0; k < firsts.size(); k++) {
+            size_t end = k + 1 < firsts.size() ? ends[k + 1] : grouped.size();
+            ranges.clear();
+            for (size_t i = ends[k]; i < end; i++)
+                ranges.push_back({FileIdOf(d, uses[grouped[i]].file), uses[grouped[i]].line, cols[grouped[i]]});
+            sqlite3_bind_int(s.st, 1, name);
+            sqlite3_bind_int(s.st, 2, static_cast<int>(firsts[k]) + 1);
+            sqlite3_bind_int(s.st, 3, other[firsts[k]]);
+            sqlite3_bind_blob(s.st, 4, ranges.data(), static_cast<int>(ranges.size() * sizeof ranges[0]), SQLITE_STATIC);
+            d.Step(s.st);
+        }
+        from = to;
+    }
+}
+
+// The indexes (from 0) of the records that a file defines, by file and
+// then by line, those of one line in name order.
+std::vector<unsigned> RecordsByFile(const Db &d)
+{
+    const std::vector<SymRec *> &recs = d.in.records;
+    std::vector<int> file(recs.size());
+    for (size_t i = 0; i < recs.size(); i++)
+        file[i] = FileIdOf(d, recs[i]->file);
+    std::vector<unsigned> order = OrderBy(file, d.fileId.size());
+    order.erase(order.begin(), std::find_if(order.begin(), order.end(), [&](unsigned i) { return file[i] != 0; }));
+    for (auto from = order.begin(); from != order.end();) {
+        auto to = std::find_if(from, order.end(), [&](unsigned i) { return file[i] != file[*from]; });
+        std::stable_sort(from, to, [&](unsigned a, unsigned b) { return recs[a]->line < recs[b]->line; });
+        from = to;
+    }
+    return order;
+}
+
+// The server's row ids by file and line.
+void WriteNamesByFile(Db &d, const std::vector<unsigned> &byFile)
+{
+    const std::vector<SymRec *> &recs = d.in.records;
+    Batch b(d, "names_by_file(file_id, line, id)", 3, 1u << 1);
+    for (unsigned i : byFile)
+        b.Row({FileIdOf(d, recs[i]->file), recs[i]->line, static_cast<int>(i) + 1});
+    b.Finish();
+}
+
 // The groups the call tree opened, and their roots in order, as the call
 // tree takes them: a "+" root continues the open group.
 void WriteGroups(Db &d)
@@ -624,6 +860,18 @@ static bool DB_ReadHeader(const std::string &path, bool &sqlite, uint32_t &appId
     return true;
 }
 
+// SQLite counts the memory it takes under one lock of the process: the
+// parts of the server's database, each written on its thread, would wait
+// on it most of their time.  Set before SQLite starts, at its first use.
+static void DB_Setup()
+{
+    static const bool done = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)done;
+}
+
 // An unmarked database has nrxt's tables: one an earlier nrxt wrote.  Read
 // as it stands, its journals left alone.
 static bool DB_HasOurTables(const std::string &path)
@@ -670,6 +918,7 @@ bool DB_MayReplace(const std::string &path)
 // Opened for writing by one thread: no locks inside SQLite either.
 static void DB_Open(Db &d, const std::string &path)
 {
+    DB_Setup();
     if (sqlite3_open_v2(path.c_str(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK)
         d.Fail();
@@ -706,25 +955,6 @@ struct Parts {
         if (!JOB_StartThread(threads, [this, k, run] { ends[k] = JOB_Guarded(run); }))
             CHK_NoMemory();
     }
-    // The server's parts, beside its main file at path.
-    void StartServer(Db &whole, const std::string &path, const std::string &schema)
-    {
-        for (size_t k = 0; k < ends.size(); k++) {
-            std::string table = serverParts[k][0], index = serverParts[k][1];
-            std::string sql = Pragmas(schema) + TableSql(schema, table) + "BEGIN;";
-            if (table == "uses")   // the byte of each use in its line
-                sql.insert(sql.find("PRIMARY KEY"), "col INTEGER NOT NULL,");
-            auto write = [table](Db &d) {
-                if (table == "uses")
-                    WriteUses(d, true);
-                else if (table == "links")
-                    WriteLinks(d);
-                else
-                    WriteRepeats(d);
-            };
-            Start(k, whole, path + "-" + table, sql, write, "COMMIT;" + std::string(sortThreads) + index);
-        }
-    }
     void Join()
     {
         for (std::thread &t : threads)
@@ -749,33 +979,116 @@ struct Parts {
     ~Parts() { Join(); }
 };
 
-// The byte of each name in its definition's line, found on a thread of
-// its own while the other tables are written (the files are read again);
-// waited for however the writing ends.
-struct DefinitionFinder {
-    std::vector<int> cols;
-    JobEnd end;
-    std::thread thread;
 
-    void Start(const std::vector<SymRec *> &records)
+// What the parts of the server's database share: the bytes of the uses
+// in their lines, the row ids of their names and the uses in their order,
+// for the uses and the calls, and the records by file, for the names by
+// file and their columns; each made once, by the first thread that asks.
+template <class T> class Shared {
+public:
+    template <class Make> const T &Get(Make make)
     {
-        auto find = [this, &records] { end = JOB_Guarded([&] { cols = DefinitionColumns(records); }); };
-        if (!JOB_StartThread(thread, find))
+        std::call_once(once, [&] { value = make(); });
+        return value;
+    }
+
+private:
+    std::once_flag once;
+    T value;
+};
+
+struct ServerShared {
+    const Db &whole;
+    Shared<std::vector<int>> useCols, ids[2];
+    Shared<std::vector<unsigned>> byFile, orders[2];
+
+    const std::vector<int> &UseCols() { return useCols.Get([] { return UseColumns(); }); }
+    const std::vector<unsigned> &ByFile() { return byFile.Get([this] { return RecordsByFile(whole); }); }
+    // The row ids of the uses' used names (theUsed) or of their users, and
+    // the uses in their order.
+    const std::vector<int> &Ids(bool theUsed) { return ids[theUsed].Get([&] { return UseIds(whole, theUsed); }); }
+    const std::vector<unsigned> &By(bool theUsed)
+    {
+        return orders[theUsed].Get([&] { return OrderBy(Ids(theUsed), whole.in.records.size()); });
+    }
+    void Calls(Db &d, bool incoming) { WriteCalls(d, incoming, UseCols(), Ids(incoming), Ids(!incoming), By(incoming)); }
+};
+
+// A part: its table, its statement (null: the table of --db's schema, with
+// the byte of each row in its line) and its writer.
+struct ServerPart {
+    const char *table;
+    const char *sql;
+    void (*write)(Db &d, ServerShared &shared);
+};
+
+const ServerPart serverParts[] = {
+    {"uses", nullptr, [](Db &d, ServerShared &s) { WriteServerUses(d, s.Ids(true), s.By(true), &s.UseCols()); }},
+    {"callers", serverTables, [](Db &d, ServerShared &s) { s.Calls(d, true); }},
+    {"callees", serverTables, [](Db &d, ServerShared &s) { s.Calls(d, false); }},
+    {"repeats", serverTables, [](Db &d, ServerShared &) { WriteRepeats(d); }},
+    {"names_by_name", serverTables, [](Db &d, ServerShared &) { WriteNamesByName(d); }},
+    {"names_by_file", serverTables, [](Db &d, ServerShared &s) { WriteNamesByFile(d, s.ByFile()); }},
+};
+
+// The parts being written, each on its thread, and the facts of the
+// names, found on one more while they are written (the files
+// read again for the columns); whatever the main file's writing does,
+// they are waited for.
+struct ServerParts {
+    ServerShared shared;
+    std::vector<std::thread> threads;
+    std::vector<JobEnd> ends;
+    ServerFacts facts;
+
+    explicit ServerParts(const Db &whole) : shared{whole, {}, {}, {}, {}}, ends(std::size(serverParts) + 1) {}
+    void Start(Db &whole, const std::string &path, const std::string &schema)
+    {
+        for (size_t k = 0; k < std::size(serverParts); k++) {
+            const ServerPart &part = serverParts[k];
+            std::string sql = part.sql ? TableSql(part.sql, part.table) : TableSql(schema, part.table);
+            if (!part.sql)
+                sql.insert(sql.find("PRIMARY KEY"), "col INTEGER NOT NULL,");
+            sql = Pragmas(schema) + partCache + sql + "BEGIN;";
+            std::string file = path + "-" + part.table;
+            auto write = [this, &whole, &part, file, sql] {
+                Db d(whole.shownAs, whole);
+                DB_Open(d, file);
+                d.Exec(sql.c_str());
+                part.write(d, shared);
+                d.Exec("COMMIT;");
+                DB_Close(d);
+            };
+            if (!JOB_StartThread(threads, [this, k, write] { ends[k] = JOB_Guarded(write); }))
+                CHK_NoMemory();
+        }
+        auto find = [this, &whole] {
+            facts.cols = DefinitionColumns(whole.in.records, shared.ByFile());
+            LinkCounts n = CountLinks(whole);
+            facts.parents.swap(n.parents);
+            facts.children.swap(n.children);
+        };
+        if (!JOB_StartThread(threads, [this, find] { ends.back() = JOB_Guarded(find); }))
             CHK_NoMemory();
     }
-    const std::vector<int> &Take()
+    // The facts of the names; the parts may still be under way.
+    const ServerFacts &Facts()
     {
-        if (thread.joinable())
-            thread.join();
-        if (end)
-            throw *end;
-        return cols;
+        threads.back().join();
+        threads.pop_back();
+        if (ends.back())
+            throw *ends.back();
+        return facts;
     }
-    ~DefinitionFinder()
+    void Join() { JOB_JoinAll(threads); }
+    void Finish()
     {
-        if (thread.joinable())
-            thread.join();
+        Join();
+        for (JobEnd &end : ends)
+            if (end)
+                throw *end;
     }
+    ~ServerParts() { Join(); }
 };
 }
 
@@ -799,25 +1112,21 @@ static void CopyPart(Db &d, const std::string &file, std::initializer_list<const
 static void WriteServerDatabase(Db &d)
 {
     std::string whole = Schema(d.in.settings->realFlg), main = whole;
-    for (const auto &part : serverParts) {
-        std::string table = TableSql(whole, part[0]);
-        main.erase(main.find(table), table.size());
+    for (const char *table : {"links", "uses", "repeats"}) {
+        std::string sql = TableSql(whole, table);
+        main.erase(main.find(sql), sql.size());
     }
-    // The byte of each name in its definition's line.
-    main.insert(main.find(" number TEXT,"), " col INTEGER NOT NULL,");
+    main.insert(main.find(" number TEXT,"), " col INTEGER NOT NULL, parents INTEGER NOT NULL, children INTEGER NOT NULL,");
     d.Exec(main.c_str());
     WriteFiles(d);
     NumberRows(d);
-    Parts parts(sizeof serverParts / sizeof serverParts[0]);
-    parts.StartServer(d, d.shownAs, whole);
-    DefinitionFinder columns;
-    columns.Start(d.in.records);
+    ServerParts parts(d);
+    parts.Start(d, d.shownAs, whole);
     if (d.in.settings->realFlg)
         WritePointerCalls(d);
-    WriteNames(d, false, &columns.Take());
+    WriteNames(d, false, &parts.Facts());
     WriteGroups(d);
-    d.Exec(sortThreads);
-    d.Exec(serverIndexes);
+    d.Exec("COMMIT;");
     DB_Close(d);
     parts.Finish();
 }

@@ -85,7 +85,7 @@ struct UC_Lines {
             return USE_NOT_FOUND;
         bool ascii = std::all_of(text.begin() + static_cast<long>(begin), text.begin() + static_cast<long>(begin) + at,
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        return ascii ? static_cast<int>(at) : USE_COUNT_ON_LINE;
+        return ascii ? static_cast<int>(at) : USE_COUNT_ON_LINE - nth;
     }
 };
 
@@ -135,30 +135,23 @@ std::vector<int> UseColumns()
     return cols;
 }
 
-std::vector<int> DefinitionColumns(const std::vector<SymRec *> &recs)
+std::vector<int> DefinitionColumns(const std::vector<SymRec *> &recs, const std::vector<unsigned> &byFile)
 {
     std::vector<int> cols(recs.size(), USE_NOT_FOUND);
-    // By file, each read once.
-    std::vector<size_t> order;
-    for (size_t i = 0; i < recs.size(); i++)
-        if (recs[i]->file)
-            order.push_back(i);
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return recs[a]->file != recs[b]->file ? std::less<const char *>()(recs[a]->file, recs[b]->file) : a < b;
-    });
+    // Each file read once.
     std::vector<std::pair<size_t, size_t>> runs;
-    for (size_t i = 0; i < order.size();) {
+    for (size_t i = 0; i < byFile.size();) {
         size_t j = i + 1;
-        while (j < order.size() && recs[order[j]]->file == recs[order[i]]->file)
+        while (j < byFile.size() && recs[byFile[j]]->file == recs[byFile[i]]->file)
             j++;
         runs.push_back({i, j});
         i = j;
     }
     UC_OnThreads(runs.size(), [&](size_t k) {
-        UC_Lines lines(recs[order[runs[k].first]]->file);
+        UC_Lines lines(recs[byFile[runs[k].first]]->file);
         for (size_t i = runs[k].first; i < runs[k].second; i++) {
-            const SymRec *rec = recs[order[i]];
-            cols[order[i]] = lines.Column(rec->line, rec->name, 0);
+            const SymRec *rec = recs[byFile[i]];
+            cols[byFile[i]] = lines.Column(rec->line, rec->name, 0);
         }
     });
     return cols;

@@ -7,7 +7,6 @@
 #include "base/run_input.h"
 #include "base/settings.h"
 #include "names/tree.h"
-#include "report/deep.h"
 #include "report/primitives.h"
 
 namespace {
@@ -104,9 +103,10 @@ static bool HasLineBelow(const Walk &w, const SymRec *r)
     return false;
 }
 
-// A node and, where it is numbered, the nodes below it.  A record is
-// numbered before its callees are visited, so a cycle ends in a reference.
-static void WalkNode(Walk &w, LinkNode *link, int level)
+// Numbers the node met at level and notes its line; returns the uses the
+// walk goes on with below it, null for none.  Below the last level shown
+// the names are numbered, with no line.
+static LinkNode *VisitNode(Walk &w, LinkNode *link, int level)
 {
     SymRec *r = link->rec;
     bool hidden = IsHidden(w, r);
@@ -121,15 +121,31 @@ static void WalkNode(Walk &w, LinkNode *link, int level)
             throw TreeStop();
     }
     if (!expands)
-        return;
+        return nullptr;
     LinkNode *uses = level == 0 && w.chosen ? w.chosenUses : r->callees;
-    if (cut) {
-        NumberBelow(w, uses);
-        return;
-    }
-    for (LinkNode *c = uses; c; c = c->next)
+    if (!cut)
+        return uses;
+    NumberBelow(w, uses);
+    return nullptr;
+}
+
+// Depth first from the root, each node's uses in their order.  A record
+// is numbered before its callees are visited, so a cycle ends in a
+// reference.  The walk keeps its own stack, a use a level: the tree may
+// be as deep as --max-depth lets it go.
+static void WalkTree(Walk &w, LinkNode *root)
+{
+    std::vector<LinkNode *> pending{VisitNode(w, root, 0)};
+    while (!pending.empty()) {
+        LinkNode *c = pending.back();
+        if (!c) {
+            pending.pop_back();
+            continue;
+        }
+        pending.back() = c->next;
         if (IsFollowed(w, c))
-            WalkNode(w, c, level + 1);
+            pending.push_back(VisitNode(w, c, static_cast<int>(pending.size())));
+    }
 }
 
 // The uses that the body of the definition asked for makes: those of the
@@ -168,7 +184,7 @@ static bool WalkRoot(Walk &w, const AskedName &asked)
     } else {
         LinkNode root = {r, nullptr, true, false, false};
         try {
-            WalkNode(w, &root, 0);
+            WalkTree(w, &root);
         } catch (const TreeStop &) {
             whole = false;
         }
@@ -200,12 +216,20 @@ static void WalkRoots(Walk &w)
     }
 }
 
+// The rows start with room for this many (48 MB of address space, whose
+// pages count only once written).  An array that large the allocator maps
+// on its own and gives back whole when T01 lets it go; a smaller one,
+// let go, would have it serve blocks up to its size from the heap from
+// then on, which the reports' workers keep to the end of the run.
+constexpr size_t TREE_ROWS_ROOM = size_t(1) << 21;
+
 TreeNumbers NumberCallTree(const ReportInput &in, bool lines)
 {
     TreeNumbers numbers;
+    if (lines)
+        numbers.rows.reserve(TREE_ROWS_ROOM);
     const Settings &s = *in.settings;
     Walk w{in, s, numbers, lines, LastLevelShown(s)};
-    // The walk goes a frame a level down to the last level shown.
-    DEEP_Run(s, [&] { WalkRoots(w); });
+    WalkRoots(w);
     return numbers;
 }

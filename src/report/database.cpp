@@ -458,32 +458,6 @@ void Spread(size_t n, const std::function<void(size_t, size_t, size_t)> &fn)
     JOB_JoinAll(threads);
 }
 
-// With --real: a link calls its child when one of its uses does.  The
-// links through pointers have a table of their own.
-void WriteCalledLinks(Db &d)
-{
-    Batch b(d, "links(parent_id, child_id, called)", 3, 1u << 2);
-    std::unordered_map<const SymRec *, bool> called;
-    for (const SymRec *rec : d.in.records) {
-        called.clear();
-        bool ptr = false;
-        for (const LinkNode *l = rec->callees; l; l = l->next) {
-            if (l->ptr)
-                ptr = true;
-            else
-                called[l->rec] |= !l->ref;
-        }
-        for (const LinkNode *l = rec->callees; l; l = l->next) {
-            if (l->ptr || !(ptr ? called.count(l->rec) : IsLastLink(l)))
-                continue;
-            b.Row({d.nameId[rec], d.nameId[l->rec], called[l->rec] ? 1 : 0});
-            if (ptr)
-                called.erase(l->rec);   // once
-        }
-    }
-    b.Finish();
-}
-
 // The links of one record as the database has them: each child once, and
 // with --real whether one of its uses calls it; the links through pointers
 // have a table of their own.  called is the caller's, kept from one record
@@ -514,6 +488,17 @@ void EachLink(const SymRec *rec, bool real, std::unordered_map<const SymRec *, b
         if (ptr)
             called.erase(l->rec);   // once
     }
+}
+
+// With --real: a link calls its child when one of its uses does.
+void WriteCalledLinks(Db &d)
+{
+    Batch b(d, "links(parent_id, child_id, called)", 3, 1u << 2);
+    std::unordered_map<const SymRec *, bool> called;
+    for (const SymRec *rec : d.in.records)
+        EachLink(rec, true, called,
+                 [&](const SymRec *child, bool calls) { b.Row({d.nameId[rec], d.nameId[child], calls ? 1 : 0}); });
+    b.Finish();
 }
 
 // How many parents and children each name has in T02 (its links), by row

@@ -151,8 +151,9 @@ static void DRV_PlanOutputs(Run &run)
 {
     ARG_CheckWork(run.input);
     DRV_ChooseThreads(run);
-    PLAN_CheckClashes(run);
-    PLAN_LockOutputs(run);
+    run.plan = PLAN_Make(run);
+    PLAN_CheckClashes(run, run.plan);
+    PLAN_LockOutputs(run, run.plan);
 }
 
 // The message stream, kept from one try of the run to the next.  Answers
@@ -250,7 +251,7 @@ static void DRV_SettleOutputs(Run &run, const Fatal &end)
     }
     try {
         run.outputs.CloseAsTheyStand();
-        run.outputs.RemoveUnwritten(PLAN_ReportPaths(run));
+        run.outputs.RemoveUnwritten(run.plan.reports);
         run.outputs.Install();
     } catch (const Fatal &) {
         run.outputs.Discard();

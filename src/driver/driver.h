@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/output_set.h"
+#include "driver/output_plan.h"
 #include "base/run_input.h"
 #include "base/settings.h"
 
@@ -15,6 +16,7 @@ struct Run {
     RunInput input;
     std::string listPath;     // the list file being read, for its messages
     FILE *msgFp = stderr;     // message stream
+    OutputPlan plan;          // the outputs the run will write, planned before it reads a line
     OutputSet outputs;        // the files written, installed at the end
 };
 

@@ -12,8 +12,9 @@
 #include "report/database.h"
 #include "report/site.h"
 
-// The report files that this run writes with -O, in order.
-std::vector<std::string> PLAN_ReportPaths(const Run &run, bool all)
+// The report files that this run writes with -O, in order; all, the whole
+// set that one -O names, whether this run writes each or not.
+static std::vector<std::string> PLAN_ReportPaths(const Run &run, bool all)
 {
     std::vector<std::string> paths;
     if (run.settings.outPath.empty())
@@ -62,9 +63,8 @@ static bool PLAN_SamePlace(const Place &a, const Place &b)
 // (a source, a list file, a configuration file), nor another output.
 // The site replaces its folder whole: nothing that the run reads or
 // writes may lie inside it.
-static void PLAN_CheckSiteFolder(const Run &run, const std::vector<std::string> &outputs)
+static void PLAN_CheckSiteFolder(const Run &run, const std::string &site, const std::vector<std::string> &outputs)
 {
-    const std::string &site = run.settings.htmlPath;
     if (site.empty())
         return;
     std::string folder = PATH_Resolved(site);
@@ -87,17 +87,24 @@ static void PLAN_CheckSiteFolder(const Run &run, const std::vector<std::string> 
             against(c.first);
 }
 
-// The outputs named by a file of their own, the site's folder aside.
-static std::vector<std::string> PLAN_Files(const Run &run)
+OutputPlan PLAN_Make(const Run &run)
 {
-    std::vector<std::string> outputs = PLAN_ReportPaths(run);
-    if (!run.settings.dotPath.empty())
-        outputs.push_back(run.settings.dotPath);
-    if (!run.settings.dbPath.empty())
-        outputs.push_back(run.settings.dbPath);
-    if (!run.settings.msgPath.empty())
-        outputs.push_back(run.settings.msgPath);
-    return outputs;
+    const Settings &s = run.settings;
+    OutputPlan plan;
+    plan.reports = PLAN_ReportPaths(run, false);
+    if (!s.outPath.empty()) {
+        plan.reportSet = PLAN_ReportPaths(run, true);
+        plan.reportLock = s.outPath;
+        PATH_SetExt(plan.reportLock, "nrxt-lock");
+    }
+    plan.dot = s.dotPath;
+    plan.db = s.dbPath;
+    plan.site = s.htmlPath;
+    plan.files = plan.reports;
+    for (const std::string *own : {&s.dotPath, &s.dbPath, &s.msgPath})
+        if (!own->empty())
+            plan.files.push_back(*own);
+    return plan;
 }
 
 using Placed = std::vector<std::pair<std::string, Place>>;
@@ -134,12 +141,11 @@ static void PLAN_CheckAgainstInputs(const Run &run, const Placed &outs)
             against(c.first.c_str());
 }
 
-void PLAN_CheckClashes(const Run &run)
+void PLAN_CheckClashes(const Run &run, const OutputPlan &plan)
 {
-    std::vector<std::string> outputs = PLAN_Files(run);
-    PLAN_CheckSiteFolder(run, outputs);
+    PLAN_CheckSiteFolder(run, plan.site, plan.files);
     Placed outs;
-    for (const std::string &o : outputs) {
+    for (const std::string &o : plan.files) {
         Place p;
         if (PLAN_PlaceOf(o, p))
             outs.push_back({o, p});
@@ -168,23 +174,20 @@ static std::vector<std::string> PLAN_Inputs(const Run &run)
 // The outputs are this run's alone until it ends: the report set's lock,
 // and the graph's, the database's and the site's.  Each is checked under
 // its lock: no other run changes what it replaces meanwhile.
-void PLAN_LockOutputs(Run &run)
+void PLAN_LockOutputs(Run &run, const OutputPlan &plan)
 {
     run.outputs.inputs = [&run] { return PLAN_Inputs(run); };
-    const std::string &db = run.settings.dbPath;
-    if (!run.settings.outPath.empty()) {
-        std::string setLock = run.settings.outPath;
-        PATH_SetExt(setLock, "nrxt-lock");
-        run.outputs.Lock(setLock, PLAN_ReportPaths(run, true));
-    }
-    for (const std::string *own : {&run.settings.dotPath, &run.settings.dbPath}) {
+    const std::string &db = plan.db;
+    if (!plan.reportLock.empty())
+        run.outputs.Lock(plan.reportLock, plan.reportSet);
+    for (const std::string *own : {&plan.dot, &plan.db}) {
         Place p;
         if (!own->empty() && PLAN_PlaceOf(*own, p))
             run.outputs.Lock(*own + ".nrxt-lock", {*own});
     }
     if (!db.empty() && !DB_MayReplace(db))
         FATAL_Throw(1, Fatal::MESSAGES, TXT_DB_NOT_DB, ENC_Out(db.c_str()));
-    const std::string &site = run.settings.htmlPath;
+    const std::string &site = plan.site;
     if (!site.empty()) {
         run.outputs.Lock(PATH_Resolved(site) + ".nrxt-lock", {site});
         if (!OUTSET_MayTakeSite(site, SITE_MARKER))

@@ -25,6 +25,7 @@ struct Root {
     std::string name;         // NAME or FILE:NAME, without the "+"
     std::string bare;         // NAME alone, cut as the scanner cuts names
     bool continues = false;   // it opens no group of its own
+    bool plus = false;        // written with a "+" (which the first root continues nothing with)
     int group = 0;            // its group's number, from 1
 };
 constexpr int GROUP_SLOTS = 21;

@@ -60,7 +60,8 @@ void ARG_ReadRoots(RunInput &input)
         root.name = entry[0] == '+' ? entry + 1 : entry;
         const char *bare = ASK_NameOf(root.name.c_str());
         root.bare.assign(bare, strnlen(bare, TOK_MAX));
-        root.continues = entry[0] == '+' && i > 0;
+        root.plus = entry[0] == '+';
+        root.continues = root.plus && i > 0;
         root.group = input.roots.empty() ? 1 : input.roots.back().group + !root.continues;
         input.roots.push_back(root);
     }

@@ -13,8 +13,8 @@ bool QUESTION_Asked(const Run &run)
 // A name qualified by its file is answered from the use sites.
 bool QUESTION_OfADefinition(const Run &run)
 {
-    for (int i = 0; i < run.input.rootCnt; i++)
-        if (ASK_Qualified(run.input.rootTbl[i]))
+    for (const Root &root : run.input.roots)
+        if (ASK_Qualified(root.name.c_str()))
             return true;
     for (const auto *names : {&run.input.callersNames, &run.input.usesNames})
         for (const std::string &n : *names)

@@ -854,10 +854,9 @@ void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::s
     js.Int(static_cast<long>(names.size()));
     js.Raw(",groups:[");
     int group = 0;
-    for (int i = 0; i < in.input->rootCnt; i++) {
-        const char *entry = in.input->rootTbl[i];
-        bool plus = entry[0] == '+' && group > 0;
-        if (!plus) {
+    for (size_t i = 0; i < in.input->roots.size(); i++) {
+        const Root &root = in.input->roots[i];
+        if (!root.continues) {
             group++;
             js.Raw(group > 1 ? "]},{n:" : "{n:");
             js.Int(group);
@@ -867,12 +866,11 @@ void Site::WriteMain(const std::vector<int> &treeFirst, const std::vector<std::s
         } else {
             js.Raw(",");
         }
-        const char *name = entry[0] == '+' ? entry + 1 : entry;
         js.Raw("{name:");
-        js.Str(ENC_Utf8(std::string(name, strnlen(name, TOK_MAX)).c_str()));
+        js.Str(ENC_Utf8(root.name.substr(0, strnlen(root.name.c_str(), TOK_MAX)).c_str()));
         js.Raw(",plus:");
-        js.Int(entry[0] == '+' ? 1 : 0);
-        int at = RootLine(tree, static_cast<size_t>(i));
+        js.Int(root.plus ? 1 : 0);
+        int at = RootLine(tree, i);
         if (at >= 0) {
             js.Raw(",line:");
             TreeLine(js, static_cast<size_t>(at));

@@ -64,9 +64,8 @@ struct Recognizer : Source {
     int symLine = 0;
     KnownView *knownView = nullptr;   // null: the known names themselves
 
-    // --real: the C reading rules are kept (see RealScan), and the role of
-    // the name handed on in the reference pass.
-    bool real = false;
+    // --real (opts.real): the C reading rules are kept (see RealScan), and
+    // the role of the name handed on in the reference pass.
     SymRole symRole = SymRole::TOP;
     bool symStatic = false;            // the name handed on is declared static (registration)
     const char *symNote = nullptr;     // ... made by this macro's expansion (or null)

@@ -133,7 +133,7 @@ int SYM_Typedef(Recognizer &rd)
             SRC_EofError(rd);
         if (rd.tokBuf[0]) {
             bool declarator = parens == 0 || (parens == 1 && groups == 1 && !named);
-            if (!tag && (!rd.real || declarator))
+            if (!tag && (!rd.opts.real || declarator))
                 NAME_Learn(rd.knownView, rd.tokBuf);
             named |= parens > 0;
             tag = rd.lenient && !tag && SYM_IsTagKeyword(rd.tokBuf);
@@ -210,9 +210,9 @@ static int SYM_Define(Recognizer &rd, char *cand)
         // With --real a macro without parameters that stands for
         // qualifiers only (LUA_API, __used) is known from here on, as a
         // keyword is.
-        if (rd.real && REAL_DefineIsQualifier(rd))
+        if (rd.opts.real && REAL_DefineIsQualifier(rd))
             NAME_Learn(rd.knownView, cand);
-        else if (!rd.real)
+        else if (!rd.opts.real)
             SYM_SkipDefineLine(rd);
         memcpy(rd.tokBuf, cand, len + 1);
         if (rd.opts.trace && rd.passFlg == 0)
@@ -234,7 +234,7 @@ static void SYM_Function(Recognizer &rd, bool starred)
     rd.symKind = SymKind::FUNCTION;
     if (rd.braceLvl != 0)
         return;
-    if (rd.real) {
+    if (rd.opts.real) {
         rd.symKind = REAL_Header(rd, starred);
         return;
     }
@@ -548,7 +548,7 @@ static Found SYM_GetReal(Recognizer &rd)
 
 Found SYM_Get(Recognizer &rd)
 {
-    if (rd.real)
+    if (rd.opts.real)
         return SYM_GetReal(rd);
     char cand[TOK_MAX + 2];   // the lookahead may run PP_Line over tokBuf
     int cur = 0;

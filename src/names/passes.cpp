@@ -189,7 +189,6 @@ static RecordPlace PlaceOf(const ScanOptions &opts, FILE *msgFp, const char *fil
 static void ScanFile(Recognizer &rd, const Settings &settings, FILE *msgFp, const char *file)
 {
     rd.opts = SCAN_Options(settings);
-    rd.real = settings.realFlg;
     rd.macros = nameDb.macros.get();
     rd.msgFp = msgFp;
     rd.curFile = file;
@@ -549,10 +548,11 @@ public:
     // line: the line the registration carries into the first file.
     SpreadRegistration(FileNode *files, const Settings &runSettings, FILE *messages, int line)
         : settings(runSettings), msgFp(messages), local(runSettings.localFlg), list(FILE_Array(files)),
-          logs(list.size()), endLine(list.size()), firstLine(line), lastLine(line), willLearn(list.size()),
+          logs(list.size()), endLine(list.size()), opts(SCAN_Options(runSettings)), placeLine(line), willLearn(list.size()),
           learnReady(new std::atomic<bool>[list.size()]()), claimed(new std::atomic<bool>[list.size()]()),
           leftOut(list.size()), sharded(list.size() >= SHARDED_FROM)
     {
+        std::fill(std::begin(shardLine), std::end(shardLine), line);
     }
 
     // The files left out, by their place in the list; line takes the line
@@ -569,14 +569,14 @@ private:
     std::vector<std::unique_ptr<FileScan>> logs;
     std::vector<std::unique_ptr<FileScan>> spare;
     std::mutex spareMutex;
-    // The line each file's scan leaves (RegisterEndLine), and the line
-    // that the first carries in.
+    // The line each file's scan leaves (RegisterEndLine).
     std::vector<int> endLine;
-    int firstLine, lastLine;
-    // The line each thread that makes records carries from file to file:
-    // the one that places them, and each shard's.
-    int placeLine = 0;
-    int shardLine[REC_SHARDS] = {};
+    const ScanOptions opts;   // the records' places are read by them
+    // The line each thread that makes records carries from file to file,
+    // from the one the first file carries in: the thread that places them,
+    // and each shard's.
+    int placeLine;
+    int shardLine[REC_SHARDS];
     // What each file's scan ahead learned, once it stands as far as its
     // worker can tell, for the scans of the files after it: at the start
     // many files are scanned before any is registered.
@@ -756,10 +756,8 @@ void SpreadRegistration::TakeInOrder(int i, JobEnd &end, JobFollower &records)
 // made them) and placed, with its messages.
 void SpreadRegistration::PlaceRecords(int i)
 {
-    RecordPlace at = PlaceOf(SCAN_Options(settings), msgFp, list[i]->name);
+    RecordPlace at = PlaceOf(opts, msgFp, list[i]->name);
     RegisterProgress(at, settings);
-    if (i == 0)
-        placeLine = firstLine;
     if (sharded) {
         if (!gate.Await(i, shards))
             return;
@@ -777,17 +775,14 @@ void SpreadRegistration::PlaceRecords(int i)
     list[i]->records = PlaceFound(*logs[i], endLine[i], at, placeLine);
     list[i]->rules = static_cast<unsigned char>(logs[i]->rules);
     list[i]->inUtf8 = logs[i]->inUtf8;
-    lastLine = placeLine;
     GiveBack(i);
 }
 
 // On shard k's thread: the records of file i whose names fall in it.
 void SpreadRegistration::MakeShard(int k, int i)
 {
-    if (i == 0)
-        shardLine[k] = firstLine;
     if (!leftOut[i])
-        MakeShardRecords(*logs[i], k, endLine[i], PlaceOf(SCAN_Options(settings), msgFp, list[i]->name), shardLine[k]);
+        MakeShardRecords(*logs[i], k, endLine[i], PlaceOf(opts, msgFp, list[i]->name), shardLine[k]);
     gate.Made(k, i + 1);
 }
 
@@ -812,7 +807,7 @@ std::vector<int> SpreadRegistration::Run(int &line)
     for (size_t k = shards.size(); k-- > 0;)
         shards[k]->Finish();
     records.Finish();
-    line = lastLine;
+    line = placeLine;
     TREE_Build();
     std::vector<int> left;
     for (size_t i = 0; i < leftOut.size(); i++)
@@ -1087,7 +1082,7 @@ template <class Use> static void ReferenceScan(Recognizer &rd, Use use, PtrFacts
     rd.passFlg = 1;
     rd.varFlg = 1;
     rd.braceLvl = 0;
-    if (rd.real) {
+    if (rd.opts.real) {
         ReferenceScanReal(rd, use, sink);
         return;
     }

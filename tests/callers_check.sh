@@ -13,15 +13,7 @@
 set -u
 source "$(dirname "$0")/program300.sh"
 command -v sqlite3 > /dev/null || { echo "skipped: the sqlite3 shell is not installed"; exit 0; }
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-callers.XXXXXX")
-# KEEP=1 keeps the folder, for a look at what failed.
-if [ -n "${KEEP:-}" ]; then echo "$tmp"; else trap 'rm -rf "$tmp"' EXIT; fi
-cp "$1" "$tmp/nrxt"
-: > "$tmp/nrxt.cfg"
-cd "$tmp"
-export XDG_CONFIG_HOME=$tmp/config LC_ALL=C
-fail=0
-bad() { echo "callers: $*"; fail=1; }
+checks_folder callers "$1"
 
 program300
 files=$(ls p*.c | sort -V)

@@ -16,15 +16,7 @@
 #   trees_check.sh NRXT
 set -u
 source "$(dirname "$0")/program300.sh"
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/nrxt-trees.XXXXXX")
-# KEEP=1 keeps the folder, for a look at what failed.
-if [ -n "${KEEP:-}" ]; then echo "$tmp"; else trap 'rm -rf "$tmp"' EXIT; fi
-cp "$1" "$tmp/nrxt"
-: > "$tmp/nrxt.cfg"
-cd "$tmp"
-export XDG_CONFIG_HOME=$tmp/config LC_ALL=C
-fail=0
-bad() { echo "trees: $*"; fail=1; }
+checks_folder trees "$1"
 
 program300
 files=$(ls p*.c | sort -V)
